@@ -1,0 +1,142 @@
+#include "cipher/xxtea.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "cipher/byte_order.h"
+#include "tests/reference_btea.h"
+
+namespace {
+
+using Words = std::vector<uint32_t>;
+
+Words Transformed(Words v, const Key& key, int32_t direction) {
+    XxteaBlock(v.data(), key, static_cast<int32_t>(v.size()), direction);
+    return v;
+}
+
+// Published XXTEA known answers, as words.
+struct PublishedVector {
+    Key key;
+    Words plain;
+    Words cipher;
+};
+
+const PublishedVector kPublished[] = {
+    {{0, 0, 0, 0}, {0x00000000, 0x00000000}, {0x053704AB, 0x575D8C80}},
+    {{0x00112233, 0x44556677, 0x8899AABB, 0xCCDDEEFF},
+     {0x01020304, 0x05060708},
+     {0x961D49FC, 0x61FF12D6}},
+    {{0, 0, 0, 0},
+     {0x00010203, 0x04050607, 0x08090A0B},
+     {0x5A545AAC, 0x684EB2CB, 0x3E1B8AA0}},
+    {{0x00112233, 0x44556677, 0x8899AABB, 0xCCDDEEFF},
+     {0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F},
+     {0x3EA0E16C, 0x9969535A, 0xE4796D50, 0xF217EEEA}},
+};
+
+TEST(XxteaTest, ReproducesPublishedVectors) {
+    for (const auto& v : kPublished) {
+        SCOPED_TRACE(v.plain.size());
+        EXPECT_EQ(Transformed(v.plain, v.key, DirectionEncrypt), v.cipher);
+        // Decrypting the published ciphertext, not our own output, catches a mistake made
+        // the same way in both directions.
+        EXPECT_EQ(Transformed(v.cipher, v.key, DirectionDecrypt), v.plain);
+    }
+}
+
+TEST(XxteaTest, RoundCount) {
+    EXPECT_EQ(XxteaRounds(2), 32);
+    EXPECT_EQ(XxteaRounds(3), 23);
+    EXPECT_EQ(XxteaRounds(4), 19);
+    EXPECT_EQ(XxteaRounds(8), 12);
+    EXPECT_EQ(XxteaRounds(26), 8);
+    EXPECT_EQ(XxteaRounds(52), 7);
+    EXPECT_EQ(XxteaRounds(53), 6);
+    EXPECT_EQ(XxteaRounds(4096), 6);
+}
+
+// Crypto++ covers the sizes no table reaches, the 52/53 round boundary among them.
+TEST(XxteaTest, AgreesWithIndependentImplementation) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto word = [&rng] { return static_cast<uint32_t>(rng()); };
+    for (int32_t n : {2, 3, 4, 5, 7, 8, 25, 26, 27, 51, 52, 53, 54, 100, 512, 1000, 4095, 4096}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        const Key key{word(), word(), word(), word()};
+        Words data(static_cast<size_t>(n));
+        for (auto& w : data) {
+            w = word();
+        }
+        for (bool encrypt : {true, false}) {
+            Words expected = data;
+            ReferenceXxtea(expected.data(), n, key, encrypt);
+            EXPECT_EQ(Transformed(data, key, encrypt ? DirectionEncrypt : DirectionDecrypt),
+                      expected);
+        }
+        EXPECT_EQ(Transformed(Transformed(data, key, DirectionEncrypt), key, DirectionDecrypt),
+                  data);
+    }
+}
+
+TEST(XxteaTest, BlocksBelowTwoWordsAreUnchanged) {
+    const Key key{1, 2, 3, 4};
+    for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
+        Words v{0x11111111, 0x22222222};
+        XxteaBlock(v.data(), key, 0, direction);
+        XxteaBlock(v.data(), key, 1, direction);
+        XxteaBlock(v.data(), key, -5, direction);
+        EXPECT_EQ(v, (Words{0x11111111, 0x22222222}));
+    }
+}
+
+TEST(XxteaTest, WordsPastTheCountAreNeverTouched) {
+    const Key key{1, 2, 3, 4};
+    for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
+        Words v{1, 2, 3, 0xDEADBEEF, 0xCAFEF00D};
+        XxteaBlock(v.data(), key, 3, direction);
+        EXPECT_EQ(v[3], 0xDEADBEEFu);
+        EXPECT_EQ(v[4], 0xCAFEF00Du);
+        EXPECT_NE(v[0], 1u);
+    }
+}
+
+TEST(XxteaTest, OnlyDirectionOneEncrypts) {
+    const auto& v = kPublished[1];
+    for (int32_t direction : {0, 2, -1, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(direction);
+        EXPECT_EQ(Transformed(v.cipher, v.key, direction), v.plain);
+    }
+}
+
+TEST(XxteaTest, ContextKeepsTheLastKeyAndDirection) {
+    const Key first{1, 2, 3, 4};
+    const Key second{5, 6, 7, 8};
+    Words v{1, 2};
+    XxteaBlock(v.data(), first, 2, DirectionEncrypt);
+    EXPECT_EQ(CipherContext.Key, &first);
+    EXPECT_EQ(CipherContext.Direction, DirectionEncrypt);
+    XxteaBlock(v.data(), second, 1, -7);
+    EXPECT_EQ(CipherContext.Key, &second);
+    EXPECT_EQ(CipherContext.Direction, -7);
+}
+
+TEST(ByteOrderTest, WordsAreLittleEndianAndPartialWordsZeroFilled) {
+    const uint8_t bytes[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+    uint32_t words[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    LoadLittleEndian(bytes, sizeof bytes, words);
+    EXPECT_EQ(words[0], 0x04030201u);
+    EXPECT_EQ(words[1], 0x00000605u);
+
+    uint8_t back[7] = {0, 0, 0, 0, 0, 0, 0xAA};
+    StoreLittleEndian(words, sizeof bytes, back);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 6), std::vector<uint8_t>(bytes, bytes + 6));
+    EXPECT_EQ(back[6], 0xAA);
+}
+
+}  // namespace
