@@ -1,0 +1,235 @@
+#include "text/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/number_parse.h"
+
+namespace {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the hex-float cases below are x87 extended values");
+
+struct FormatCase {
+    long double value;
+    std::string text;
+};
+
+template <size_t N>
+void ExpectFormats(const FormatCase (&cases)[N], std::string_view separator = ".") {
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatGeneral(c.value, separator), c.text);
+    }
+}
+
+TEST(FormatGeneralTest, ChoosesFixedOrScientificByTheExponent) {
+    const FormatCase cases[] = {
+        {1.0L, "1"},
+        {-2.5L, "-2.5"},
+        {123.456L, "123.456"},
+        {1200.0L, "1200"},
+        {0.001L, "0.001"},
+        {0.00012345L, "0.00012345"},
+        {0.0001L, "0.0001"},  // the smallest exponent still written fixed
+        {0.00001L, "1E-5"},
+        {1.5e-7L, "1.5E-7"},
+        {-1.5e-300L, "-1.5E-300"},
+        {1e14L, "100000000000000"},
+        {999999999999999.0L, "999999999999999"},  // the largest exponent still written fixed
+        {123456789012345.0L, "123456789012345"},
+        {1e15L, "1E15"},
+        {1e16L, "1E16"},
+        {1234567890123456.0L, "1.23456789012346E15"},
+        {314159265358979323.0L, "3.14159265358979E17"},
+        {1e100L, "1E100"},
+        {1.0L / 3, "0.333333333333333"},
+        {2.0L / 3, "0.666666666666667"},
+        // The default math result, held as a double.
+        {-0x1.990af2060a38p-2L, "-0.399455815905235"},
+    };
+    ExpectFormats(cases);
+}
+
+TEST(FormatGeneralTest, WritesTheGivenSeparator) {
+    const FormatCase comma[] = {
+        {-0x1.990af2060a38p-2L, "-0,399455815905235"}, {0.0001L, "0,0001"}, {1.5e-7L, "1,5E-7"},
+        {1234567890123456.0L, "1,23456789012346E15"},  {1200.0L, "1200"},
+    };
+    ExpectFormats(comma, ",");
+    const std::string arabic = "\xD9\xAB";  // U+066B, two bytes in UTF-8
+    const FormatCase arabicCases[] = {{2.5L, "2" + arabic + "5"}, {1.5e-7L, "1" + arabic + "5E-7"}};
+    ExpectFormats(arabicCases, arabic);
+}
+
+TEST(FormatGeneralTest, RoundsHalfUpOnTheExactValue) {
+    const FormatCase cases[] = {
+        // Exact ties: the 16th digit is 5 and nothing follows. Half-even would keep the even
+        // 15th digit in each of these.
+        {1000000000000025.0L, "1.00000000000003E15"},
+        {-1000000000000025.0L, "-1.00000000000003E15"},
+        {123456789012344.5L, "123456789012345"},
+        {0x1.99dp-4L, "0.100051879882813"},  // 6557 / 2^16 = 0.1000518798828125
+        {1000000000000005.0L, "1.00000000000001E15"},
+        // One step below the tie 1000000000000005: 1000000000000004.99993896484375 must round
+        // down; rounding to 17 digits first would give ...0050 and then round up.
+        {0x1.c6bf526340027ffep+49L, "1E15"},
+        {0x1.99affffffffffffep-4L, "0.100021362304687"},  // just below 0.1000213623046875
+        {0x1.99bp-4L, "0.100021362304688"},               // exactly 0.1000213623046875
+    };
+    ExpectFormats(cases);
+}
+
+TEST(FormatGeneralTest, CarryCanMoveTheExponentAcrossTheNotationBoundary) {
+    const FormatCase cases[] = {
+        // The neighbours of 9.999999999999995, below and above.
+        {0x1.3fffffffffffd2f6p+3L, "9.99999999999999"},
+        {0x1.3fffffffffffd2f8p+3L, "10"},
+        // 999999999999999.5 carries to 10^15, which is no longer fixed.
+        {999999999999999.5L, "1E15"},
+        // The neighbours of 9.999999999999995e-5: the upper one carries to 0.0001, fixed again.
+        {0x1.a36e2eb1c4328f5p-14L, "9.99999999999999E-5"},
+        {0x1.a36e2eb1c4328f52p-14L, "0.0001"},
+        {-0x1.a36e2eb1c4328f52p-14L, "-0.0001"},
+    };
+    ExpectFormats(cases);
+}
+
+TEST(FormatGeneralTest, CoversTheWholeRange) {
+    constexpr long double kDenormMin = std::numeric_limits<long double>::denorm_min();
+    const FormatCase cases[] = {
+        {std::numeric_limits<long double>::max(), "1.18973149535723E4932"},
+        {-std::numeric_limits<long double>::max(), "-1.18973149535723E4932"},
+        {0x1p-16382L, "3.36210314311209E-4932"},  // the smallest normal value
+        // The largest subnormal is one unit below it and rounds to the same text.
+        {0x0.fffffffffffffffep-16382L, "3.36210314311209E-4932"},
+        {kDenormMin, "3.64519953188247E-4951"},
+        {3 * kDenormMin, "1.09355985956474E-4950"},
+        {0x1p+64L, "1.84467440737096E19"},
+        {0.0L, "0"},
+        {-0.0L, "0"},
+        {std::numeric_limits<long double>::infinity(), "INF"},
+        {-std::numeric_limits<long double>::infinity(), "-INF"},
+        {std::numeric_limits<long double>::quiet_NaN(), "NAN"},
+    };
+    ExpectFormats(cases);
+}
+
+// A long double with a random sign, biased exponent and significand, subnormals included.
+long double RandomLongDouble(std::mt19937_64& random) {
+    const uint64_t significand = random();
+    const int biased = static_cast<int>(random() % 32767);
+    const long double magnitude =
+        biased == 0 ? std::ldexp(static_cast<long double>(significand >> 1), -16445)
+                    : std::ldexp(static_cast<long double>(significand | (uint64_t{1} << 63)),
+                                 biased - 16383 - 63);
+    return (random() & 1) != 0 ? -magnitude : magnitude;
+}
+
+// The C library prints the complete decimal expansion of a long double (at most about 11500
+// significant digits) when asked for enough digits. Rounding that at the 16th digit and laying
+// it out gives the expected text independently of the big-integer code under test.
+std::string ExpectedFromFullExpansion(long double value) {
+    std::vector<char> buffer(12100);
+    std::snprintf(buffer.data(), buffer.size(), "%.12000Le", std::fabs(value));
+    const std::string printed(buffer.data());  // d.ddd...e+X: digit 1 at index 0, digit i > 1 at i
+    std::string digits = printed.substr(0, 1) + printed.substr(2, 14);
+    int exponent = std::stoi(printed.substr(printed.find('e') + 1)) + 1;
+    if (printed[16] >= '5') {
+        size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') {
+            digits[--i] = '0';
+        }
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
+            ++exponent;
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    const int n = static_cast<int>(digits.size());
+    std::string text = value < 0 ? "-" : "";
+    if (exponent > 15 || exponent < -3) {
+        text += digits[0];
+        if (n > 1) {
+            text += '.';
+            text += digits.substr(1);
+        }
+        return text + "E" + std::to_string(exponent - 1);
+    }
+    if (exponent <= 0) {
+        return text + "0." + std::string(static_cast<size_t>(-exponent), '0') + digits;
+    }
+    if (n <= exponent) {
+        return text + digits + std::string(static_cast<size_t>(exponent - n), '0');
+    }
+    return text + digits.substr(0, static_cast<size_t>(exponent)) + "." +
+           digits.substr(static_cast<size_t>(exponent));
+}
+
+TEST(FormatGeneralTest, MatchesTheExactExpansionOnRandomValues) {
+    const uint64_t seed = 20240611;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+    for (int i = 0; i < 600; ++i) {
+        long double value = RandomLongDouble(random);
+        if (i % 2 == 0) {
+            // Half of them near the fixed-notation range, which random exponents rarely hit.
+            int unused = 0;
+            value = std::ldexp(std::frexp(value, &unused), static_cast<int>(random() % 80) - 20);
+        }
+        const std::string expected = ExpectedFromFullExpansion(value);
+        SCOPED_TRACE(expected);
+        ASSERT_EQ(FormatGeneral(value, "."), expected);
+    }
+}
+
+TEST(FormatGeneralTest, TextReadsBackToTheSameText) {
+    const uint64_t seed = 7;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+    std::vector<long double> values;
+    for (int i = 0; i < 1000; ++i) {
+        values.push_back(RandomLongDouble(random));
+    }
+    // Values in the fixed-notation range, where most results land.
+    std::uniform_real_distribution<double> fixed(-4.5, 16.5);
+    for (int i = 0; i < 1000; ++i) {
+        values.push_back(std::pow(10.0L, static_cast<long double>(fixed(random))) *
+                         ((random() & 1) != 0 ? -1 : 1));
+    }
+    for (const std::string separator : {".", ","}) {
+        for (long double value : values) {
+            const std::string text = FormatGeneral(value, separator);
+            SCOPED_TRACE(text);
+            ASSERT_EQ(FormatGeneral(ParseExtended(text, separator), separator), text);
+        }
+    }
+}
+
+TEST(FormatGeneralTest, LongestExpansionsStayFast) {
+    // The largest values and the smallest subnormals have the longest exact expansions (about
+    // 4900 and 11500 digits); each call takes well under a millisecond, so a second means a
+    // pathological slowdown.
+    constexpr long double kMax = std::numeric_limits<long double>::max();
+    constexpr long double kDenormMin = std::numeric_limits<long double>::denorm_min();
+    const auto start = std::chrono::steady_clock::now();
+    size_t written = 0;
+    for (int i = 1; i <= 100; ++i) {
+        written += FormatGeneral(kMax / i, ".").size() + FormatGeneral(kDenormMin * i, ".").size();
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(elapsed, std::chrono::seconds(1));
+}
+
+}  // namespace

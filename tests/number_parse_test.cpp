@@ -1,0 +1,252 @@
+#include "text/number_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "text/conversion_error.h"
+#include "text/number_format.h"
+
+namespace {
+
+constexpr long double kMax = std::numeric_limits<long double>::max();
+constexpr long double kDenormMin = std::numeric_limits<long double>::denorm_min();
+
+std::string FloatError(const std::string& text) {
+    return "'" + text + "' is not a valid floating point value";
+}
+
+std::string IntegerError(const std::string& text) {
+    return "'" + text + "' is not a valid integer value";
+}
+
+std::string FloatErrorOf(const std::string& text, const std::string& separator) {
+    try {
+        ParseExtended(text, separator);
+    } catch (const ConversionError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+std::string IntegerErrorOf(const std::string& text) {
+    try {
+        ParseInt64(text);
+    } catch (const ConversionError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// Compares bit-exactly (through the sign of zero) and shows both values in hex on failure.
+void ExpectSameLongDouble(long double actual, long double expected) {
+    EXPECT_TRUE(actual == expected && std::signbit(actual) == std::signbit(expected))
+        << std::hexfloat << "actual " << actual << ", expected " << expected;
+}
+
+struct FloatCase {
+    std::string text;
+    long double value;
+};
+
+TEST(ParseExtendedTest, AcceptsTheFormsWithEitherSeparator) {
+    const FloatCase cases[] = {
+        {"743312921.2573", 0x1.627070ca0ef34d6ap+29L},
+        {"0", 0.0L},
+        {"-0", -0.0L},
+        {"42", 42.0L},
+        {"+1.5", 1.5L},
+        {"-1.5", -1.5L},
+        {"5.", 5.0L},
+        {".5", 0.5L},
+        {"-.25", -0.25L},
+        {"   2.5", 2.5L},
+        {"2.5   ", 2.5L},
+        {"  -2.5e1  ", -25.0L},
+        {"1e5", 1e5L},
+        {"1E+5", 1e5L},
+        {"1e-2", 0x1.47ae147ae147ae14p-7L},
+        {"2.5e0010", 2.5e10L},
+        {"00000000000000000000001.5", 1.5L},
+        {"0.00000000000000000000015e22", 1.5L},
+    };
+    for (const std::string separator : {".", ","}) {
+        for (const FloatCase& c : cases) {
+            std::string text = c.text;
+            if (const size_t dot = text.find('.'); dot != std::string::npos) {
+                text.replace(dot, 1, separator);
+            }
+            SCOPED_TRACE(text);
+            ExpectSameLongDouble(ParseExtended(text, separator), c.value);
+        }
+    }
+}
+
+TEST(ParseExtendedTest, TakesOnlyTheGivenSeparatorWhichMayBeSeveralBytes) {
+    EXPECT_EQ(FloatErrorOf("743312921.2573", ","), FloatError("743312921.2573"));
+    EXPECT_EQ(FloatErrorOf("1,5", "."), FloatError("1,5"));
+    // U+066B ARABIC DECIMAL SEPARATOR, two bytes in UTF-8.
+    const std::string arabic = "\xD9\xAB";
+    EXPECT_EQ(ParseExtended("1" + arabic + "5", arabic), 1.5L);
+    EXPECT_EQ(ParseExtended(arabic + "5e1", arabic), 5.0L);
+    // Only the separator's first byte.
+    const std::string half = "1" + arabic.substr(0, 1) + "5";
+    EXPECT_EQ(FloatErrorOf(half, arabic), FloatError(half));
+    EXPECT_EQ(FloatErrorOf("1.5", arabic), FloatError("1.5"));
+}
+
+TEST(ParseExtendedTest, RejectsOtherTextNamingAllOfIt) {
+    const std::string rejected[] = {
+        "",     " ",    ".",    "-",     "+.",    "e5",  ".e5",   "1e",
+        "1e+",  "1e-",  "1.5.", "1..5",  "1.5.5", "--1", "+-1",   "- 1",
+        "1 5",  "1e 5", "1e5.", "1e1.5", "\t1",   "1\t", "1\n",   "0x1p3",
+        "inf",  "-INF", "nan",  "1f",    "1_000", "$10", "1e5e5", "\xD9\xA1" /* Arabic-Indic one */,
+        "1 .5", "1. 5", "e",    "E+1",
+    };
+    for (const std::string& text : rejected) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(FloatErrorOf(text, "."), FloatError(text));
+    }
+}
+
+TEST(ParseExtendedTest, RoundsCorrectlyToNearestEven) {
+    const FloatCase cases[] = {
+        {"0.1", 0x1.999999999999999ap-4L},
+        // 2^64 + 1 is halfway between 2^64 and 2^64 + 2; the even significand wins.
+        {"18446744073709551617", 0x1p+64L},
+        // 2^64 + 3 is halfway between 2^64 + 2 (odd) and 2^64 + 4 (even).
+        {"18446744073709551619", 0x1.0000000000000004p+64L},
+        // A digit far past the halfway point still decides.
+        {"18446744073709551617.00000000000000000000000000000000000000001",
+         0x1.0000000000000002p+64L},
+        // A double-precision parse would give 1111111111.1111111 and lose 11 bits.
+        {"1111111111.1111111111111111111111111111", 0x1.08e8d71c71c71c72p+30L},
+    };
+    for (const FloatCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExpectSameLongDouble(ParseExtended(c.text, "."), c.value);
+    }
+}
+
+TEST(ParseExtendedTest, OverflowIsAnErrorOnlyBeyondTheRoundingThreshold) {
+    ExpectSameLongDouble(ParseExtended("1.18973149535723176502e4932", "."), kMax);
+    // (2^65 - 1) * 2^16319, the halfway point above the largest value, is
+    // 1.1897314953572317650535116...e4932; just below it rounds down, just above overflows.
+    ExpectSameLongDouble(ParseExtended("-1.189731495357231765053511e4932", "."), -kMax);
+    EXPECT_EQ(FloatErrorOf("1.189731495357231765053512e4932", "."),
+              FloatError("1.189731495357231765053512e4932"));
+    EXPECT_EQ(FloatErrorOf("-1e5000", "."), FloatError("-1e5000"));
+    EXPECT_EQ(FloatErrorOf("1e99999999999999999999", "."), FloatError("1e99999999999999999999"));
+}
+
+TEST(ParseExtendedTest, UnderflowGivesSubnormalOrZeroWithoutError) {
+    ExpectSameLongDouble(ParseExtended("3.6451995318824746025e-4951", "."), kDenormMin);
+    ExpectSameLongDouble(ParseExtended("3.36210314311209350626e-4932", "."), 0x1p-16382L);
+    // 2^-16446 = 1.82259976594123730126420...e-4951 is halfway between zero and the smallest
+    // subnormal: at or below it gives zero, above it the subnormal.
+    ExpectSameLongDouble(ParseExtended("1.822599765941237301264e-4951", "."), 0.0L);
+    ExpectSameLongDouble(ParseExtended("1.822599765941237301265e-4951", "."), kDenormMin);
+    ExpectSameLongDouble(ParseExtended("-1e-5000", "."), -0.0L);
+    ExpectSameLongDouble(ParseExtended("1e-99999999999999999999", "."), 0.0L);
+    ExpectSameLongDouble(ParseExtended("0e99999999999999999999", "."), 0.0L);
+}
+
+TEST(ParseExtendedTest, HugeTextsConvertExactlyAndQuickly) {
+    const std::string zeros(1'000'000, '0');
+    // Nothing but the last of two million digits lifts this above the halfway point 2^64 + 1.
+    ExpectSameLongDouble(ParseExtended("18446744073709551617." + zeros + zeros + "1", "."),
+                         0x1.0000000000000002p+64L);
+    ExpectSameLongDouble(ParseExtended("0." + zeros + "1", "."), 0.0L);
+    ExpectSameLongDouble(ParseExtended(zeros + "1.5" + zeros, "."), 1.5L);
+    ExpectSameLongDouble(ParseExtended("1" + zeros + "e-1000000", "."), 1.0L);
+    const std::string big = "1" + zeros;
+    EXPECT_EQ(FloatErrorOf(big, "."), FloatError(big));
+}
+
+TEST(ParseExtendedTest, IgnoresTheProcessLocale) {
+    // The window's toolkit sets the C locale from the environment; a comma locale must change
+    // neither what a point-separated text means nor how a result is written.
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            comma = name;
+            break;
+        }
+    }
+    if (comma == nullptr) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    const long double point = ParseExtended("743312921.2573", ".");
+    const long double commaText = ParseExtended("743312921,2573", ",");
+    const std::string formatted = FormatGeneral(-0x1.990af2060a38p-2L, ".");
+    std::setlocale(LC_ALL, saved.c_str());
+    ExpectSameLongDouble(point, 0x1.627070ca0ef34d6ap+29L);
+    ExpectSameLongDouble(commaText, 0x1.627070ca0ef34d6ap+29L);
+    EXPECT_EQ(formatted, "-0.399455815905235");
+}
+
+TEST(ParseInt64Test, AcceptsDecimalAndDollarHexWithinRange) {
+    struct Case {
+        std::string text;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"-1344567890123456789", -1344567890123456789},
+        {"+7", 7},
+        {"-0", 0},
+        {"   42", 42},
+        {"0000000000000000000000000000042", 42},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"$ff", 255},
+        {"$7FFFFFFFFFFFFFFF", INT64_MAX},
+        {"-$8000000000000000", INT64_MIN},
+        {"-$10", -16},
+        {"$0000000000000000001", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseInt64(c.text), c.value);
+    }
+}
+
+TEST(ParseInt64Test, RejectsOtherTextAndOverflowNamingAllOfIt) {
+    const std::string rejected[] = {
+        "",
+        " ",
+        "-",
+        "+",
+        "$",
+        "-$",
+        "1 ",  // nothing may follow the digits, not even a blank
+        "\t1",
+        "1.0",
+        "1e3",
+        "0x10",
+        "$$1",
+        "$-1",
+        "--1",
+        "- 1",
+        "ff",
+        "$fg",
+        "9223372036854775808",   // INT64_MAX + 1
+        "-9223372036854775809",  // INT64_MIN - 1
+        "18446744073709551616",  // 2^64 wraps to 0 with careless unsigned arithmetic
+        "99999999999999999999999",
+        "$8000000000000000",
+        "-$8000000000000001",
+        "$10000000000000000",
+    };
+    for (const std::string& text : rejected) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(IntegerErrorOf(text), IntegerError(text));
+    }
+}
+
+}  // namespace

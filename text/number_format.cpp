@@ -1,0 +1,258 @@
+#include "text/number_format.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the exact digits below take a 64-bit significand");
+
+namespace {
+
+constexpr int kPrecision = 15;
+constexpr uint64_t kTenTo14 = 100'000'000'000'000;
+constexpr uint64_t kTenTo15 = 10 * kTenTo14;
+constexpr uint64_t kTenTo16 = 10 * kTenTo15;
+constexpr uint64_t kTenTo17 = 10 * kTenTo16;
+constexpr uint32_t kFiveTo13 = 1'220'703'125;
+
+// |value| = significand * 2^exponent, the significand odd.
+struct Binary {
+    uint64_t significand;
+    int64_t exponent;
+};
+
+// The first 16 digits of the exact decimal expansion, zero-filled, and E with
+// |value| = 0.d1d2... * 10^E.
+struct Leading {
+    uint64_t digits;
+    int64_t exponent;
+};
+
+// An unsigned integer in base 10^9, least significant limb first, so its decimal digits read
+// off directly.
+class DecimalInteger {
+  public:
+    explicit DecimalInteger(uint64_t value) {
+        do {
+            limbs_.push_back(static_cast<uint32_t>(value % kBase));
+            value /= kBase;
+        } while (value != 0);
+    }
+
+    // factor below 2^31 keeps factor * (10^9 - 1) + carry within 64 bits.
+    void Multiply(uint32_t factor) {
+        uint64_t carry = 0;
+        for (uint32_t& limb : limbs_) {
+            const uint64_t product = uint64_t{limb} * factor + carry;
+            limb = static_cast<uint32_t>(product % kBase);
+            carry = product / kBase;
+        }
+        while (carry != 0) {
+            limbs_.push_back(static_cast<uint32_t>(carry % kBase));
+            carry /= kBase;
+        }
+    }
+
+    int64_t DigitCount() const {
+        int64_t count = static_cast<int64_t>(limbs_.size() - 1) * kLimbDigits;
+        for (uint32_t top = limbs_.back(); top != 0; top /= 10) {
+            ++count;
+        }
+        return count;
+    }
+
+    uint64_t First16Digits() const {
+        std::string digits = std::to_string(limbs_.back());
+        for (size_t i = limbs_.size() - 1; i > 0 && digits.size() < 16; --i) {
+            const std::string limb = std::to_string(limbs_[i - 1]);
+            digits.append(kLimbDigits - limb.size(), '0');
+            digits += limb;
+        }
+        digits.resize(16, '0');
+        return std::stoull(digits);
+    }
+
+  private:
+    static constexpr uint32_t kBase = 1'000'000'000;
+    static constexpr size_t kLimbDigits = 9;
+    std::vector<uint32_t> limbs_;
+};
+
+// An unsigned integer in base 2^32, least significant limb first. Multiplying needs no
+// division here, which keeps the long powers of five of tiny values cheap.
+class BinaryInteger {
+  public:
+    explicit BinaryInteger(uint64_t value)
+        : limbs_{static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32)} {}
+
+    void Multiply(uint32_t factor) {
+        uint64_t carry = 0;
+        for (uint32_t& limb : limbs_) {
+            const uint64_t product = uint64_t{limb} * factor + carry;
+            limb = static_cast<uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry != 0) {
+            limbs_.push_back(static_cast<uint32_t>(carry));
+        }
+    }
+
+    // floor(this / 2^shift), or nothing when that does not fit 64 bits.
+    bool ShiftedRight(uint64_t shift, uint64_t& result) const {
+        const auto limb = [this](size_t i) -> uint64_t {
+            return i < limbs_.size() ? limbs_[i] : 0;
+        };
+        const size_t word = shift / 32;
+        const unsigned bit = shift % 32;
+        const uint64_t low = limb(word) | (limb(word + 1) << 32);
+        const uint64_t high = limb(word + 2);
+        result = bit == 0 ? low : (low >> bit) | (high << (64 - bit));
+        if ((high >> bit) != 0) {
+            return false;
+        }
+        for (size_t i = word + 3; i < limbs_.size(); ++i) {
+            if (limbs_[i] != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+  private:
+    std::vector<uint32_t> limbs_;
+};
+
+template <typename Integer>
+void MultiplyByPowerOfFive(Integer& n, int64_t exponent) {
+    for (; exponent >= 13; exponent -= 13) {
+        n.Multiply(kFiveTo13);
+    }
+    for (; exponent > 0; --exponent) {
+        n.Multiply(5);
+    }
+}
+
+int DigitCount(uint64_t n) {
+    int count = 0;
+    for (; n != 0; n /= 10) {
+        ++count;
+    }
+    return count;
+}
+
+// For exponents from -64 up the whole expansion is an integer of moderate size: M * 2^b, or
+// M * 5^k / 10^k for b = -k.
+Leading LeadingOfShortExpansion(Binary b) {
+    DecimalInteger exact(b.significand);
+    int64_t powerOfTen = 0;
+    if (b.exponent >= 0) {
+        int64_t shift = b.exponent;
+        for (; shift >= 30; shift -= 30) {
+            exact.Multiply(uint32_t{1} << 30);
+        }
+        exact.Multiply(uint32_t{1} << shift);
+    } else {
+        MultiplyByPowerOfFive(exact, -b.exponent);
+        powerOfTen = b.exponent;
+    }
+    return {exact.First16Digits(), exact.DigitCount() + powerOfTen};
+}
+
+// For exponents b = -k below -64 (so |value| < 1) the full expansion M * 5^k would run to
+// thousands of digits. Instead, for p >= 0, floor(|value| * 10^p) = floor(M * 5^p / 2^(k - p)),
+// and only the p that leaves 16 or 17 digits is needed.
+Leading LeadingOfLongExpansion(Binary b, int binaryExponent) {
+    // |value| lies in [2^(e-1), 2^e), so E is this estimate or one more; a slip of the estimate
+    // only costs another round.
+    const long double log10Of2 = 0.301029995663981195213738894724493027L;
+    int64_t p = 15 - static_cast<int64_t>(std::floor((binaryExponent - 1) * log10Of2));
+    for (;;) {
+        BinaryInteger n(b.significand);
+        MultiplyByPowerOfFive(n, p);
+        uint64_t scaled = 0;
+        const bool fits = n.ShiftedRight(static_cast<uint64_t>(-b.exponent - p), scaled);
+        if (!fits || scaled >= kTenTo17) {
+            --p;
+        } else if (scaled < kTenTo15) {
+            ++p;
+        } else {
+            const int digits = DigitCount(scaled);
+            // Dropping the 17th digit by integer division keeps the floor exact.
+            return {digits == 17 ? scaled / 10 : scaled, digits - p};
+        }
+    }
+}
+
+// The digits d1...dn (n <= 15, no trailing zeros) and E with |value| = 0.d1...dn * 10^E after
+// rounding the exact value at the 16th digit, 5 and up away from zero. value is finite and
+// non-zero.
+void RoundedDigits(long double value, std::string& digits, int64_t& exponent) {
+    int binaryExponent = 0;
+    const long double fraction = std::frexp(std::fabs(value), &binaryExponent);
+    // The fraction lies in [0.5, 1), so scaling by 2^64 gives the whole significand exactly.
+    Binary b{static_cast<uint64_t>(std::ldexp(fraction, 64)), int64_t{binaryExponent} - 64};
+    while ((b.significand & 1) == 0) {
+        b.significand >>= 1;
+        ++b.exponent;
+    }
+    const Leading leading =
+        b.exponent >= -64 ? LeadingOfShortExpansion(b) : LeadingOfLongExpansion(b, binaryExponent);
+
+    uint64_t rounded = leading.digits / 10 + (leading.digits % 10 >= 5 ? 1 : 0);
+    exponent = leading.exponent;
+    if (rounded == kTenTo15) {
+        // 0.999...95 became 1.0: one digit more in front.
+        rounded = kTenTo14;
+        ++exponent;
+    }
+    digits = std::to_string(rounded);
+    digits.erase(digits.find_last_not_of('0') + 1);
+}
+
+}  // namespace
+
+std::string FormatGeneral(long double value, std::string_view decimalSeparator) {
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-INF" : "INF";
+    }
+    if (value == 0) {
+        return "0";
+    }
+    std::string digits;
+    int64_t exponent = 0;
+    RoundedDigits(value, digits, exponent);
+    const auto count = static_cast<int64_t>(digits.size());
+
+    std::string text = value < 0 ? "-" : "";
+    if (exponent >= -3 && exponent <= kPrecision) {
+        if (exponent > 0) {
+            if (count <= exponent) {
+                text += digits;
+                text.append(static_cast<size_t>(exponent - count), '0');
+            } else {
+                text.append(digits, 0, static_cast<size_t>(exponent));
+                text += decimalSeparator;
+                text.append(digits, static_cast<size_t>(exponent));
+            }
+        } else {
+            text += '0';
+            text += decimalSeparator;
+            text.append(static_cast<size_t>(-exponent), '0');
+            text += digits;
+        }
+    } else {
+        text += digits[0];
+        if (count > 1) {
+            text += decimalSeparator;
+            text.append(digits, 1);
+        }
+        text += 'E';
+        text += std::to_string(exponent - 1);
+    }
+    return text;
+}

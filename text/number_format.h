@@ -1,0 +1,11 @@
+#pragma once
+// The text of a numeric result. Never consults the C locale.
+
+#include <string>
+#include <string_view>
+
+// General format with 15 significant digits: the exact value rounded at the 16th digit (5 and
+// above rounds away from zero), trailing zeros dropped; fixed notation for magnitudes from 0.0001
+// up to below 10^15 after rounding, otherwise "d.dddE-5" style. Zero of either sign is "0"; NaN and
+// infinities give "NAN", "INF" and "-INF".
+std::string FormatGeneral(long double value, std::string_view decimalSeparator);

@@ -1,0 +1,16 @@
+#pragma once
+// The two number fields of the math panel. Both work on bytes and never consult the C locale.
+
+#include <cstdint>
+#include <string_view>
+
+// [blanks] [+|-] digits [separator [digits]] [(E|e) [+|-] digits] [blanks], or the same with
+// the mantissa starting at the separator; at least one mantissa digit. Blanks are spaces.
+// decimalSeparator is the user's (any non-empty UTF-8 text). The result is the nearest
+// long double (ties to even); underflow gives a subnormal or zero. Any other text, or a value
+// beyond the long double range, throws ConversionError naming the whole text.
+long double ParseExtended(std::string_view text, std::string_view decimalSeparator);
+
+// [spaces] [+|-] (digits | "$" hex digits), within the int64_t range, nothing after the
+// digits. Any other text throws ConversionError naming the whole text.
+int64_t ParseInt64(std::string_view text);
