@@ -8,9 +8,11 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev
     libcrypto++-dev
+    desktop-file-utils dpkg-dev fakeroot
+    clang libclang-rt-14-dev
 )
 
 install_missing() {

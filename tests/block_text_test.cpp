@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "text/block_text.h"
+#include "text/conversion_error.h"
+#include "text/test_vectors.h"
+#include "text/text_util.h"
+
+namespace {
+
+// Key of row 2 as the panel's key fields start.
+constexpr std::array<std::string_view, 4> kRow2Key{"9e3779b9", "7f4a7c15", "f39cc060", "5cedc834"};
+
+std::string Encrypt(std::string_view block, const std::array<std::string_view, 4>& key = kRow2Key) {
+    return TransformHexBlock(block, key, DirectionEncrypt);
+}
+
+std::string Decrypt(std::string_view block, const std::array<std::string_view, 4>& key = kRow2Key) {
+    return TransformHexBlock(block, key, DirectionDecrypt);
+}
+
+template <typename Convert>
+std::string ErrorOf(Convert convert) {
+    try {
+        convert();
+    } catch (const ConversionError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(TransformHexBlockTest, ReproducesEveryKnownAnswerRowBothWays) {
+    for (const TestVectorStruct& row : TestVectors) {
+        SCOPED_TRACE(row.Name);
+        const KeyTexts key = FormatKey(row.Key);
+        const std::array<std::string_view, 4> words{key.Words[0], key.Words[1], key.Words[2],
+                                                    key.Words[3]};
+        EXPECT_EQ(Encrypt(row.PlainText, words), UpperCase(row.CipherText));
+        // Decrypting the table's ciphertext, not our own output, so a mistake made the same
+        // way in both directions cannot hide.
+        EXPECT_EQ(Decrypt(row.CipherText, words), UpperCase(row.PlainText));
+    }
+}
+
+TEST(TransformHexBlockTest, PartialWordsAndShortBlocks) {
+    struct Case {
+        std::string_view block;
+        std::string_view encrypted;
+    };
+    // Row 2 encrypts sixteen zero digits to 31E1DD346F27E1EC.
+    const Case cases[] = {
+        // Whole words are encrypted, the bytes of the partial word pass unchanged.
+        {"0000000000000000abcd", "31E1DD346F27E1ECABCD"},
+        {"0000000000000000ab", "31E1DD346F27E1ECAB"},
+        // The unpaired last digit is dropped.
+        {"00000000000000007", "31E1DD346F27E1EC"},
+        // At most one whole word: nothing to encrypt.
+        {"0123456789abcde", "0123456789ABCD"},
+        {"deadbeef", "DEADBEEF"},
+        {"a", ""},
+        {"", ""},
+        // Blanks and line breaks around the block are not part of it.
+        {" \t\r\n0000000000000000\r\n \x01", "31E1DD346F27E1EC"},
+        {"\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        EXPECT_EQ(Encrypt(c.block), c.encrypted);
+    }
+}
+
+TEST(TransformHexBlockTest, DirectionOtherThanOneDecrypts) {
+    for (int32_t direction : {0, 2, -1}) {
+        SCOPED_TRACE(direction);
+        EXPECT_EQ(TransformHexBlock("31e1dd346f27e1ec", kRow2Key, direction), "0000000000000000");
+    }
+}
+
+TEST(TransformHexBlockTest, ErrorsComeInInputOrder) {
+    const std::array<std::string_view, 4> badKey{"9e3779b9", "7f4a7c15", "xyz", "nope"};
+    struct Case {
+        std::string block;
+        std::array<std::string_view, 4> key;
+        std::string message;
+    };
+    const Case cases[] = {
+        // A line break inside the block lands in a pair.
+        {"00000000\r\n00000000", kRow2Key, "'$\r\n' is not a valid integer value"},
+        {"000000000\n0000000", kRow2Key, "'$0\n' is not a valid integer value"},
+        // The block is converted before the key is read; the first bad key word is named.
+        {"00zz", badKey, "'$zz' is not a valid integer value"},
+        {"0000000000000000", badKey, "'$xyz' is not a valid integer value"},
+        {"0000000000000000",
+         {"9e3779b9 ", "", "", ""},
+         "'$9e3779b9 ' is not a valid integer value"},
+        // Too long a block is refused before any pair is looked at.
+        {std::string(MaxBlockDigits, 'z') + "0", kRow2Key,
+         "Block is longer than 4096 hexadecimal digits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(ErrorOf([&] { Encrypt(c.block, c.key); }), c.message);
+    }
+}
+
+// The largest block that fits the work area goes both ways; the length is counted after
+// trimming, so blanks around it do not count.
+TEST(TransformHexBlockTest, LargestBlockRoundTrips) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::string block(MaxBlockDigits, '0');
+    for (char& c : block) {
+        c = "0123456789ABCDEF"[random() % 16];
+    }
+    const std::string encrypted = Encrypt("  " + block + "\r\n");
+    ASSERT_EQ(encrypted.size(), MaxBlockDigits);
+    EXPECT_NE(encrypted, block);
+    EXPECT_EQ(Decrypt(encrypted), block);
+}
+
+TEST(FormatKeyTest, BytesAreLittleEndianWordsAreMostSignificantFirst) {
+    const KeyTexts texts = FormatKey({0x9e3779b9, 0x7f4a7c15, 0x00000001, 0xA0000000});
+    EXPECT_EQ(texts.Bytes, "B979379E157C4A7F01000000000000A0");
+    EXPECT_EQ(texts.Words,
+              (std::array<std::string, 4>{"9E3779B9", "7F4A7C15", "00000001", "A0000000"}));
+}
+
+}  // namespace

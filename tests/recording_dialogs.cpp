@@ -1,0 +1,38 @@
+#include "tests/recording_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <utility>
+
+void RecordingDialogs::Information(QWidget*, const QString& text) {
+    boxes_.push_back({BoxKind::Information, text});
+}
+
+void RecordingDialogs::Error(QWidget*, const QString& text) {
+    boxes_.push_back({BoxKind::Error, text});
+}
+
+std::optional<QString> RecordingDialogs::OpenFile(QWidget*, const OpenDialogSettings& settings) {
+    openRequests.push_back(settings);
+    if (openAnswers.empty()) {
+        ADD_FAILURE() << "unexpected open dialog \"" << settings.Title.toStdString() << "\"";
+        return std::nullopt;
+    }
+    const std::optional<QString> answer = openAnswers.front();
+    openAnswers.pop_front();
+    return answer;
+}
+
+std::vector<RecordingDialogs::Box> RecordingDialogs::TakeBoxes() {
+    return std::exchange(boxes_, {});
+}
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << ::testing::PrintToString(text.toStdString());
+}
+
+void PrintTo(const RecordingDialogs::Box& box, std::ostream* out) {
+    *out << (box.Kind == RecordingDialogs::BoxKind::Error ? "error box " : "information box ")
+         << ::testing::PrintToString(box.Text.toStdString());
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A dialog seam for the window's tests: boxes are recorded instead of shown, and the open
+// dialog answers from a queue filled in advance. An open dialog nobody expected fails the
+// test instead of blocking it.
+
+#include <QString>
+#include <deque>
+#include <iosfwd>
+#include <optional>
+#include <vector>
+
+#include "ui/dialogs.h"
+
+class RecordingDialogs : public Dialogs {
+  public:
+    enum class BoxKind { Information, Error };
+    struct Box {
+        BoxKind Kind;
+        QString Text;
+        bool operator==(const Box&) const = default;
+    };
+
+    void Information(QWidget* parent, const QString& text) override;
+    void Error(QWidget* parent, const QString& text) override;
+    std::optional<QString> OpenFile(QWidget* parent, const OpenDialogSettings& settings) override;
+    QString DocumentsFolder() override { return documentsFolder; }
+
+    // The boxes shown since the last call, oldest first.
+    std::vector<Box> TakeBoxes();
+
+    // Answers of the next open dialogs: a path, or nothing for "Cancel".
+    std::deque<std::optional<QString>> openAnswers;
+    // How each open dialog was configured when it was shown.
+    std::vector<OpenDialogSettings> openRequests;
+    QString documentsFolder;
+
+  private:
+    std::vector<Box> boxes_;
+};
+
+// Readable failure output for texts and box lists.
+void PrintTo(const QString& text, std::ostream* out);
+void PrintTo(const RecordingDialogs::Box& box, std::ostream* out);

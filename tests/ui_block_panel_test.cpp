@@ -1,0 +1,192 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <string>
+
+#include "tests/ui_form_fixture.h"
+#include "text/test_vectors.h"
+#include "text/text_util.h"
+
+namespace {
+
+class BlockPanelTest : public FormTest {
+  protected:
+    // Picks list entry p as a user would: Home, then Down p times. Every key press that moves
+    // the selection runs the change handler.
+    void ChooseVector(int p) {
+        QTest::keyClick(form->cbVectors, Qt::Key_Home);
+        for (int i = 0; i < p; ++i) {
+            QTest::keyClick(form->cbVectors, Qt::Key_Down);
+        }
+        ASSERT_EQ(form->cbVectors->currentIndex(), p);
+    }
+
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    void ExpectLocked(bool locked) {
+        for (QLineEdit* field : {form->edKey1, form->edKey2, form->edKey3, form->edKey4}) {
+            EXPECT_EQ(field->isReadOnly(), locked) << field->objectName().toStdString();
+        }
+        EXPECT_EQ(form->memoPlainText->isReadOnly(), locked);
+        EXPECT_EQ(form->memoCiphertext->isReadOnly(), locked);
+        EXPECT_EQ(form->btDecBlock->isEnabled(), !locked);
+    }
+
+    QString PlainText() const { return form->memoPlainText->toPlainText(); }
+    QString CipherText() const { return form->memoCiphertext->toPlainText(); }
+    QString Verdict() const { return form->edVectorResult->text(); }
+};
+
+QString Upper(std::string_view text) {
+    return QString::fromStdString(UpperCase(text));
+}
+
+TEST_F(BlockPanelTest, EveryVectorChosenFromTheListMatches) {
+    QTest::keyClick(form->cbVectors, Qt::Key_Home);
+    for (int p = 1; p <= TestVectorCount; ++p) {
+        const TestVectorStruct& row = TestVectors[static_cast<size_t>(p - 1)];
+        SCOPED_TRACE(row.Name);
+        QTest::keyClick(form->cbVectors, Qt::Key_Down);
+        ASSERT_EQ(form->cbVectors->currentIndex(), p);
+        EXPECT_TRUE(form->chkVectors->isChecked());
+        EXPECT_EQ(PlainText(), Upper(row.PlainText));
+        EXPECT_EQ(ExpectedCiphertext, UpperCase(row.CipherText));
+        Click(form->btEncBlock);
+        EXPECT_EQ(CipherText(), Upper(row.CipherText));
+        EXPECT_EQ(Verdict(), "MATCH");
+    }
+}
+
+TEST_F(BlockPanelTest, ChoosingAVectorLoadsItsKeyAndLocksTheFields) {
+    form->memoCiphertext->setPlainText("left alone");
+    form->edVectorResult->setText("as well");
+    ChooseVector(2);
+    EXPECT_EQ(form->edKey->text(), "B979379E157C4A7F60C09CF334C8ED5C");
+    EXPECT_EQ(form->edKey1->text(), "9E3779B9");
+    EXPECT_EQ(form->edKey2->text(), "7F4A7C15");
+    EXPECT_EQ(form->edKey3->text(), "F39CC060");
+    EXPECT_EQ(form->edKey4->text(), "5CEDC834");
+    EXPECT_EQ(CipherText(), "left alone");
+    EXPECT_EQ(Verdict(), "as well");
+    ExpectLocked(true);
+
+    // "Not testing" disarms and unlocks, and every text stays.
+    ChooseVector(0);
+    ExpectLocked(false);
+    EXPECT_FALSE(form->chkVectors->isChecked());
+    EXPECT_EQ(ExpectedCiphertext, "");
+    EXPECT_EQ(form->edKey->text(), "B979379E157C4A7F60C09CF334C8ED5C");
+    EXPECT_EQ(form->edKey1->text(), "9E3779B9");
+    EXPECT_EQ(PlainText(), "0000000000000000");
+}
+
+TEST_F(BlockPanelTest, SelectingAnEntryFromCodeRunsNoHandler) {
+    form->cbVectors->setCurrentIndex(3);
+    EXPECT_FALSE(form->chkVectors->isChecked());
+    EXPECT_EQ(ExpectedCiphertext, "");
+    EXPECT_EQ(form->edKey->text(), "");
+}
+
+TEST_F(BlockPanelTest, UncheckingByHandUnlocksButKeepsTheExpectedCiphertext) {
+    ChooseVector(7);
+    QTest::mouseClick(form->chkVectors, Qt::LeftButton);
+    EXPECT_FALSE(form->chkVectors->isChecked());
+    ExpectLocked(false);
+    EXPECT_EQ(ExpectedCiphertext, UpperCase(TestVectors[6].CipherText));
+    // No verdict while unchecked, and the old one is cleared.
+    form->edVectorResult->setText("stale");
+    Click(form->btEncBlock);
+    EXPECT_EQ(CipherText(), Upper(TestVectors[6].CipherText));
+    EXPECT_EQ(Verdict(), "");
+    // Checking again compares with the kept text.
+    QTest::mouseClick(form->chkVectors, Qt::LeftButton);
+    ExpectLocked(true);
+    Click(form->btEncBlock);
+    EXPECT_EQ(Verdict(), "MATCH");
+}
+
+TEST_F(BlockPanelTest, CheckingByHandWithNoVectorComparesWithNothing) {
+    QTest::mouseClick(form->chkVectors, Qt::LeftButton);
+    ExpectLocked(true);
+    Click(form->btEncBlock);
+    EXPECT_EQ(CipherText(), Upper(TestVectors[1].CipherText));
+    EXPECT_EQ(Verdict(), "FAILURE");
+}
+
+TEST_F(BlockPanelTest, EncryptThenDecryptGivesTheBlockBackInUppercase) {
+    form->memoPlainText->setPlainText("\r\n  0123456789abcdeffedcba9876543210abc \r\n");
+    Click(form->btEncBlock);
+    const QString encrypted = CipherText();
+    ASSERT_EQ(encrypted.size(), 34);
+    // Four whole words are encrypted; the byte after them goes through as it was.
+    EXPECT_FALSE(encrypted.startsWith("01234567"));
+    EXPECT_TRUE(encrypted.endsWith("AB"));
+    form->memoPlainText->clear();
+    Click(form->btDecBlock);
+    EXPECT_EQ(PlainText(), "0123456789ABCDEFFEDCBA9876543210AB");
+    EXPECT_EQ(CipherText(), encrypted);
+}
+
+TEST_F(BlockPanelTest, ShortAndPaddedBlocks) {
+    struct Case {
+        QString block;
+        QString encrypted;
+    };
+    const Case cases[] = {
+        {"0000000000000000abcd", "31E1DD346F27E1ECABCD"},
+        {"00000000000000001", "31E1DD346F27E1EC"},
+        {"0123456789abcde", "0123456789ABCD"},
+        {"", ""},
+        {" \t\n0000000000000000\n\n  ", "31E1DD346F27E1EC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block.toStdString());
+        form->memoPlainText->setPlainText(c.block);
+        Click(form->btEncBlock);
+        EXPECT_EQ(CipherText(), c.encrypted);
+    }
+}
+
+TEST_F(BlockPanelTest, ErrorsShowInTheBoxAndChangeNoOutput) {
+    struct Case {
+        QString block;
+        QString key2;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"00000000\n00000000", "7f4a7c15", "'$\n0' is not a valid integer value."},
+        // The block is read before the key.
+        {"00zz0000", "bad", "'$zz' is not a valid integer value."},
+        {"0000000000000000", "7f4a7c15 ", "'$7f4a7c15 ' is not a valid integer value."},
+        {QString(4097, u'0'), "7f4a7c15", "Block is longer than 4096 hexadecimal digits."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        form->memoPlainText->setPlainText(c.block);
+        form->edKey2->setText(c.key2);
+        form->memoCiphertext->setPlainText("before");
+        form->edVectorResult->setText("before");
+        Click(form->btEncBlock);
+        ExpectBoxes({ErrorBox(c.shown)});
+        EXPECT_EQ(CipherText(), "before");
+        EXPECT_EQ(Verdict(), "");
+    }
+    // Decrypting reports the same way and leaves the plaintext field alone.
+    form->memoCiphertext->setPlainText("0g");
+    Click(form->btDecBlock);
+    ExpectBoxes({ErrorBox("'$0g' is not a valid integer value.")});
+    EXPECT_EQ(PlainText(), QString(4097, u'0'));
+
+    // The window goes on working.
+    form->edKey2->setText("7f4a7c15");
+    form->memoPlainText->setPlainText("0000000000000000");
+    Click(form->btEncBlock);
+    EXPECT_EQ(CipherText(), "31E1DD346F27E1EC");
+    ChooseVector(1);
+    Click(form->btEncBlock);
+    EXPECT_EQ(Verdict(), "MATCH");
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/ui_form_fixture.h"
+#include "text/test_vectors.h"
+
+namespace {
+
+using MainFormTest = FormTest;
+
+// Finds a control by its object name, as any test or tool would, and checks its kind.
+template <typename Widget>
+Widget* Control(const TForm1& form, const char* name) {
+    auto* widget = form.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+QString TextOf(QWidget* widget) {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return edit->text();
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+        return memo->toPlainText();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return button->text();
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        return label->text();
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        return box->title();
+    }
+    return {};
+}
+
+TEST_F(MainFormTest, EveryControlStartsWhereAndAsTheLayoutSays) {
+    struct Case {
+        const char* name;
+        const char* parent;
+        QRect geometry;  // labels: only the position counts
+        QString text;
+    };
+    const Case cases[] = {
+        {"GroupBox2", "Form1", {383, 23, 354, 198}, "XXTea Encrypt/Decrypt File"},
+        {"Label14", "GroupBox2", {16, 18, 0, 0}, "Select File to Encrypt/Decrypt:"},
+        {"edFilename", "GroupBox2", {16, 37, 305, 21}, ""},
+        {"edSelectFile", "GroupBox2", {216, 64, 112, 25}, "Select File"},
+        {"rbEnc", "GroupBox2", {3, 68, 78, 17}, "Encrypt"},
+        {"rbDec", "GroupBox2", {87, 68, 98, 17}, "Decrypt"},
+        {"Label15", "GroupBox2", {3, 104, 0, 0}, "Key1:"},
+        {"edKKey1", "GroupBox2", {37, 101, 121, 21}, "7310592"},
+        {"Label16", "GroupBox2", {164, 104, 0, 0}, "Key2:"},
+        {"edKKey2", "GroupBox2", {196, 101, 121, 21}, "8402916"},
+        {"Label17", "GroupBox2", {3, 128, 0, 0}, "Key3:"},
+        {"edKKey3", "GroupBox2", {37, 128, 121, 21}, "5190273"},
+        {"Label18", "GroupBox2", {164, 128, 0, 0}, "Key4:"},
+        {"edKKey4", "GroupBox2", {197, 128, 121, 21}, "6023815"},
+        {"btEncDec", "GroupBox2", {184, 155, 136, 25}, "Encrypt"},
+
+        {"GroupBox3", "Form1", {29, 238, 716, 232}, "XXTea Block Enc and Test Vectors"},
+        {"Label7", "GroupBox3", {19, 26, 0, 0}, "XXTEA Test Vectors - Select test:"},
+        {"cbVectors", "GroupBox3", {19, 45, 321, 21}, ""},
+        {"chkVectors", "GroupBox3", {362, 49, 97, 17}, "Vector Test"},
+        {"Label8", "GroupBox3", {483, 26, 0, 0}, "Vector Test Result"},
+        {"edVectorResult", "GroupBox3", {483, 45, 121, 21}, ""},
+        {"Label9", "GroupBox3", {8, 72, 0, 0}, "128-bit Test Vector Key:"},
+        {"edKey", "GroupBox3", {131, 72, 294, 21}, ""},
+        {"Label2", "GroupBox3", {16, 96, 0, 0}, "Key1"},
+        {"Label3", "GroupBox3", {103, 96, 0, 0}, "Key2"},
+        {"Label4", "GroupBox3", {183, 96, 0, 0}, "Key3"},
+        {"Label5", "GroupBox3", {263, 96, 0, 0}, "Key4"},
+        // Row 2's key, lowercase.
+        {"edKey1", "GroupBox3", {16, 112, 66, 21}, "9e3779b9"},
+        {"edKey2", "GroupBox3", {98, 112, 66, 21}, "7f4a7c15"},
+        {"edKey3", "GroupBox3", {180, 112, 66, 21}, "f39cc060"},
+        {"edKey4", "GroupBox3", {263, 112, 66, 21}, "5cedc834"},
+        {"Label1", "GroupBox3", {16, 142, 0, 0}, "Plain text:"},
+        {"memoPlainText", "GroupBox3", {16, 161, 290, 64}, "0000000000000000"},
+        {"btEncBlock", "GroupBox3", {312, 160, 105, 25}, "Encrypt Block >>"},
+        {"btDecBlock", "GroupBox3", {312, 191, 105, 25}, "<<Decrypt Block"},
+        {"Label6", "GroupBox3", {423, 141, 0, 0}, "Ciphertext"},
+        {"memoCiphertext", "GroupBox3", {423, 160, 268, 57}, ""},
+
+        {"GroupBox1", "Form1", {32, 24, 329, 193}, "Math - Calculate sin(x^2 / y)"},
+        {"Label10", "GroupBox1", {13, 24, 0, 0}, "Assume Radians not Degrees"},
+        {"Label11", "GroupBox1", {13, 45, 0, 0}, "Floating Point number (x):"},
+        {"edDouble", "GroupBox1", {13, 64, 121, 21}, "743312921.2573"},
+        {"Label12", "GroupBox1", {179, 45, 0, 0}, "64-bit integer (y):"},
+        {"ed64bitInt", "GroupBox1", {175, 64, 146, 21}, "-1344567890123456789"},
+        {"Label13", "GroupBox1", {56, 112, 0, 0}, "Result:"},
+        {"edResult", "GroupBox1", {104, 112, 203, 21}, ""},
+        {"btCalc", "GroupBox1", {128, 152, 177, 25}, "Calculate sin(x^2 / y)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* widget = Control<QWidget>(*form, c.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget()->objectName(), c.parent);
+        if (c.geometry.isEmpty()) {
+            EXPECT_EQ(widget->pos(), c.geometry.topLeft());
+            // The whole caption shows.
+            EXPECT_GE(widget->width(), widget->fontMetrics().horizontalAdvance(TextOf(widget)));
+        } else {
+            EXPECT_EQ(widget->geometry(), c.geometry);
+        }
+        EXPECT_EQ(TextOf(widget), c.text);
+    }
+}
+
+TEST_F(MainFormTest, ControlsHaveTheirKindsAndStartEditable) {
+    EXPECT_EQ(form->size(), QSize(764, 498));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_EQ(form->windowTitle(), "XXTEA Workbench");
+
+    EXPECT_TRUE(Control<QRadioButton>(*form, "rbEnc")->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(*form, "rbDec")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(*form, "chkVectors")->isChecked());
+    EXPECT_TRUE(Control<QPushButton>(*form, "btDecBlock")->isEnabled());
+    EXPECT_TRUE(Control<QLineEdit>(*form, "edKey")->isReadOnly());
+    for (const char* name : {"edKey1", "edKey2", "edKey3", "edKey4", "edFilename", "edKKey1",
+                             "edVectorResult", "edDouble", "ed64bitInt", "edResult"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Control<QLineEdit>(*form, name)->isReadOnly());
+    }
+    for (const char* name : {"memoPlainText", "memoCiphertext"}) {
+        SCOPED_TRACE(name);
+        auto* memo = Control<QPlainTextEdit>(*form, name);
+        EXPECT_FALSE(memo->isReadOnly());
+        EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+        EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+
+    auto* vectors = Control<QComboBox>(*form, "cbVectors");
+    EXPECT_FALSE(vectors->isEditable());
+    ASSERT_EQ(vectors->count(), 1 + TestVectorCount);
+    EXPECT_EQ(vectors->currentIndex(), 0);
+    EXPECT_EQ(vectors->itemText(0), "Not testing");
+    for (int p = 1; p <= TestVectorCount; ++p) {
+        EXPECT_EQ(vectors->itemText(p).toStdString(), TestVectors[static_cast<size_t>(p - 1)].Name);
+    }
+    EXPECT_EQ(ExpectedCiphertext, "");
+
+    EXPECT_TRUE(form->Label10->font().underline());
+    EXPECT_EQ(form->Label10->font().family(), "Tahoma");
+    EXPECT_EQ(form->edResult->font().family(), "Tahoma");
+    EXPECT_EQ(form->edResult->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(form->edResult->palette().color(QPalette::Text), QColor(0x00, 0xFF, 0x00));
+    EXPECT_EQ(form->font().family(), "MS Sans Serif");
+    EXPECT_EQ(form->font().pixelSize(), 11);
+}
+
+// Depends on the fonts: fails where no sans serif of the classic widths is installed.
+TEST_F(MainFormTest, CaptionsFitTheirPlaces) {
+    const std::pair<const char*, const char*> besides[] = {
+        {"Label9", "edKey"},    {"Label15", "edKKey1"}, {"Label16", "edKKey2"},
+        {"Label17", "edKKey3"}, {"Label18", "edKKey4"}, {"Label13", "edResult"},
+        {"Label11", "Label12"}, {"Label7", "Label8"},   {"Label14", "edSelectFile"},
+        {"Label10", "Label12"},
+    };
+    for (const auto& [left, right] : besides) {
+        SCOPED_TRACE(std::string(left) + " beside " + right);
+        EXPECT_LE(Control<QWidget>(*form, left)->geometry().right(),
+                  Control<QWidget>(*form, right)->geometry().left());
+    }
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_LE(button->sizeHint().width(), button->width());
+    }
+}
+
+TEST_F(MainFormTest, TabGoesThroughPanelsInTheirOrder) {
+    const std::vector<std::string> expected{
+        "edFilename",     "edSelectFile",   "rbEnc",         "rbDec",      "edKKey1",
+        "edKKey2",        "edKKey3",        "edKKey4",       "btEncDec",   "cbVectors",
+        "chkVectors",     "edVectorResult", "edKey",         "edKey1",     "edKey2",
+        "edKey3",         "edKey4",         "memoPlainText", "btEncBlock", "btDecBlock",
+        "memoCiphertext", "edDouble",       "ed64bitInt",    "edResult",   "btCalc"};
+    std::vector<std::string> chain;
+    QWidget* widget = form->edFilename;
+    do {
+        const std::string name = widget->objectName().toStdString();
+        if (widget->focusPolicy() & Qt::TabFocus && !name.empty() && name != "Form1") {
+            chain.push_back(name);
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != form->edFilename);
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(MainFormTest, ErrorBoxEndsTheTextWithOneStop) {
+    struct Case {
+        std::string message;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"'$zz' is not a valid integer value", "'$zz' is not a valid integer value."},
+        {"Floating point overflow", "Floating point overflow."},
+        // Already closed: "." and "!" sort at or before ".".
+        {"Done.", "Done."},
+        {"Failure!", "Failure!"},
+        {"(a)", "(a)"},
+        {"x/", "x/."},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(ErrorBoxText(c.message), c.shown);
+    }
+}
+
+TEST(QtFileFilterTest, TurnsPairsIntoQtFiltersAndStarDotStarIntoEveryFile) {
+    EXPECT_EQ(QtFileFilter("Text Files|*.txt|Office Documents|*.doc|All Files|*.*"),
+              "Text Files (*.txt);;Office Documents (*.doc);;All Files (*)");
+    EXPECT_EQ(QtFileFilter("Encoded files|*.enc"), "Encoded files (*.enc)");
+    EXPECT_EQ(QtFileFilter("Texts|*.txt;*.text"), "Texts (*.txt *.text)");
+    EXPECT_EQ(QtFileFilter(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "tests/ui_form_fixture.h"
+
+namespace {
+
+using MathPanelTest = FormTest;
+
+TEST_F(MathPanelTest, DefaultsGiveTheKnownResult) {
+    QTest::mouseClick(form->btCalc, Qt::LeftButton);
+    EXPECT_EQ(form->edResult->text(), "-0.399455815905235");
+}
+
+TEST_F(MathPanelTest, ResultsAndErrorsForEachSeparator) {
+    struct Case {
+        QString separator;
+        QString x;
+        QString y;
+        QString result;  // empty: an error box with `shown`, the result field unchanged
+        QString shown;
+    };
+    const Case cases[] = {
+        {",", "743312921,2573", "-1344567890123456789", "-0,399455815905235", ""},
+        {".", "743312921,2573", "-1344567890123456789", "",
+         "'743312921,2573' is not a valid floating point value."},
+        {".", "0", "5", "0", ""},
+        {".", "0", "-5", "0", ""},
+        {".", "743312921.2573", "0", "", "Floating point division by zero."},
+        {".", "0", "0", "", "Invalid floating point operation."},
+        {".", "0", "9223372036854775808", "",
+         "'9223372036854775808' is not a valid integer value."},
+        // Neither field is trimmed for the parses; each decides on blanks itself.
+        {".", "0", "5 ", "", "'5 ' is not a valid integer value."},
+        // x itself does not fit a double, then x squared does not.
+        {".", "1e400", "1", "", "Floating point overflow."},
+        {".", "1e200", "1", "", "Floating point overflow."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.separator + " " + c.x + " / " + c.y).toStdString());
+        MakeForm(c.separator);
+        form->edDouble->setText(c.x);
+        form->ed64bitInt->setText(c.y);
+        form->edResult->setText("previous");
+        QTest::mouseClick(form->btCalc, Qt::LeftButton);
+        if (c.result.isEmpty()) {
+            ExpectBoxes({ErrorBox(c.shown)});
+            EXPECT_EQ(form->edResult->text(), "previous");
+        } else {
+            ExpectBoxes({});
+            EXPECT_EQ(form->edResult->text(), c.result);
+        }
+    }
+}
+
+}  // namespace

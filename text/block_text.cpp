@@ -1,0 +1,47 @@
+#include "text/block_text.h"
+
+#include "cipher/byte_order.h"
+#include "text/conversion_error.h"
+#include "text/hex.h"
+#include "text/text_util.h"
+
+Key ParseKeyWords(const std::array<std::string_view, 4>& keyTexts) {
+    Key key{};
+    for (size_t i = 0; i < key.size(); ++i) {
+        key[i] = ParseHexWord(keyTexts[i]);
+    }
+    return key;
+}
+
+std::string TransformHexBlock(std::string_view blockText,
+                              const std::array<std::string_view, 4>& keyTexts, int32_t direction) {
+    const std::string s = Trim(blockText);
+    const size_t length = s.size();
+    const auto n = static_cast<int32_t>(length / 8);
+    // Refused before anything is converted: the bytes would not fit the work area.
+    if (length > MaxBlockDigits) {
+        throw ConversionError("Block is longer than " + std::to_string(MaxBlockDigits) +
+                              " hexadecimal digits");
+    }
+    std::string bytes = HexToBytes(s);
+    const Key key = ParseKeyWords(keyTexts);
+
+    std::array<uint32_t, BlockBufferBytes / 4> blockBuffer{};
+    auto* raw = reinterpret_cast<uint8_t*>(bytes.data());
+    LoadLittleEndian(raw, bytes.size(), blockBuffer.data());
+    XxteaBlock(blockBuffer.data(), key, n, direction);
+    StoreLittleEndian(blockBuffer.data(), bytes.size(), raw);
+    return BytesToHex(bytes);
+}
+
+KeyTexts FormatKey(const Key& key) {
+    std::array<uint8_t, 16> keyBytes{};
+    StoreLittleEndian(key.data(), keyBytes.size(), keyBytes.data());
+    KeyTexts texts;
+    texts.Bytes = BytesToHex(
+        std::string_view(reinterpret_cast<const char*>(keyBytes.data()), keyBytes.size()));
+    for (size_t i = 0; i < key.size(); ++i) {
+        texts.Words[i] = FormatHexWord(key[i]);
+    }
+    return texts;
+}

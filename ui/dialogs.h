@@ -1,0 +1,47 @@
+#pragma once
+// The window's modal boxes, its open dialog and the documents folder, behind one small
+// interface: the program passes the Qt implementation, tests pass one that records what
+// would have been shown and answers the open dialog, so nothing ever blocks on a box.
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// What the open dialog is configured with each time it is shown.
+struct OpenDialogSettings {
+    QString Title;
+    // "Description|pattern|Description|pattern..."
+    QString Filter;
+    // Empty: the platform chooses where the dialog starts.
+    QString InitialDir;
+    QString FileName;
+};
+
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+
+    // A modal box with the text and an OK button; returns when it is closed.
+    virtual void Information(QWidget* parent, const QString& text) = 0;
+    // The same with the error icon.
+    virtual void Error(QWidget* parent, const QString& text) = 0;
+    // The chosen file's full path, or nothing when the user cancels.
+    virtual std::optional<QString> OpenFile(QWidget* parent,
+                                            const OpenDialogSettings& settings) = 0;
+    // The user's documents folder, or "" when it is unknown.
+    virtual QString DocumentsFolder() = 0;
+};
+
+// The real boxes and dialog, titled with the application's display name.
+class QtDialogs : public Dialogs {
+  public:
+    void Information(QWidget* parent, const QString& text) override;
+    void Error(QWidget* parent, const QString& text) override;
+    std::optional<QString> OpenFile(QWidget* parent, const OpenDialogSettings& settings) override;
+    QString DocumentsFolder() override;
+};
+
+// "Text Files|*.txt|All Files|*.*" becomes "Text Files (*.txt);;All Files (*)": "*.*" means
+// every file, which here must also offer names without a dot.
+QString QtFileFilter(const QString& filterList);

@@ -1,0 +1,117 @@
+#pragma once
+// The program's one window: the file panel, the block and vector panel and the math panel.
+// Handlers read their panel's fields, call the core, and write fields or show a box; every
+// one is connected through a guard that shows the errors it raises in the error box.
+
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "ui/dialogs.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+// The chosen vector's expected ciphertext in uppercase, or empty when no vector is armed.
+extern std::string ExpectedCiphertext;
+
+// The error box's text: the message followed by "." when its last character sorts after "."
+// (so a message ending in "." or "!" gets no second stop).
+QString ErrorBoxText(const std::string& message);
+
+// The user's decimal separator, as the math panel reads and writes numbers.
+QString SystemDecimalSeparator();
+
+class TForm1 : public QWidget {
+  public:
+    // Builds the window and runs FormCreate. `dialogs` must outlive the window.
+    explicit TForm1(Dialogs& dialogs, const QString& decimalSeparator = SystemDecimalSeparator(),
+                    QWidget* parent = nullptr);
+
+    // File panel.
+    QGroupBox* GroupBox2;
+    QLabel* Label14;
+    QLineEdit* edFilename;
+    QPushButton* edSelectFile;
+    QRadioButton* rbEnc;
+    QRadioButton* rbDec;
+    QLabel* Label15;
+    QLineEdit* edKKey1;
+    QLabel* Label16;
+    QLineEdit* edKKey2;
+    QLabel* Label17;
+    QLineEdit* edKKey3;
+    QLabel* Label18;
+    QLineEdit* edKKey4;
+    QPushButton* btEncDec;
+
+    // Block and vector panel.
+    QGroupBox* GroupBox3;
+    QLabel* Label7;
+    QComboBox* cbVectors;
+    QCheckBox* chkVectors;
+    QLabel* Label8;
+    QLineEdit* edVectorResult;
+    QLabel* Label9;
+    QLineEdit* edKey;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLineEdit* edKey1;
+    QLineEdit* edKey2;
+    QLineEdit* edKey3;
+    QLineEdit* edKey4;
+    QLabel* Label1;
+    QPlainTextEdit* memoPlainText;
+    QPushButton* btEncBlock;
+    QPushButton* btDecBlock;
+    QLabel* Label6;
+    QPlainTextEdit* memoCiphertext;
+
+    // Math panel.
+    QGroupBox* GroupBox1;
+    QLabel* Label10;
+    QLabel* Label11;
+    QLineEdit* edDouble;
+    QLabel* Label12;
+    QLineEdit* ed64bitInt;
+    QLabel* Label13;
+    QLineEdit* edResult;
+    QPushButton* btCalc;
+
+    // Configured each time the file panel's "Select File" shows it.
+    OpenDialogSettings OpenDialog1;
+
+    // Handlers. Called directly they may throw ConversionError or ArithmeticError; through the
+    // window's signals the error box shows them instead.
+    void FormCreate();
+    void edSelectFileClick();
+    void rbEncClick();
+    void rbDecClick();
+    void btEncDecClick();
+    void cbVectorsChange();
+    void chkVectorsClick();
+    void btEncBlockClick();
+    void btDecBlockClick();
+    void btCalcClick();
+
+    // Runs a handler and shows any error it raises in the error box; nothing escapes.
+    void RunGuarded(void (TForm1::*handler)());
+
+  private:
+    void CreateFilePanel();
+    void CreateBlockPanel();
+    void CreateMathPanel();
+    void SetTabOrder();
+    void ConnectHandlers();
+
+    Dialogs& dialogs_;
+    const std::string decimalSeparator_;
+};
