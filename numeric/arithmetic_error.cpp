@@ -1,0 +1,3 @@
+#include "numeric/arithmetic_error.h"
+
+ArithmeticError::ArithmeticError(const std::string& message) : std::runtime_error(message) {}
