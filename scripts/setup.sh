@@ -10,7 +10,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcrypto++-dev
+    libcrypto++-dev locales
     desktop-file-utils dpkg-dev fakeroot
     clang libclang-rt-14-dev
 )

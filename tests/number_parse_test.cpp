@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -167,20 +171,40 @@ TEST(ParseExtendedTest, HugeTextsConvertExactlyAndQuickly) {
     EXPECT_EQ(FloatErrorOf(big, "."), FloatError(big));
 }
 
+// Switches the C locale to one whose decimal separator is a comma: an installed one, or
+// de_DE compiled into `folder` when the machine has the locale sources.
+const char* SetCommaLocale(const std::filesystem::path& folder) {
+    const char* const names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+    for (const char* name : names) {
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            return name;
+        }
+    }
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    std::filesystem::create_directories(folder);
+    if (std::system(command.c_str()) == 0) {
+        setenv("LOCPATH", folder.c_str(), 1);
+        if (std::setlocale(LC_ALL, names[0]) != nullptr) {
+            return names[0];
+        }
+    }
+    return nullptr;
+}
+
 TEST(ParseExtendedTest, IgnoresTheProcessLocale) {
     // The window's toolkit sets the C locale from the environment; a comma locale must change
     // neither what a point-separated text means nor how a result is written.
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            comma = name;
-            break;
-        }
-    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("xxtea-locale-" + std::to_string(getpid()));
+    const char* comma = SetCommaLocale(folder);
+    std::filesystem::remove_all(folder);  // what setlocale loaded stays mapped
     if (comma == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+        GTEST_SKIP() << "no locale with a decimal comma is installed, and localedef cannot "
+                        "make one (the locales package is missing)";
     }
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     const long double point = ParseExtended("743312921.2573", ".");
     const long double commaText = ParseExtended("743312921,2573", ",");
     const std::string formatted = FormatGeneral(-0x1.990af2060a38p-2L, ".");
