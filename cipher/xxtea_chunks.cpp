@@ -1,0 +1,77 @@
+#include "cipher/xxtea_chunks.h"
+
+#include <cstddef>
+
+#include "cipher/xxtea.h"
+#include "cipher/xxtea_chunks_paths.h"
+
+namespace {
+
+// The lane-order copy of one group of chunks. Static like the engine's other buffers, which
+// is safe because the engine is not reentrant.
+alignas(64) uint32_t LaneScratch[ChunkScratchWords];
+
+// AVX-512 moves about a quarter more data than AVX2 even on AMD Zen 4, whose 512-bit units
+// take two passes per instruction: half the instructions for the same work.
+ChunkPath FindBestChunkPath() {
+    if (ChunkPathAvailable(ChunkPath::Avx512)) {
+        return ChunkPath::Avx512;
+    }
+    if (ChunkPathAvailable(ChunkPath::Avx2)) {
+        return ChunkPath::Avx2;
+    }
+    return ChunkPath::Sse2;
+}
+
+}  // namespace
+
+bool ChunkPathAvailable(ChunkPath path) {
+    // Also checks that the operating system saves the wider registers.
+    __builtin_cpu_init();
+    switch (path) {
+        case ChunkPath::Plain:
+        case ChunkPath::Sse2:  // part of x86-64 itself
+            return true;
+        case ChunkPath::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case ChunkPath::Avx512:  // its lane-order copies use AVX2
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
+    }
+    return false;
+}
+
+ChunkPath BestChunkPath() {
+    static const ChunkPath best = FindBestChunkPath();
+    return best;
+}
+
+void XxteaTransformChunks(uint32_t* words, int32_t chunkCount) {
+    XxteaTransformChunksWith(BestChunkPath(), words, chunkCount);
+}
+
+void XxteaTransformChunksWith(ChunkPath path, uint32_t* words, int32_t chunkCount) {
+    if (chunkCount < 1) {
+        return;
+    }
+    if (!ChunkPathAvailable(path)) {
+        path = ChunkPath::Plain;
+    }
+    const uint32_t* key = CipherContext.Key->data();
+    const bool encrypt = CipherContext.Direction == DirectionEncrypt;
+    switch (path) {
+        case ChunkPath::Plain:
+            for (int32_t i = 0; i < chunkCount; ++i) {
+                XxteaTransform(words + static_cast<size_t>(i) * ChunkWords, ChunkWords);
+            }
+            return;
+        case ChunkPath::Sse2:
+            TransformChunksSse2(words, chunkCount, key, encrypt, LaneScratch);
+            return;
+        case ChunkPath::Avx2:
+            TransformChunksAvx2(words, chunkCount, key, encrypt, LaneScratch);
+            return;
+        case ChunkPath::Avx512:
+            TransformChunksAvx512(words, chunkCount, key, encrypt, LaneScratch);
+            return;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Many file chunks at once. Inside one block XXTEA is a serial chain, but the chunks of a
+// file are independent blocks, so SIMD lanes can each carry one chunk. Same results as
+// XxteaTransform on each chunk; same module-level context, so just as non-reentrant.
+
+#include <cstdint>
+
+// Ways to run the multi-chunk transform, for tests and benchmarks to pick one.
+enum class ChunkPath {
+    Plain,   // XxteaTransform on one chunk after another
+    Sse2,    // 4 lanes per register
+    Avx2,    // 8 lanes per register
+    Avx512,  // 16 lanes per register
+};
+
+// Whether this processor (and its operating system) can run the path.
+bool ChunkPathAvailable(ChunkPath path);
+
+// The fastest available path on this processor; XxteaTransformChunks uses it.
+ChunkPath BestChunkPath();
+
+// Transforms chunkCount consecutive chunks of FileChunkSize bytes (4096 words) in place, each
+// exactly as XxteaTransform(chunk, 4096) would, with CipherContext's key and direction.
+// Words past the last chunk are never touched; a count below one does nothing.
+void XxteaTransformChunks(uint32_t* words, int32_t chunkCount);
+
+// The same through the given path; a path this processor lacks runs Plain instead.
+void XxteaTransformChunksWith(ChunkPath path, uint32_t* words, int32_t chunkCount);

@@ -1,0 +1,235 @@
+#pragma once
+// The lane kernel behind every SIMD chunk path, written once over a small register type V
+// (see xxtea_chunks_registers.h): V::Lanes words per register, V::Load and V::Store
+// (unaligned), V::Splat, +, -, ^ and shifts; the type that copies chunks into lane order also
+// has Transpose, of a square tile of Lanes registers.
+// Included only by the per-instruction-set sources. Everything here sits in an unnamed
+// namespace so that each of them gets its own copy compiled for its own instruction set; a
+// shared inline copy could be merged by the linker into code the processor cannot run.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/xxtea_chunks_paths.h"
+
+namespace {
+
+constexpr int32_t ChunkRounds = XxteaRounds(ChunkWords);
+// The cyclic neighbours of a word are found with a mask rather than a branch; in unsigned
+// arithmetic, word -1 is then word ChunkWords - 1.
+static_assert((ChunkWords & (ChunkWords - 1)) == 0, "chunk size must be a power of two");
+
+// Lane order: each register of a group has a block of ChunkWords rows of V::Lanes words, row
+// i holding word i of that register's chunks, so that each step of the chain is one load and
+// one store per register. Separate blocks rather than one wide row per word keep the copies
+// into and out of lane order on fewer cache lines at a time.
+template <class V>
+constexpr size_t BlockWords = size_t{ChunkWords} * V::Lanes;
+
+// Count registers side by side, each in its own block. A lone register runs at the speed of
+// the cipher's serial dependency, like the plain loop; several independent ones per step
+// keep the vector units busy while one waits.
+template <class V, int Count>
+struct Registers {
+    static constexpr int32_t Lanes = V::Lanes * Count;
+    static constexpr int32_t RowWords = V::Lanes;
+    V part[Count];
+
+    // p is a row of the first block.
+    static Registers Load(const uint32_t* p) {
+        Registers r;
+        for (int i = 0; i < Count; ++i) {
+            r.part[i] = V::Load(p + i * BlockWords<V>);
+        }
+        return r;
+    }
+    void Store(uint32_t* p) const {
+        for (int i = 0; i < Count; ++i) {
+            part[i].Store(p + i * BlockWords<V>);
+        }
+    }
+    static Registers Splat(uint32_t x) {
+        Registers r;
+        for (auto& v : r.part) {
+            v = V::Splat(x);
+        }
+        return r;
+    }
+
+    template <class Op>
+    static Registers Each(const Registers& a, const Registers& b, Op op) {
+        Registers r;
+        for (int i = 0; i < Count; ++i) {
+            r.part[i] = op(a.part[i], b.part[i]);
+        }
+        return r;
+    }
+    friend Registers operator+(const Registers& a, const Registers& b) {
+        return Each(a, b, [](V x, V y) { return x + y; });
+    }
+    friend Registers operator-(const Registers& a, const Registers& b) {
+        return Each(a, b, [](V x, V y) { return x - y; });
+    }
+    friend Registers operator^(const Registers& a, const Registers& b) {
+        return Each(a, b, [](V x, V y) { return x ^ y; });
+    }
+    friend Registers operator<<(const Registers& a, int bits) {
+        return Each(a, a, [bits](V x, V) { return x << bits; });
+    }
+    friend Registers operator>>(const Registers& a, int bits) {
+        return Each(a, a, [bits](V x, V) { return x >> bits; });
+    }
+};
+
+// The mixing term, lane by lane; k is the key word for this step, the same in every lane.
+template <class L>
+inline L Mx(L z, L y, L sum, L k) {
+    return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (k ^ z));
+}
+
+// word(i) is row i of the first block, i taken cyclically. The steps go four at a time so
+// that the key word of each, k[p % 4] = key[(p & 3) ^ e], is known without index arithmetic.
+template <class L>
+void EncryptLanes(uint32_t* lanes, const uint32_t* key) {
+    auto word = [lanes](uint32_t i) { return lanes + size_t{i % ChunkWords} * L::RowWords; };
+    uint32_t sum = 0;
+    L z = L::Load(word(ChunkWords - 1));
+    for (int32_t round = 0; round < ChunkRounds; ++round) {
+        sum += XxteaDelta;
+        const uint32_t e = (sum >> 2) & 3;
+        const L s = L::Splat(sum);
+        const L k[4] = {L::Splat(key[0 ^ e]), L::Splat(key[1 ^ e]), L::Splat(key[2 ^ e]),
+                        L::Splat(key[3 ^ e])};
+        L current = L::Load(word(0));
+        for (uint32_t p = 0; p < ChunkWords; p += 4) {
+#pragma GCC unroll 4
+            for (uint32_t j = 0; j < 4; ++j) {
+                // At the last word this reloads word 0, already updated in this round.
+                const L y = L::Load(word(p + j + 1));
+                z = current + Mx(z, y, s, k[j]);
+                z.Store(word(p + j));
+                current = y;
+            }
+        }
+    }
+}
+
+template <class L>
+void DecryptLanes(uint32_t* lanes, const uint32_t* key) {
+    auto word = [lanes](uint32_t i) { return lanes + size_t{i % ChunkWords} * L::RowWords; };
+    uint32_t sum = static_cast<uint32_t>(ChunkRounds) * XxteaDelta;
+    L y = L::Load(word(0));
+    for (int32_t round = 0; round < ChunkRounds; ++round) {
+        const uint32_t e = (sum >> 2) & 3;
+        const L s = L::Splat(sum);
+        const L k[4] = {L::Splat(key[0 ^ e]), L::Splat(key[1 ^ e]), L::Splat(key[2 ^ e]),
+                        L::Splat(key[3 ^ e])};
+        L current = L::Load(word(ChunkWords - 1));
+        for (uint32_t p = ChunkWords; p > 0; p -= 4) {
+#pragma GCC unroll 4
+            for (uint32_t j = 1; j <= 4; ++j) {
+                const uint32_t at = p - j;  // at % 4 == 4 - j, as p is a multiple of 4
+                // At word 0 this reloads the last word, already updated in this round.
+                const L z = L::Load(word(at - 1));
+                y = current - Mx(z, y, s, k[4 - j]);
+                y.Store(word(at));
+                current = z;
+            }
+        }
+        sum -= XxteaDelta;
+    }
+}
+
+// The copies into lane order and back, in square tiles of Tile::Lanes chunks by as many
+// words. Each pass walks one tile's worth of chunks from start to end, reading or writing
+// every cache line of them whole: the chunks lie 16 KiB apart, so their lines compete for
+// the same few cache sets, and few streams at a time keep the prefetchers on track.
+// Tiles past `used` are skipped; the lanes past `used` in the last tile read chunk 0 again
+// and are never written back.
+constexpr int32_t LineWords = 64 / sizeof(uint32_t);
+
+template <class V, class Tile>
+void ToLaneOrder(uint32_t* const* chunks, uint32_t* lanes, int32_t used) {
+    constexpr int32_t W = Tile::Lanes;
+    constexpr int32_t Across = LineWords / W;
+    for (int32_t c = 0; c < used; c += W) {
+        uint32_t* column = lanes + c / V::Lanes * BlockWords<V> + c % V::Lanes;
+        for (int32_t i = 0; i < ChunkWords; i += LineWords) {
+            Tile tile[Across][W];
+            for (int32_t r = 0; r < W; ++r) {
+                for (int32_t t = 0; t < Across; ++t) {
+                    tile[t][r] = Tile::Load(chunks[c + r] + i + t * W);
+                }
+            }
+            for (int32_t t = 0; t < Across; ++t) {
+                Tile::Transpose(tile[t]);
+                for (int32_t r = 0; r < W; ++r) {
+                    tile[t][r].Store(column + static_cast<size_t>(i + t * W + r) * V::Lanes);
+                }
+            }
+        }
+    }
+}
+
+template <class V, class Tile>
+void FromLaneOrder(const uint32_t* lanes, uint32_t* const* chunks, int32_t used) {
+    constexpr int32_t W = Tile::Lanes;
+    constexpr int32_t Across = LineWords / W;
+    for (int32_t c = 0; c < used; c += W) {
+        const uint32_t* column = lanes + c / V::Lanes * BlockWords<V> + c % V::Lanes;
+        for (int32_t i = 0; i < ChunkWords; i += LineWords) {
+            Tile tile[Across][W];
+            for (int32_t t = 0; t < Across; ++t) {
+                for (int32_t r = 0; r < W; ++r) {
+                    tile[t][r] = Tile::Load(column + static_cast<size_t>(i + t * W + r) * V::Lanes);
+                }
+                Tile::Transpose(tile[t]);
+            }
+            for (int32_t r = 0; r < W && c + r < used; ++r) {
+                for (int32_t t = 0; t < Across; ++t) {
+                    tile[t][r].Store(chunks[c + r] + i + t * W);
+                }
+            }
+        }
+    }
+}
+
+// Transforms the `used` chunks from `first` on as one group of Count registers.
+template <class V, int Count, class Tile>
+void TransformGroup(uint32_t* first, int32_t used, const uint32_t* key, bool encrypt,
+                    uint32_t* scratch) {
+    using L = Registers<V, Count>;
+    static_assert(L::Lanes <= MaxChunkLanes, "scratch holds too few lanes");
+    static_assert(V::Lanes % Tile::Lanes == 0 && LineWords % Tile::Lanes == 0);
+    uint32_t* chunks[L::Lanes];
+    for (int32_t j = 0; j < L::Lanes; ++j) {
+        chunks[j] = first + static_cast<size_t>(j < used ? j : 0) * ChunkWords;
+    }
+    ToLaneOrder<V, Tile>(chunks, scratch, used);
+    if (encrypt) {
+        EncryptLanes<L>(scratch, key);
+    } else {
+        DecryptLanes<L>(scratch, key);
+    }
+    FromLaneOrder<V, Tile>(scratch, chunks, used);
+}
+
+// Whole groups of Count registers of V, then one group for the rest. A partial group costs
+// about what a full one of its shape does, so a rest that fits one register gets one.
+// Tile is the register the copies into lane order use; the widest is not always the fastest.
+template <class V, int Count, class Tile = V>
+void TransformChunksIn(uint32_t* words, int32_t chunkCount, const uint32_t* key, bool encrypt,
+                       uint32_t* scratch) {
+    constexpr int32_t Wide = V::Lanes * Count;
+    for (; chunkCount >= Wide; chunkCount -= Wide) {
+        TransformGroup<V, Count, Tile>(words, Wide, key, encrypt, scratch);
+        words += static_cast<size_t>(Wide) * ChunkWords;
+    }
+    if (chunkCount > V::Lanes) {
+        TransformGroup<V, Count, Tile>(words, chunkCount, key, encrypt, scratch);
+    } else if (chunkCount > 0) {
+        TransformGroup<V, 1, Tile>(words, chunkCount, key, encrypt, scratch);
+    }
+}
+
+}  // namespace

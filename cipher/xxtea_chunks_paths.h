@@ -1,0 +1,23 @@
+#pragma once
+// Internal to the cipher library: the SIMD entries behind XxteaTransformChunks. Each is
+// compiled for its own instruction set and must only run where that set is available.
+
+#include <cstdint>
+
+#include "cipher/xxtea.h"
+
+inline constexpr int32_t ChunkWords = FileChunkSize / 4;
+
+// Chunks transformed together by the widest path; its lane-order copy of them needs
+// ChunkWords words per lane of scratch.
+inline constexpr int32_t MaxChunkLanes = 32;
+inline constexpr int32_t ChunkScratchWords = ChunkWords * MaxChunkLanes;
+
+// Each transforms chunkCount >= 1 whole chunks in place with the four key words, working in
+// `scratch` (ChunkScratchWords words, any alignment).
+void TransformChunksSse2(uint32_t* words, int32_t chunkCount, const uint32_t* key, bool encrypt,
+                         uint32_t* scratch);
+void TransformChunksAvx2(uint32_t* words, int32_t chunkCount, const uint32_t* key, bool encrypt,
+                         uint32_t* scratch);
+void TransformChunksAvx512(uint32_t* words, int32_t chunkCount, const uint32_t* key, bool encrypt,
+                           uint32_t* scratch);
