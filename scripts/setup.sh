@@ -8,10 +8,10 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev fonts-liberation2
+    qt6-base-dev libgl-dev libqt6svg6 fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev
     libcrypto++-dev locales
-    desktop-file-utils dpkg-dev fakeroot
+    desktop-file-utils dpkg-dev fakeroot libxml2-utils
     clang libclang-rt-14-dev
 )
 

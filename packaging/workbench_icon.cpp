@@ -1,0 +1,7 @@
+#include "packaging/workbench_icon.h"
+
+#include <QString>
+
+QIcon WorkbenchIcon() {
+    return QIcon(QString::fromLatin1(kWorkbenchIconResource));
+}
