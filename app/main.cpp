@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "packaging/workbench_icon.h"
 #include "ui/dialogs.h"
 #include "ui/main_form.h"
 
@@ -35,6 +36,9 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName("XXTEA Workbench");
+    // Boxes and dialogs carry the icon too; on Wayland the desktop finds it through the entry.
+    QApplication::setWindowIcon(WorkbenchIcon());
+    QGuiApplication::setDesktopFileName("xxtea-workbench");
     QtDialogs dialogs;
     TForm1 form(dialogs);
     form.show();

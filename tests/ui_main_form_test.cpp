@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -197,6 +198,20 @@ TEST_F(MainFormTest, TabGoesThroughPanelsInTheirOrder) {
         widget = widget->nextInFocusChain();
     } while (widget != form->edFilename);
     EXPECT_EQ(chain, expected);
+}
+
+// Screen readers announce every control by a name: its caption, or what its label says.
+TEST_F(MainFormTest, EveryControlHasAnAccessibleNameAndTheWindowItsIcon) {
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->objectName().isEmpty()) {
+            continue;
+        }
+        SCOPED_TRACE(widget->objectName().toStdString());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty());
+    }
+    EXPECT_FALSE(form->windowIcon().isNull());
 }
 
 TEST_F(MainFormTest, ErrorBoxEndsTheTextWithOneStop) {

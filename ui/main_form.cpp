@@ -19,10 +19,12 @@
 #include <array>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "cipher/xxtea.h"
 #include "numeric/arithmetic_error.h"
 #include "numeric/quotient_sine.h"
+#include "packaging/workbench_icon.h"
 #include "text/block_text.h"
 #include "text/conversion_error.h"
 #include "text/number_format.h"
@@ -157,6 +159,7 @@ TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* paren
     : QWidget(parent), dialogs_(dialogs), decimalSeparator_(decimalSeparator.toStdString()) {
     setObjectName("Form1");
     setWindowTitle("XXTEA Workbench");
+    setWindowIcon(WorkbenchIcon());
     setFont(PixelFont("MS Sans Serif", 11));
     setBackgroundRole(QPalette::Window);
     // The client area of a 780 x 537 window with a classic frame and caption.
@@ -167,6 +170,7 @@ TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* paren
     CreateBlockPanel();
     CreateMathPanel();
     SetTabOrder();
+    SetAccessibleNames();
     ConnectHandlers();
     RunGuarded(&TForm1::FormCreate);
 }
@@ -262,6 +266,32 @@ void TForm1::SetTabOrder() {
     };
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget::setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+void TForm1::SetAccessibleNames() {
+    // Buttons and boxes are named by their captions; fields by what their labels say.
+    const std::pair<QWidget*, const char*> names[] = {
+        {edFilename, "File to encrypt or decrypt"},
+        {edKKey1, "File key word 1"},
+        {edKKey2, "File key word 2"},
+        {edKKey3, "File key word 3"},
+        {edKKey4, "File key word 4"},
+        {cbVectors, "Test vector"},
+        {edVectorResult, "Vector test result"},
+        {edKey, "128-bit test vector key"},
+        {edKey1, "Block key word 1"},
+        {edKey2, "Block key word 2"},
+        {edKey3, "Block key word 3"},
+        {edKey4, "Block key word 4"},
+        {memoPlainText, "Plain text"},
+        {memoCiphertext, "Ciphertext"},
+        {edDouble, "Floating point number x"},
+        {ed64bitInt, "64-bit integer y"},
+        {edResult, "Result"},
+    };
+    for (const auto& [widget, name] : names) {
+        widget->setAccessibleName(QString::fromLatin1(name));
     }
 }
 

@@ -110,6 +110,7 @@ class TForm1 : public QWidget {
     void CreateBlockPanel();
     void CreateMathPanel();
     void SetTabOrder();
+    void SetAccessibleNames();
     void ConnectHandlers();
 
     Dialogs& dialogs_;
