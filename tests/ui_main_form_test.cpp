@@ -1,4 +1,3 @@
-#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -200,16 +199,19 @@ TEST_F(MainFormTest, TabGoesThroughPanelsInTheirOrder) {
     EXPECT_EQ(chain, expected);
 }
 
-// Screen readers announce every control by a name: its caption, or what its label says.
+// Screen readers announce every control by a name: a button by its caption, a field by the
+// name it was given after its label.
 TEST_F(MainFormTest, EveryControlHasAnAccessibleNameAndTheWindowItsIcon) {
     for (QWidget* widget : form->findChildren<QWidget*>()) {
         if (!(widget->focusPolicy() & Qt::TabFocus) || widget->objectName().isEmpty()) {
             continue;
         }
         SCOPED_TRACE(widget->objectName().toStdString());
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        ASSERT_NE(accessible, nullptr);
-        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty());
+        const auto* button = qobject_cast<QAbstractButton*>(widget);
+        const QString name = button != nullptr && button->accessibleName().isEmpty()
+                                 ? button->text()
+                                 : widget->accessibleName();
+        EXPECT_FALSE(name.trimmed().isEmpty());
     }
     EXPECT_FALSE(form->windowIcon().isNull());
 }
