@@ -64,19 +64,24 @@ locale_t CLocale() {
     return locale;
 }
 
+// Both number parses start the same way: leading blanks, then an optional sign. Moves `i`
+// past them and tells whether the sign was a minus.
+bool SkipBlanksAndSign(std::string_view text, size_t& i) {
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        return text[i++] == '-';
+    }
+    return false;
+}
+
 }  // namespace
 
 long double ParseExtended(std::string_view text, std::string_view decimalSeparator) {
     const size_t n = text.size();
     size_t i = 0;
-    while (i < n && text[i] == ' ') {
-        ++i;
-    }
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const bool negative = SkipBlanksAndSign(text, i);
     Mantissa mantissa;
     while (i < n && IsDigit(text[i])) {
         mantissa.Add(text[i++], true);
@@ -152,14 +157,7 @@ long double ParseExtended(std::string_view text, std::string_view decimalSeparat
 int64_t ParseInt64(std::string_view text) {
     const size_t n = text.size();
     size_t i = 0;
-    while (i < n && text[i] == ' ') {
-        ++i;
-    }
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const bool negative = SkipBlanksAndSign(text, i);
     uint64_t base = 10;
     if (i < n && text[i] == '$') {
         base = 16;
