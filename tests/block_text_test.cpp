@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "tests/thrown_message.h"
 #include "text/block_text.h"
 #include "text/conversion_error.h"
 #include "text/test_vectors.h"
 #include "text/text_util.h"
-
 namespace {
 
 // Key of row 2 as the panel's key fields start.
@@ -25,12 +25,7 @@ std::string Decrypt(std::string_view block, const std::array<std::string_view, 4
 
 template <typename Convert>
 std::string ErrorOf(Convert convert) {
-    try {
-        convert();
-    } catch (const ConversionError& e) {
-        return e.what();
-    }
-    return "";
+    return ThrownMessage<ConversionError>(convert);
 }
 
 TEST(TransformHexBlockTest, ReproducesEveryKnownAnswerRowBothWays) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "numeric/arithmetic_error.h"
+#include "tests/thrown_message.h"
 
 // Expected values come from exact rational arithmetic that rounds like the x87 unit (64-bit
 // significand, then double, ties to even) and a 400-bit sine; every expected sine lies at least
@@ -37,15 +38,9 @@ double Result(double x, int64_t y) {
     return RoundToDouble(SinOfQuotient(x, y));
 }
 
-// Runs `compute` and returns the message it throws, or "" when it does not throw.
 template <typename Compute>
 std::string ErrorOf(Compute compute) {
-    try {
-        compute();
-    } catch (const ArithmeticError& e) {
-        return e.what();
-    }
-    return "";
+    return ThrownMessage<ArithmeticError>(compute);
 }
 
 constexpr int64_t Int64Min = std::numeric_limits<int64_t>::min();

@@ -4,23 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "tests/thrown_message.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
 #include "text/text_util.h"
-
 namespace {
 
 using namespace std::string_literals;
 
-// Runs `convert` and returns the message it throws, or "" when it does not throw.
 template <typename Convert>
 std::string ErrorOf(Convert convert) {
-    try {
-        convert();
-    } catch (const ConversionError& e) {
-        return e.what();
-    }
-    return "";
+    return ThrownMessage<ConversionError>(convert);
 }
 
 TEST(HexToBytesTest, ConvertsPairsAndIgnoresALastUnpairedCharacter) {
