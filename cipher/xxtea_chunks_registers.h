@@ -6,11 +6,15 @@
 
 // GCC 12's AVX-512 header starts some results from a deliberately undefined register, which
 // once inlined trips its own uninitialised-variable warnings.
+#if defined(__clang__)
+#include <immintrin.h>
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#endif
 
 namespace {
 

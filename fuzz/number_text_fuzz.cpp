@@ -1,0 +1,211 @@
+// The math panel's number fields on arbitrary text: the float parse with each decimal
+// separator, the signed 64-bit parse, and the general format of a result. Accepted texts are
+// checked against a direct reading of the grammar; rejected ones against their exact message.
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "text/conversion_error.h"
+#include "text/number_format.h"
+#include "text/number_parse.h"
+
+namespace {
+
+constexpr std::string_view kSeparators[] = {".", ",", "\xD9\xAB"};  // the last is U+066B
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The grammar of the float field; when it matches, `cText` is the same number spelled for
+// strtold in the C locale.
+bool ReadFloatText(std::string_view text, std::string_view separator, std::string& cText) {
+    size_t i = 0;
+    auto copyDigits = [&] {
+        size_t count = 0;
+        for (; i < text.size() && IsDigit(text[i]); ++i, ++count) {
+            cText += text[i];
+        }
+        return count;
+    };
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        cText += text[i++];
+    }
+    size_t mantissaDigits = copyDigits();
+    if (text.substr(i).starts_with(separator)) {
+        i += separator.size();
+        cText += '.';
+        mantissaDigits += copyDigits();
+    }
+    if (mantissaDigits == 0) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        cText += 'e';
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            cText += text[i++];
+        }
+        if (copyDigits() == 0) {
+            return false;
+        }
+    }
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    return i == text.size();
+}
+
+// The grammar and range of the integer field; the magnitude, of either base, must fit the sign.
+bool ReadInt64Text(std::string_view text, int64_t& value) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i++] == '-';
+    }
+    uint64_t base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    }
+    if (i == text.size()) {
+        return false;
+    }
+    uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        uint64_t digit = 0;
+        if (IsDigit(c)) {
+            digit = static_cast<uint64_t>(c - '0');
+        } else if (base == 16 && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) {
+            digit = static_cast<uint64_t>((c | 0x20) - 'a' + 10);
+        } else {
+            return false;
+        }
+        if (__builtin_mul_overflow(magnitude, base, &magnitude) ||
+            __builtin_add_overflow(magnitude, digit, &magnitude)) {
+            return false;
+        }
+    }
+    const uint64_t limit = uint64_t{1} << 63;
+    if (negative ? magnitude > limit : magnitude >= limit) {
+        return false;
+    }
+    value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+    return true;
+}
+
+long double ReferenceStrtold(const std::string& cText) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    FUZZ_CHECK(cLocale != static_cast<locale_t>(0));
+    char* end = nullptr;
+    const long double value = strtold_l(cText.c_str(), &end, cLocale);
+    FUZZ_CHECK(end == cText.c_str() + cText.size());
+    return value;
+}
+
+bool SameValue(long double a, long double b) {
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
+// A formatted result reads back as a value that formats to the same text, within the 15
+// digits shown.
+void CheckFormat(long double value, std::string_view separator) {
+    const std::string text = FormatGeneral(value, separator);
+    if (std::isnan(value)) {
+        FUZZ_CHECK(text == "NAN");
+        return;
+    }
+    if (std::isinf(value)) {
+        FUZZ_CHECK(text == (value > 0 ? "INF" : "-INF"));
+        return;
+    }
+    if (value == 0) {
+        FUZZ_CHECK(text == "0");
+    }
+    long double again = 0;
+    try {
+        again = ParseExtended(text, separator);
+    } catch (const ConversionError&) {
+        FUZZ_FAIL("a formatted result does not parse");
+    }
+    FUZZ_CHECK(FormatGeneral(again, separator) == text);
+    if (std::fabs(value) >= std::numeric_limits<long double>::min()) {
+        FUZZ_CHECK(std::fabs(again - value) <= std::fabs(value) * 1e-14L);
+    }
+}
+
+void CheckParseExtended(std::string_view text, std::string_view separator) {
+    std::string cText;
+    const bool grammar = ReadFloatText(text, separator, cText);
+    const long double reference = grammar ? ReferenceStrtold(cText) : 0;
+    long double value = 0;
+    try {
+        value = ParseExtended(text, separator);
+    } catch (const ConversionError& e) {
+        // Refused: bad grammar, or beyond the range.
+        FUZZ_CHECK(!grammar || std::isinf(reference));
+        FUZZ_CHECK(MessageIs(e, "'" + std::string(text) + "' is not a valid floating point value"));
+        return;
+    }
+    FUZZ_CHECK(grammar && !std::isinf(reference));
+    FUZZ_CHECK(SameValue(value, reference));
+    CheckFormat(value, separator);
+}
+
+void CheckParseInt64(std::string_view text) {
+    int64_t expected = 0;
+    const bool valid = ReadInt64Text(text, expected);
+    int64_t value = 0;
+    try {
+        value = ParseInt64(text);
+    } catch (const ConversionError& e) {
+        FUZZ_CHECK(!valid);
+        FUZZ_CHECK(MessageIs(e, "'" + std::string(text) + "' is not a valid integer value"));
+        return;
+    }
+    FUZZ_CHECK(valid);
+    FUZZ_CHECK(value == expected);
+    FUZZ_CHECK(ParseInt64(std::to_string(value)) == value);
+}
+
+// Any bit pattern of the extended format, with the explicit integer bit made consistent with
+// the exponent, so that only the encodings arithmetic produces are formatted.
+long double ExtendedFromBits(const uint8_t* data, size_t size) {
+    uint8_t bits[10] = {};
+    std::memcpy(bits, data, size < sizeof bits ? size : sizeof bits);
+    const bool normal = ((bits[9] & 0x7F) | bits[8]) != 0;
+    bits[7] = static_cast<uint8_t>((bits[7] & 0x7F) | (normal ? 0x80 : 0));
+    long double value = 0;
+    std::memcpy(&value, bits, sizeof bits);
+    return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (std::string_view separator : kSeparators) {
+        CheckParseExtended(text, separator);
+    }
+    // Formatting the far ends of the range is slow, so each pattern gets one separator.
+    const std::string_view separator = kSeparators[size > 10 ? data[10] % 3 : 0];
+    CheckFormat(ExtendedFromBits(data, size), separator);
+    CheckParseInt64(text);
+    return 0;
+}

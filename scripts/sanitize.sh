@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UBSan in build-asan/ (the "asan" preset:
+# XXTEA_SANITIZE=ON, no benchmarks) and runs every test there, the fuzz corpora included.
+# The preset sets the sanitizer options and the leak suppressions (scripts/lsan.supp) for the
+# build's test discovery and for ctest. Exits non-zero on any failure or sanitizer report.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+install_missing "${PACKAGES[@]}"
+cd "$ROOT"
+cmake --preset asan >/dev/null
+cmake --build --preset asan --parallel
+ctest --preset asan --parallel "$(nproc)"
