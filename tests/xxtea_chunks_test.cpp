@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ struct PathCase {
     const char* name;
     ChunkPath path;
 };
+
+// Names the path in CTest's listing instead of the parameter's raw bytes.
+void PrintTo(const PathCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ChunkPathTest : public testing::TestWithParam<PathCase> {
   protected:
