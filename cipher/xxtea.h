@@ -45,5 +45,6 @@ inline constexpr int32_t FileOpenFailed = -1;  // the input could not be opened,
 // Encrypts (direction 1) or decrypts the file at the native path `fileName` into a new file
 // named fileName + ".enc" (encrypting) or ".dec", replacing any file of that name.
 // The output is the input's 16 KiB chunks transformed in turn; a short last chunk is padded
-// with zero bytes to whole words. Not reentrant.
+// with zero bytes to whole words. After a failed read the output holds the whole chunks read
+// before it. Not reentrant.
 int32_t XxteaFile(const char* fileName, const Key& key, int32_t direction);

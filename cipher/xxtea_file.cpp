@@ -1,6 +1,8 @@
 // The file entry: the input's 16 KiB chunks, each one independent XXTEA block, written in
 // turn to a file beside it. Files encrypted earlier must keep decrypting, so the layout never
 // changes: no header, a short last chunk padded with zero bytes to whole words.
+// Many chunks go through the buffer at once: large reads and writes cost far less per byte
+// than 16 KiB ones, and whole chunks side by side are what the SIMD lanes transform.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 
 #include "cipher/byte_order.h"
 #include "cipher/xxtea.h"
+#include "cipher/xxtea_chunks.h"
 
 namespace {
 
@@ -23,13 +26,23 @@ constexpr char DecryptSuffix[] = ".dec";
 constexpr size_t SuffixLength = sizeof(EncryptSuffix) - 1;
 static_assert(sizeof(DecryptSuffix) == sizeof(EncryptSuffix));
 
+// 32 chunks, 512 KiB: reads and writes this large cost little more than copying the bytes
+// (64 or 128 chunks are no faster), and it is exactly one group of the widest SIMD path;
+// 8 or 16 chunks would leave most of its lanes idle.
+constexpr int32_t BufferChunks = 32;
+
 // Module-level so that no call allocates; they are why XxteaFile is not reentrant.
-uint32_t ChunkBuffer[ChunkWords];
+alignas(64) uint32_t ChunkBuffer[BufferChunks * ChunkWords];
 char OutputNameBuffer[PATH_MAX];
 
+struct ReadOutcome {
+    size_t bytes;  // arrived in the buffer, also when a read then failed
+    bool failed;
+};
+
 // Reads until `size` bytes arrived or the file ended, so that chunk boundaries stay at
-// multiples of FileChunkSize however read() splits the data. Returns the count, or -1.
-ssize_t ReadFull(int fd, void* buffer, size_t size) {
+// multiples of FileChunkSize however read() splits the data.
+ReadOutcome ReadFull(int fd, void* buffer, size_t size) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
@@ -38,14 +51,14 @@ ssize_t ReadFull(int fd, void* buffer, size_t size) {
             if (errno == EINTR) {
                 continue;
             }
-            return -1;
+            return {done, true};
         }
         if (got == 0) {
             break;
         }
         done += static_cast<size_t>(got);
     }
-    return static_cast<ssize_t>(done);
+    return {done, false};
 }
 
 bool WriteFull(int fd, const void* buffer, size_t size) {
@@ -102,6 +115,26 @@ bool OutputIsInput(const struct stat& input) {
            output.st_ino == input.st_ino;
 }
 
+// Transforms the first `count` bytes of ChunkBuffer, whole chunks first and then at most one
+// short last chunk, and writes them out.
+bool TransformAndWrite(int output, size_t count) {
+    // Only the last chunk can be short. Its word is completed with zero bytes, never with
+    // what the buffer held from the chunk (or the file) before.
+    const size_t padding = (4 - count % 4) % 4;
+    std::memset(reinterpret_cast<unsigned char*>(ChunkBuffer) + count, 0, padding);
+    count += padding;
+
+    const auto wholeChunks = static_cast<int32_t>(count / FileChunkSize);
+    uint32_t* const lastChunk = ChunkBuffer + static_cast<size_t>(wholeChunks) * ChunkWords;
+    const auto lastWords = static_cast<int32_t>(count % FileChunkSize / 4);
+    SwapLittleEndianInPlace(ChunkBuffer, count / 4);
+    XxteaTransformChunks(ChunkBuffer, wholeChunks);
+    XxteaTransform(lastChunk, lastWords);
+    SwapLittleEndianInPlace(ChunkBuffer, count / 4);
+
+    return WriteFull(output, ChunkBuffer, count);
+}
+
 // A failed close of the output may mean lost data; the input was only read, so its close
 // cannot cost anything.
 int32_t CloseBoth(int input, int output, int32_t result) {
@@ -134,26 +167,18 @@ int32_t XxteaFile(const char* fileName, const Key& key, int32_t direction) {
     }
 
     for (;;) {
-        const ssize_t got = ReadFull(input, ChunkBuffer, sizeof(ChunkBuffer));
-        if (got < 0) {
+        const ReadOutcome got = ReadFull(input, ChunkBuffer, sizeof(ChunkBuffer));
+        if (got.failed) {
+            // The output ends as if the file had been read chunk by chunk: the whole chunks
+            // that arrived before the failure are written, the chunk it cut short is not.
+            const size_t whole = got.bytes / FileChunkSize * FileChunkSize;
+            TransformAndWrite(output, whole);
             return CloseBoth(input, output, FileIoFailed);
         }
-        if (got == 0) {
+        if (got.bytes == 0) {
             return CloseBoth(input, output, FileDone);
         }
-        // Only the last chunk can be short. Its word is completed with zero bytes, never with
-        // what the buffer held from the chunk (or the file) before.
-        auto count = static_cast<size_t>(got);
-        const size_t padding = (4 - count % 4) % 4;
-        std::memset(reinterpret_cast<unsigned char*>(ChunkBuffer) + count, 0, padding);
-        count += padding;
-
-        const auto words = static_cast<int32_t>(count / 4);
-        SwapLittleEndianInPlace(ChunkBuffer, static_cast<size_t>(words));
-        XxteaTransform(ChunkBuffer, words);
-        SwapLittleEndianInPlace(ChunkBuffer, static_cast<size_t>(words));
-
-        if (!WriteFull(output, ChunkBuffer, count)) {
+        if (!TransformAndWrite(output, got.bytes)) {
             return CloseBoth(input, output, FileIoFailed);
         }
     }

@@ -26,6 +26,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr size_t Chunk = FileChunkSize;
+constexpr size_t Buffer = 32 * Chunk;  // what XxteaFile reads, transforms and writes at once
 const Key kKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
 size_t RoundUpToWord(size_t n) {
@@ -133,6 +134,32 @@ TEST_F(XxteaFileTest, OutputIsEachSliceTransformedAsOneBlock) {
                 ReadFile(Path(direction == DirectionEncrypt ? "in.enc" : "in.dec"));
             EXPECT_EQ(output.size(), RoundUpToWord(size));
             EXPECT_EQ(output, ExpectedOutput(input, kKey, direction));
+        }
+    }
+}
+
+// The same on both sides of the multi-chunk buffer's edge: a short chunk ending at the
+// buffer's last byte, a buffer followed by nothing, by a one- or two-word chunk or by a lone
+// whole chunk, and several buffers with a tail. Before each, a buffer's worth of 0xFF fills
+// every byte the padding could take from an earlier call.
+TEST_F(XxteaFileTest, OutputIsEachSliceTransformedAsOneBlockAcrossBuffers) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    WriteFile(Path("ff"), Bytes(Buffer, 0xFF));
+    for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
+        for (size_t size : {Buffer - 1, Buffer, Buffer + 1, Buffer + 5, Buffer + Chunk,
+                            3 * Buffer + 2 * Chunk + 10}) {
+            SCOPED_TRACE("direction " + std::to_string(direction) + ", size " +
+                         std::to_string(size));
+            ASSERT_EQ(Transform(Path("ff"), direction), FileDone);
+            const Bytes input = RandomBytes(size, rng);
+            WriteFile(Path("in"), input);
+            ASSERT_EQ(Transform(Path("in"), direction), FileDone);
+            const Bytes output =
+                ReadFile(Path(direction == DirectionEncrypt ? "in.enc" : "in.dec"));
+            EXPECT_EQ(output.size(), RoundUpToWord(size));
+            EXPECT_TRUE(output == ExpectedOutput(input, kKey, direction));
         }
     }
 }
