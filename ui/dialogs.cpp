@@ -7,11 +7,67 @@
 #include <QStringList>
 
 void QtDialogs::Information(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text);
+    MakeMessageBox(parent, QMessageBox::Information, text)->exec();
 }
 
 void QtDialogs::Error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text);
+    MakeMessageBox(parent, QMessageBox::Critical, text)->exec();
+}
+
+QString ElideMiddle(const QString& text, qsizetype kept, qsizetype keptLines) {
+    const qsizetype size = text.size();
+    qsizetype head = 0;
+    for (qsizetype lines = 1; head < size && head < kept; ++head) {
+        if (text[head] == u'\n' && ++lines > keptLines) {
+            break;
+        }
+    }
+    qsizetype tail = size;
+    for (qsizetype lines = 1; tail > head && size - tail < kept; --tail) {
+        if (text[tail - 1] == u'\n' && ++lines > keptLines) {
+            break;
+        }
+    }
+    if (tail - head <= 1) {
+        return text;  // nothing worth leaving out
+    }
+    if (head > 0 && text[head - 1].isHighSurrogate()) {
+        --head;
+    }
+    if (tail < size && text[tail].isLowSurrogate()) {
+        ++tail;
+    }
+    return text.left(head) + QChar(0x2026) + text.mid(tail);
+}
+
+QString BreakLongWords(const QString& text, qsizetype longest) {
+    QString shown;
+    shown.reserve(text.size() + text.size() / longest);
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (run >= longest && !c.isLowSurrogate() && !c.isMark()) {
+            shown += QChar(0x200B);
+            run = 0;
+        }
+        shown += c;
+        if (!c.isSpace()) {
+            ++run;
+        }
+    }
+    return shown;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
+                                            const QString& text) {
+    const QString elided = ElideMiddle(text);
+    auto box = std::make_unique<QMessageBox>(icon, QGuiApplication::applicationDisplayName(),
+                                             BreakLongWords(elided), QMessageBox::Ok, parent);
+    if (elided != text) {
+        box->setDetailedText(text);
+    }
+    return box;
 }
 
 std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const OpenDialogSettings& settings) {

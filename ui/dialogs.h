@@ -3,7 +3,9 @@
 // interface: the program passes the Qt implementation, tests pass one that records what
 // would have been shown and answers the open dialog, so nothing ever blocks on a box.
 
+#include <QMessageBox>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -41,6 +43,23 @@ class QtDialogs : public Dialogs {
     std::optional<QString> OpenFile(QWidget* parent, const OpenDialogSettings& settings) override;
     QString DocumentsFolder() override;
 };
+
+// A box's text as shown. A message names the whole text of a field, so it can be tens of
+// thousands of characters or hundreds of lines long; such a text keeps its start and its end,
+// each at most `kept` characters and `keptLines` lines, with "…" between them. Surrogate
+// pairs stay whole; a text within the limits is returned unchanged.
+QString ElideMiddle(const QString& text, qsizetype kept = 200, qsizetype keptLines = 8);
+
+// Qt's box cuts off whatever part of a word is wider than the box, so a run of more than
+// `longest` characters without a blank gets invisible break opportunities (U+200B), never
+// inside a surrogate pair or before a combining mark.
+QString BreakLongWords(const QString& text, qsizetype longest = 30);
+
+// The box QtDialogs shows: titled with the application's display name, one OK button, the
+// text elided and broken for display and, when it was elided, the whole text behind
+// "Show Details...".
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
+                                            const QString& text);
 
 // "Text Files|*.txt|All Files|*.*" becomes "Text Files (*.txt);;All Files (*)": "*.*" means
 // every file, which here must also offer names without a dot.

@@ -1,0 +1,482 @@
+// Bad texts in every editable field of the three panels. Each press of the panel's button
+// ends in the defined error box or result, never in a crash or a hang, and the window goes on
+// working: after every case the fields get valid texts back and the same button works again.
+// The texts of megabytes would take minutes if any step grew faster than linearly with the
+// length of a text.
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <array>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/ui_form_fixture.h"
+#include "text/block_text.h"
+#include "ui/dialogs.h"
+
+namespace {
+
+// QLineEdit's default maxLength: a longer text set into a line edit is cut to this.
+constexpr qsizetype kLineEditMax = 32767;
+constexpr qsizetype kMegabyte = qsizetype{1} << 20;
+
+QString Utf8(const char* bytes) {
+    return QString::fromUtf8(bytes);
+}
+
+const QString kCtl01 = QChar(0x01);
+const QString kDel = QChar(0x7F);
+const QString kRtlMark = QChar(0x200F);
+
+QString IntegerRefusal(const QString& shown) {
+    return "'" + shown + "' is not a valid integer value.";
+}
+
+QString HexWordRefusal(const QString& text) {
+    return IntegerRefusal("$" + text);
+}
+
+QString FloatRefusal(const QString& shown) {
+    return "'" + shown + "' is not a valid floating point value.";
+}
+
+// Megabytes of text as a person would paste it into a memo: many lines.
+QString Lines(qsizetype bytes, const QString& line) {
+    QString text;
+    text.reserve(bytes + line.size() + 1);
+    while (text.size() < bytes) {
+        text += line;
+        text += u'\n';
+    }
+    return text;
+}
+
+enum class Panel { File, BlockEncrypt, BlockDecrypt, Math };
+
+class BadInputTest : public FormTest {
+  protected:
+    struct Case {
+        const char* label;
+        QWidget* field;
+        QString text;
+        std::vector<RecordingDialogs::Box> boxes;
+        std::optional<QString> output;  // the panel's output afterwards; nothing: unchanged
+    };
+    // The error box with `message`; the panel's output stays as it was.
+    static Case Refused(const char* label, QWidget* field, const QString& text,
+                        const QString& message) {
+        return {label, field, text, {ErrorBox(message)}, std::nullopt};
+    }
+    // No box, and `output` as the panel's output.
+    static Case Gives(const char* label, QWidget* field, const QString& text,
+                      const QString& output) {
+        return {label, field, text, {}, output};
+    }
+    // The file panel's information box, and `output` as the names of the encrypted files.
+    static Case Says(const char* label, QWidget* field, const QString& text, const QString& message,
+                     const QString& output = "") {
+        return {label, field, text, {InformationBox(message)}, output};
+    }
+
+    void SetUp() override {
+        FormTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        inputPath = QDir(folder.path()).filePath("in.txt");
+        QFile input(inputPath);
+        ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+        ASSERT_EQ(input.write("some plain text"), 15);
+        input.close();
+        form->edFilename->setText(inputPath);
+        form->memoCiphertext->setPlainText(kZeroBlockEncrypted);
+        for (QWidget* field : EditableFields()) {
+            defaults[field] = TextOf(field);
+        }
+    }
+
+    std::vector<QWidget*> EditableFields() const {
+        return {form->edFilename, form->edKKey1,       form->edKKey2,        form->edKKey3,
+                form->edKKey4,    form->edKey1,        form->edKey2,         form->edKey3,
+                form->edKey4,     form->memoPlainText, form->memoCiphertext, form->edDouble,
+                form->ed64bitInt};
+    }
+
+    Panel PanelOf(QWidget* field) const {
+        for (QWidget* f :
+             {form->edFilename, form->edKKey1, form->edKKey2, form->edKKey3, form->edKKey4}) {
+            if (field == f) {
+                return Panel::File;
+            }
+        }
+        if (field == form->memoCiphertext) {
+            return Panel::BlockDecrypt;
+        }
+        if (field == form->edDouble || field == form->ed64bitInt) {
+            return Panel::Math;
+        }
+        return Panel::BlockEncrypt;
+    }
+
+    QPushButton* ButtonOf(Panel panel) const {
+        switch (panel) {
+            case Panel::File:
+                return form->btEncDec;
+            case Panel::BlockEncrypt:
+                return form->btEncBlock;
+            case Panel::BlockDecrypt:
+                return form->btDecBlock;
+            case Panel::Math:
+                break;
+        }
+        return form->btCalc;
+    }
+
+    static QString TextOf(QWidget* field) {
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+            return edit->text();
+        }
+        return static_cast<QPlainTextEdit*>(field)->toPlainText();
+    }
+
+    static void SetText(QWidget* field, const QString& text) {
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+            edit->setText(text);
+        } else {
+            static_cast<QPlainTextEdit*>(field)->setPlainText(text);
+        }
+    }
+
+    // What the panel's button changes: the encrypted files in the folder, or the text of the
+    // panel's result field.
+    QString Output(Panel panel) const {
+        switch (panel) {
+            case Panel::File:
+                return QDir(folder.path()).entryList({"*.enc"}, QDir::Files).join(u'|');
+            case Panel::BlockEncrypt:
+                return form->memoCiphertext->toPlainText();
+            case Panel::BlockDecrypt:
+                return form->memoPlainText->toPlainText();
+            case Panel::Math:
+                break;
+        }
+        return form->edResult->text();
+    }
+
+    void MarkOutput(Panel panel) {
+        switch (panel) {
+            case Panel::File:
+                for (const QString& name : QDir(folder.path()).entryList({"*.enc"}, QDir::Files)) {
+                    ASSERT_TRUE(QFile::remove(QDir(folder.path()).filePath(name)));
+                }
+                return;
+            case Panel::BlockEncrypt:
+                return form->memoCiphertext->setPlainText("untouched");
+            case Panel::BlockDecrypt:
+                return form->memoPlainText->setPlainText("untouched");
+            case Panel::Math:
+                return form->edResult->setText("untouched");
+        }
+    }
+
+    void RestoreDefaults() {
+        for (const auto& [field, text] : defaults) {
+            SetText(field, text);
+        }
+    }
+
+    // With every field valid again, the panel's button does its work.
+    void ExpectPanelWorks(Panel panel) {
+        SCOPED_TRACE("the valid operation afterwards");
+        RestoreDefaults();
+        MarkOutput(panel);
+        QTest::mouseClick(ButtonOf(panel), Qt::LeftButton);
+        switch (panel) {
+            case Panel::File:
+                ExpectBoxes({InformationBox("Success!")});
+                EXPECT_EQ(Output(panel), "in.txt.enc");
+                return;
+            case Panel::BlockEncrypt:
+                ExpectBoxes({});
+                EXPECT_EQ(Output(panel), kZeroBlockEncrypted);
+                return;
+            case Panel::BlockDecrypt:
+                ExpectBoxes({});
+                EXPECT_EQ(Output(panel), "0000000000000000");
+                return;
+            case Panel::Math:
+                ExpectBoxes({});
+                EXPECT_EQ(Output(panel), "-0.399455815905235");
+                return;
+        }
+    }
+
+    void Run(const Case& c) {
+        SCOPED_TRACE(c.field->objectName().toStdString() + ": " + c.label);
+        const Panel panel = PanelOf(c.field);
+        RestoreDefaults();
+        MarkOutput(panel);
+        const QString before = Output(panel);
+        SetText(c.field, c.text);
+        QTest::mouseClick(ButtonOf(panel), Qt::LeftButton);
+        ExpectBoxes(c.boxes);
+        EXPECT_EQ(Output(panel), c.output.value_or(before));
+        ExpectPanelWorks(panel);
+    }
+
+    // The block of 16 zero digits under the block panel's starting key.
+    static inline const QString kZeroBlockEncrypted = "31E1DD346F27E1EC";
+
+    static QString BlockEncrypted(const std::string& block, const std::array<std::string, 4>& key) {
+        return QString::fromStdString(
+            TransformHexBlock(block, {key[0], key[1], key[2], key[3]}, DirectionEncrypt));
+    }
+
+    QTemporaryDir folder;
+    QString inputPath;
+    std::map<QWidget*, QString> defaults;
+};
+
+// Texts that are no key word, no number and no integer: every key field and both number
+// fields refuse them with their message naming the text (cut to what a line edit holds).
+TEST_F(BadInputTest, KeyAndNumberFieldsRefuseTextsThatAreNoNumber) {
+    const std::pair<const char*, QString> texts[] = {
+        {"empty", ""},
+        {"blanks", "   "},
+        {"tab before", "\t1"},
+        {"line break after", "1\n"},
+        {"line break inside", "1\r\n2"},
+        {"DEL", "1" + kDel},
+        {"0x01", kCtl01 + "1"},
+        {"letters", Utf8("na\xc3\xafve")},
+        {"emoji", Utf8("\xf0\x9f\x98\x80")},
+        {"right-to-left mark", kRtlMark + "1"},
+        {"a megabyte of letters", QString(kMegabyte, u'g')},
+        {"a megabyte of blanks", QString(kMegabyte, u' ')},
+    };
+    const std::pair<QLineEdit*, QString (*)(const QString&)> fields[] = {
+        {form->edKKey1, HexWordRefusal}, {form->edKKey2, HexWordRefusal},
+        {form->edKKey3, HexWordRefusal}, {form->edKKey4, HexWordRefusal},
+        {form->edKey1, HexWordRefusal},  {form->edKey2, HexWordRefusal},
+        {form->edKey3, HexWordRefusal},  {form->edKey4, HexWordRefusal},
+        {form->edDouble, FloatRefusal},  {form->ed64bitInt, IntegerRefusal},
+    };
+    for (const auto& [field, refusal] : fields) {
+        for (const auto& [label, text] : texts) {
+            Run(Refused(label, field, text, refusal(text.left(kLineEditMax))));
+        }
+    }
+}
+
+// Results that depend on the field: the memos trim control characters at both ends and take
+// at most 4096 digits, whatever the length of the text; huge numbers that parse are used.
+TEST_F(BadInputTest, FieldsGiveTheirDefinedResultForOddTexts) {
+    const QString tooLong = "Block is longer than 4096 hexadecimal digits.";
+    const QString block = "0000000000000000";
+    const QString blanks = Lines(4 * kMegabyte, QString(63, u' '));
+    const QString zeros(kLineEditMax, u'0');
+    const std::string k2 = "7f4a7c15", k3 = "f39cc060", k4 = "5cedc834";
+    QWidget* const plain = form->memoPlainText;
+    QWidget* const cipher = form->memoCiphertext;
+    const Case cases[] = {
+        Gives("empty", plain, "", ""),
+        Gives("blanks and line breaks", plain, " \t\r\n \n", ""),
+        Gives("megabytes of blanks", plain, blanks, ""),
+        Refused("megabytes of digits", plain, Lines(4 * kMegabyte, QString(63, u'0')), tooLong),
+        Refused("a long line of digits", plain, QString(64 * 1024, u'0'), tooLong),
+        Gives("the longest block", plain, QString(4096, u'0'),
+              BlockEncrypted(std::string(4096, '0'), {"9e3779b9", k2, k3, k4})),
+        Gives("control characters around", plain,
+              kCtl01 + "\t" + QChar(0) + " " + block + " \x1f\r\n", kZeroBlockEncrypted),
+        // DEL is no control character to Trim: last and unpaired it is dropped, first it
+        // makes a bad pair.
+        Gives("DEL after", plain, block + kDel, kZeroBlockEncrypted),
+        Refused("DEL before", plain, kDel + block, IntegerRefusal("$" + kDel + "0")),
+        Refused("tab inside", plain, "00000000\t00000000", IntegerRefusal("$\t0")),
+        Refused("0x01 inside", plain, "0000" + kCtl01 + "000", IntegerRefusal("$" + kCtl01 + "0")),
+        // Pairs are of the text's UTF-8 bytes, so the message names a pair that may end or
+        // start inside a letter; the box shows such a cut byte as a replacement character.
+        Refused("letter", plain, Utf8("\xc3\xa9"), IntegerRefusal(Utf8("$\xc3\xa9"))),
+        Refused("letter after a digit", plain, Utf8("0\xc3\xa9"), IntegerRefusal(Utf8("$0\xc3"))),
+        Refused("emoji", plain, Utf8("\xf0\x9f\x98\x80"), IntegerRefusal(Utf8("$\xf0\x9f"))),
+        Refused("right-to-left mark", plain, kRtlMark + block, IntegerRefusal(Utf8("$\xe2\x80"))),
+        Refused("megabytes of digits", cipher, Lines(4 * kMegabyte, QString(63, u'F')), tooLong),
+        Gives("megabytes of blanks", cipher, blanks, ""),
+        Refused("emoji", cipher, Utf8("\xf0\x9f\x98\x80"), IntegerRefusal(Utf8("$\xf0\x9f"))),
+
+        // A key word may have any number of leading zeros.
+        Gives("zeros filling the field", form->edKey1, zeros,
+              BlockEncrypted(block.toStdString(), {"0", k2, k3, k4})),
+        Says("zeros filling the field", form->edKKey3, zeros, "Success!", "in.txt.enc"),
+        Gives("zeros filling the field", form->edDouble, zeros, "0"),
+        Refused("zeros filling the field", form->ed64bitInt, zeros,
+                "Floating point division by zero."),
+        Refused("a number beyond the range", form->edDouble, "1" + zeros.mid(1),
+                FloatRefusal("1" + zeros.mid(1))),
+        Refused("an integer beyond the range", form->ed64bitInt, QString(kMegabyte, u'9'),
+                IntegerRefusal(QString(kLineEditMax, u'9'))),
+    };
+    for (const Case& c : cases) {
+        Run(c);
+    }
+}
+
+// The name is used as typed. Names that no file has say "Failure!" and write nothing; names
+// of any script and with control characters name their file like any other.
+TEST_F(BadInputTest, FileNamesAreUsedAsTyped) {
+    const QDir dir(folder.path());
+    QWidget* const name = form->edFilename;
+    std::vector<Case> cases = {
+        Says("empty", name, "", "Failure!"),
+        Says("blanks", name, "   ", "Failure!"),
+        Says("a tab", name, "\t", "Failure!"),
+        Says("line break after", name, inputPath + "\n", "Failure!"),
+        Says("a megabyte of letters", name, dir.filePath(QString(kMegabyte, u'n')), "Failure!"),
+        Says("the folder", name, folder.path(), "Failure!"),
+    };
+    const QString names[] = {
+        Utf8("na\xc3\xafve caf\xc3\xa9.txt"),
+        Utf8("\xf0\x9f\x94\x91 key"),
+        kRtlMark + "rtl",
+        " spaced ",
+        "tab\tname",
+        "line\nbreak",
+        "ctl" + kCtl01 + kDel,
+    };
+    for (const QString& fileName : names) {
+        QFile file(dir.filePath(fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("x"), 1);
+        cases.push_back(
+            Says("an existing odd name", name, file.fileName(), "Success!", fileName + ".enc"));
+    }
+    // A file whose name is not UTF-8 cannot be named by the field: its text holds a
+    // replacement character instead of the byte, which names no file.
+    const std::string latin1 = QFile::encodeName(dir.path()).toStdString() + "/caf\xe9";
+    std::ofstream(latin1) << "x";
+    cases.push_back(
+        Says("a name that is not UTF-8", name, QFile::decodeName(latin1.c_str()), "Failure!"));
+    for (const Case& c : cases) {
+        Run(c);
+    }
+}
+
+// A NUL character is a character of the text like any other: the message names the text
+// after it as well, and a file name with it names no file. Here the texts are cut at the NUL
+// on their way to the error box and to the file transform.
+TEST_F(BadInputTest, ANulCharacterCutsNeitherTheMessageNorTheFileName) {
+    const QString nul(QChar(0));
+    const Case cases[] = {
+        Refused("inside a key word", form->edKKey2, "84" + nul + "02916",
+                HexWordRefusal("84" + nul + "02916")),
+        Refused("first in a key word", form->edKey4, nul + "1", HexWordRefusal(nul + "1")),
+        Refused("inside the block", form->memoPlainText, "00" + nul + "0000",
+                IntegerRefusal("$" + nul + "0")),
+        Refused("inside x", form->edDouble, "1" + nul + "5", FloatRefusal("1" + nul + "5")),
+        Refused("inside y", form->ed64bitInt, "1" + nul + "5", IntegerRefusal("1" + nul + "5")),
+        // Cut at the NUL, the name would be that of the input beside it.
+        Says("after an existing name", form->edFilename, inputPath + nul + ".other", "Failure!"),
+    };
+    for (const Case& c : cases) {
+        Run(c);
+    }
+}
+
+// --- How the real boxes show very long texts ----------------------------------------------
+
+const QString kEllipsis = QChar(0x2026);
+const QString kBreak = QChar(0x200B);
+
+TEST(ElideMiddleTest, KeepsBothEndsOfLongTexts) {
+    struct Case {
+        QString text;
+        qsizetype kept;
+        qsizetype keptLines;
+        QString shown;
+    };
+    const QString key = Utf8("\xf0\x9f\x94\x91");  // two UTF-16 units
+    const Case cases[] = {
+        {"", 3, 8, ""},
+        {"abcdefg", 3, 8, "abcdefg"},  // one character left out is not worth it
+        {"abcdefgh", 3, 8, "abc" + kEllipsis + "fgh"},
+        {QString(32767, u'x'), 200, 8, QString(200, u'x') + kEllipsis + QString(200, u'x')},
+        {"a\nb\nc\nd\ne", 100, 2, "a\nb" + kEllipsis + "d\ne"},
+        {"a\nb\nc\nd\ne", 100, 3, "a\nb\nc\nd\ne"},
+        {QString(500, u'\n'), 200, 8, QString(7, u'\n') + kEllipsis + QString(7, u'\n')},
+        // A pair at either cut stays whole, on the side of the ellipsis.
+        {"ab" + key + "cdefghi", 3, 8, "ab" + kEllipsis + "ghi"},
+        {"abcdefg" + key + "hi", 3, 8, "abc" + kEllipsis + "hi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        EXPECT_EQ(ElideMiddle(c.text, c.kept, c.keptLines), c.shown);
+    }
+}
+
+TEST(BreakLongWordsTest, BreaksRunsWithoutBlanksOnly) {
+    const QString key = Utf8("\xf0\x9f\x94\x91");
+    const QString acute = QChar(0x0301);  // combines with the letter before it
+    const std::pair<QString, QString> cases[] = {
+        {"", ""},
+        {"abc def", "abc def"},
+        {"abcdefg", "abc" + kBreak + "def" + kBreak + "g"},
+        {"ab cdef\nghij", "ab cde" + kBreak + "f\nghi" + kBreak + "j"},
+        {"ab" + key + "c", "ab" + key + kBreak + "c"},
+        {"abc" + acute + "d", "abc" + acute + kBreak + "d"},
+    };
+    for (const auto& [text, shown] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(BreakLongWords(text, 3), shown);
+    }
+}
+
+// A whole field in a message made a box far taller than the screen, its button out of reach,
+// and a long word was cut off at the box's edge. The box shows the ends, all of them, and
+// keeps the whole text in its details.
+TEST(MessageBoxTest, ABoxForAHugeMessageFitsTheScreenAndShowsAllItsText) {
+    const QString messages[] = {
+        HexWordRefusal(QString(kLineEditMax, u'g')),
+        HexWordRefusal(QString(kLineEditMax, u'W')),
+        FloatRefusal(QString(kLineEditMax, u'\n')),
+        IntegerRefusal(QString(kLineEditMax / 2, u'1') + " " + QString(kLineEditMax / 2, u'2')),
+        FloatRefusal(QString(100, u'W')),  // not elided, only broken
+    };
+    for (const QString& message : messages) {
+        SCOPED_TRACE(message.left(20).toStdString());
+        const auto box = MakeMessageBox(nullptr, QMessageBox::Critical, message);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_LE(box->width(), screen.width());
+        EXPECT_LE(box->height(), screen.height());
+        EXPECT_EQ(box->windowTitle(), "XXTEA Workbench");
+        const QString elided = ElideMiddle(message);
+        EXPECT_EQ(box->text(), BreakLongWords(elided));
+        EXPECT_EQ(box->detailedText(), elided == message ? "" : message);
+
+        QLabel* shown = nullptr;
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == box->text()) {
+                shown = label;
+            }
+        }
+        ASSERT_NE(shown, nullptr);
+        const QRect needed = shown->fontMetrics().boundingRect(QRect(0, 0, shown->width(), 1 << 20),
+                                                               Qt::TextWordWrap, shown->text());
+        EXPECT_LE(needed.width(), shown->width()) << "text cut off at the right";
+        EXPECT_LE(needed.height(), shown->height()) << "text cut off at the bottom";
+    }
+    const auto box = MakeMessageBox(nullptr, QMessageBox::Information, "Success!");
+    EXPECT_EQ(box->text(), "Success!");
+    EXPECT_EQ(box->detailedText(), "");
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+}
+
+}  // namespace
