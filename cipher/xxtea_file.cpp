@@ -135,6 +135,22 @@ bool TransformAndWrite(int output, size_t count) {
     return WriteFull(output, ChunkBuffer, count);
 }
 
+// Created anew, or an existing file replaced. O_NONBLOCK makes the open of a FIFO that nobody
+// reads fail instead of waiting for a reader forever; writes block again as usual.
+int OpenOutput() {
+    const int fd =
+        open(OutputNameBuffer, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // A failed close of the output may mean lost data; the input was only read, so its close
 // cannot cost anything.
 int32_t CloseBoth(int input, int output, int32_t result) {
@@ -160,7 +176,7 @@ int32_t XxteaFile(const char* fileName, const Key& key, int32_t direction) {
         close(input);
         return FileOpenFailed;
     }
-    const int output = open(OutputNameBuffer, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int output = OpenOutput();
     if (output < 0) {
         close(input);
         return FileOpenFailed;

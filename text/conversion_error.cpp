@@ -14,7 +14,8 @@ std::string Quoted(std::string_view shown, std::string_view tail) {
 
 }  // namespace
 
-ConversionError::ConversionError(const std::string& message) : std::runtime_error(message) {}
+ConversionError::ConversionError(const std::string& message)
+    : std::runtime_error(message), message_(std::make_shared<const std::string>(message)) {}
 
 ConversionError InvalidIntegerError(std::string_view shown) {
     return ConversionError(Quoted(shown, " is not a valid integer value"));

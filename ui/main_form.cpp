@@ -317,7 +317,7 @@ void TForm1::RunGuarded(void (TForm1::*handler)()) {
     try {
         (this->*handler)();
     } catch (const ConversionError& e) {
-        dialogs_.Error(this, ErrorBoxText(e.what()));
+        dialogs_.Error(this, ErrorBoxText(e.Message()));
     } catch (const ArithmeticError& e) {
         dialogs_.Error(this, ErrorBoxText(e.what()));
     } catch (const std::exception& e) {
@@ -409,8 +409,9 @@ void TForm1::btEncDecClick() {
     const Key key = ParseKeyWords(KeyFieldTexts({edKKey1, edKKey2, edKKey3, edKKey4}).Views());
     const int32_t direction = rbEnc->isChecked() ? DirectionEncrypt : DirectionDecrypt;
     const QByteArray name = QFile::encodeName(edFilename->text());
-    int32_t result = 0;
-    {
+    int32_t result = FileOpenFailed;
+    // A path cannot hold a NUL: cut there it would name another file than the one typed.
+    if (!name.contains('\0')) {
         const BusyCursor busy;
         result = XxteaFile(name.constData(), key, direction);
     }
