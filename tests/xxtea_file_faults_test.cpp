@@ -37,6 +37,7 @@
 
 #include "cipher/byte_order.h"
 #include "cipher/xxtea.h"
+#include "tests/file_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -138,38 +139,11 @@ class ArmedFaults {
 
 // --- Expected output and the folder's state -----------------------------------------------
 
-using Bytes = std::vector<uint8_t>;
-
 constexpr size_t Chunk = FileChunkSize;
 const Key kKey{0x9E3779B9, 0x7F4A7C15, 0xF39CC060, 0x5CEDC834};
 
-// Each 16 KiB slice as one block, a short last slice completed with zero bytes.
 Bytes ExpectedOutput(const Bytes& input, int32_t direction) {
-    Bytes out;
-    std::vector<uint32_t> words(Chunk / 4);
-    for (size_t at = 0; at < input.size(); at += Chunk) {
-        const size_t count = std::min(Chunk, input.size() - at);
-        const size_t padded = (count + 3) / 4 * 4;
-        LoadLittleEndian(input.data() + at, count, words.data());
-        XxteaBlock(words.data(), kKey, static_cast<int32_t>(padded / 4), direction);
-        out.resize(at + padded);
-        StoreLittleEndian(words.data(), padded, out.data() + at);
-    }
-    return out;
-}
-
-Bytes RandomBytes(size_t n, std::mt19937& rng) {
-    Bytes bytes(n);
-    for (auto& b : bytes) {
-        b = static_cast<uint8_t>(rng());
-    }
-    return bytes;
-}
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << "cannot read " << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ExpectedFileOutput(input, kKey, direction);
 }
 
 uint64_t Fnv1a(const Bytes& bytes) {
@@ -210,33 +184,9 @@ std::string Describe(const fs::path& path) {
     }
 }
 
-int OpenDescriptorCount() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
-}
-
-// A fresh folder per test. Files are made with a modification time in the past, so that any
-// write to them shows; every test also proves that no descriptor was left open.
-class FileFaultTest : public ::testing::Test {
+// Files are made with a modification time in the past, so that any write to them shows.
+class FileFaultTest : public TempFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "xxtea_faults_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        descriptorsAtStart_ = OpenDescriptorCount();
-    }
-
-    void TearDown() override {
-        EXPECT_EQ(OpenDescriptorCount(), descriptorsAtStart_) << "a file descriptor leaked";
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    fs::path Path(const std::string& name) const { return dir_ / name; }
-
     void MakeFile(const std::string& name, const Bytes& bytes) const {
         {
             std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
@@ -264,9 +214,6 @@ class FileFaultTest : public ::testing::Test {
         after.erase(output);
         EXPECT_EQ(after, expected);
     }
-
-    fs::path dir_;
-    int descriptorsAtStart_ = 0;
 };
 
 int32_t Transform(const fs::path& input, int32_t direction = DirectionEncrypt) {

@@ -18,12 +18,11 @@
 
 #include "cipher/byte_order.h"
 #include "cipher/xxtea.h"
+#include "tests/file_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 constexpr size_t Chunk = FileChunkSize;
 constexpr size_t Buffer = 32 * Chunk;  // what XxteaFile reads, transforms and writes at once
@@ -33,70 +32,8 @@ size_t RoundUpToWord(size_t n) {
     return (n + 3) / 4 * 4;
 }
 
-// What the file transform must write: each 16 KiB slice as one block, a short last slice
-// completed with zero bytes to whole words.
-Bytes ExpectedOutput(const Bytes& input, const Key& key, int32_t direction) {
-    Bytes out;
-    std::vector<uint32_t> words(Chunk / 4);
-    for (size_t at = 0; at < input.size(); at += Chunk) {
-        const size_t count = std::min(Chunk, input.size() - at);
-        const size_t padded = RoundUpToWord(count);
-        LoadLittleEndian(input.data() + at, count, words.data());
-        XxteaBlock(words.data(), key, static_cast<int32_t>(padded / 4), direction);
-        out.resize(at + padded);
-        StoreLittleEndian(words.data(), padded, out.data() + at);
-    }
-    return out;
-}
-
-Bytes RandomBytes(size_t n, std::mt19937& rng) {
-    Bytes bytes(n);
-    for (auto& b : bytes) {
-        b = static_cast<uint8_t>(rng());
-    }
-    return bytes;
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << "cannot read " << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int OpenDescriptorCount() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
-}
-
-// A fresh folder per test; every test also proves that no descriptor was left open.
-class XxteaFileTest : public ::testing::Test {
+class XxteaFileTest : public TempFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "xxtea_file_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        descriptorsAtStart_ = OpenDescriptorCount();
-    }
-
-    void TearDown() override {
-        EXPECT_EQ(OpenDescriptorCount(), descriptorsAtStart_) << "a file descriptor leaked";
-        std::error_code ignored;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir_, ignored);
-    }
-
-    fs::path Path(const std::string& name) const { return dir_ / name; }
-
     // The folder's names, sorted: shows what a call created.
     std::vector<std::string> Listing() const {
         std::vector<std::string> names;
@@ -106,9 +43,6 @@ class XxteaFileTest : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    fs::path dir_;
-    int descriptorsAtStart_ = 0;
 };
 
 int32_t Transform(const fs::path& input, int32_t direction, const Key& key = kKey) {
@@ -133,7 +67,7 @@ TEST_F(XxteaFileTest, OutputIsEachSliceTransformedAsOneBlock) {
             const Bytes output =
                 ReadFile(Path(direction == DirectionEncrypt ? "in.enc" : "in.dec"));
             EXPECT_EQ(output.size(), RoundUpToWord(size));
-            EXPECT_EQ(output, ExpectedOutput(input, kKey, direction));
+            EXPECT_EQ(output, ExpectedFileOutput(input, kKey, direction));
         }
     }
 }
@@ -159,7 +93,7 @@ TEST_F(XxteaFileTest, OutputIsEachSliceTransformedAsOneBlockAcrossBuffers) {
             const Bytes output =
                 ReadFile(Path(direction == DirectionEncrypt ? "in.enc" : "in.dec"));
             EXPECT_EQ(output.size(), RoundUpToWord(size));
-            EXPECT_TRUE(output == ExpectedOutput(input, kKey, direction));
+            EXPECT_TRUE(output == ExpectedFileOutput(input, kKey, direction));
         }
     }
 }
@@ -197,7 +131,7 @@ TEST_F(XxteaFileTest, PaddingIsZeroNotBytesOfAnEarlierChunk) {
         const Bytes input = RandomBytes(size, rng);
         WriteFile(Path("in"), input);
         ASSERT_EQ(Transform(Path("in"), DirectionEncrypt), FileDone);
-        EXPECT_EQ(ReadFile(Path("in.enc")), ExpectedOutput(input, kKey, DirectionEncrypt));
+        EXPECT_EQ(ReadFile(Path("in.enc")), ExpectedFileOutput(input, kKey, DirectionEncrypt));
     }
 }
 
@@ -246,7 +180,7 @@ TEST_F(XxteaFileTest, ExistingOutputIsReplacedAndTruncated) {
     WriteFile(Path("a"), input);
     WriteFile(Path("a.enc"), Bytes(3 * Chunk, 0x5A));
     ASSERT_EQ(Transform(Path("a"), DirectionEncrypt), FileDone);
-    EXPECT_EQ(ReadFile(Path("a.enc")), ExpectedOutput(input, kKey, DirectionEncrypt));
+    EXPECT_EQ(ReadFile(Path("a.enc")), ExpectedFileOutput(input, kKey, DirectionEncrypt));
 }
 
 // Nothing records the key, so a wrong key is not an error: it gives other bytes.
@@ -257,7 +191,7 @@ TEST_F(XxteaFileTest, DecryptingWithAnotherKeySucceeds) {
     const Key other{1, 2, 3, 4};
     ASSERT_EQ(Transform(Path("a.enc"), DirectionDecrypt, other), FileDone);
     const Bytes decrypted = ReadFile(Path("a.enc.dec"));
-    EXPECT_EQ(decrypted, ExpectedOutput(ReadFile(Path("a.enc")), other, DirectionDecrypt));
+    EXPECT_EQ(decrypted, ExpectedFileOutput(ReadFile(Path("a.enc")), other, DirectionDecrypt));
     EXPECT_NE(decrypted, input);
 }
 
@@ -407,7 +341,7 @@ TEST_F(XxteaFileTest, WriteStoppedPartWayGivesZeroAndKeepsWrittenChunks) {
     EXPECT_EQ(result, FileIoFailed);
     const Bytes output = ReadFile(Path("in.enc"));
     ASSERT_EQ(output.size(), limit);
-    const Bytes expected = ExpectedOutput(input, kKey, DirectionEncrypt);
+    const Bytes expected = ExpectedFileOutput(input, kKey, DirectionEncrypt);
     EXPECT_TRUE(std::equal(output.begin(), output.begin() + Chunk, expected.begin()));
 }
 
