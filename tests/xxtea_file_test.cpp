@@ -34,6 +34,17 @@ size_t RoundUpToWord(size_t n) {
 
 class XxteaFileTest : public TempFolderTest {
   protected:
+    // Writes `input` as "in", transforms it, and checks that the output is each 16 KiB slice
+    // transformed alone. Contents are compared whole, not printed: they can be megabytes.
+    void ExpectEachSliceTransformed(const Bytes& input, int32_t direction) const {
+        WriteFile(Path("in"), input);
+        ASSERT_EQ(XxteaFile(Path("in").c_str(), kKey, direction), FileDone);
+        const Bytes output = ReadFile(Path(direction == DirectionEncrypt ? "in.enc" : "in.dec"));
+        EXPECT_EQ(output.size(), RoundUpToWord(input.size()));
+        EXPECT_TRUE(output == ExpectedFileOutput(input, kKey, direction))
+            << "the output is not each slice transformed alone";
+    }
+
     // The folder's names, sorted: shows what a call created.
     std::vector<std::string> Listing() const {
         std::vector<std::string> names;
@@ -61,13 +72,7 @@ TEST_F(XxteaFileTest, OutputIsEachSliceTransformedAsOneBlock) {
                             Chunk - 1, Chunk, Chunk + 1, 2 * Chunk, 3 * Chunk + 4095 * 4 + 3}) {
             SCOPED_TRACE("direction " + std::to_string(direction) + ", size " +
                          std::to_string(size));
-            const Bytes input = RandomBytes(size, rng);
-            WriteFile(Path("in"), input);
-            ASSERT_EQ(Transform(Path("in"), direction), FileDone);
-            const Bytes output =
-                ReadFile(Path(direction == DirectionEncrypt ? "in.enc" : "in.dec"));
-            EXPECT_EQ(output.size(), RoundUpToWord(size));
-            EXPECT_EQ(output, ExpectedFileOutput(input, kKey, direction));
+            ExpectEachSliceTransformed(RandomBytes(size, rng), direction);
         }
     }
 }
@@ -87,13 +92,7 @@ TEST_F(XxteaFileTest, OutputIsEachSliceTransformedAsOneBlockAcrossBuffers) {
             SCOPED_TRACE("direction " + std::to_string(direction) + ", size " +
                          std::to_string(size));
             ASSERT_EQ(Transform(Path("ff"), direction), FileDone);
-            const Bytes input = RandomBytes(size, rng);
-            WriteFile(Path("in"), input);
-            ASSERT_EQ(Transform(Path("in"), direction), FileDone);
-            const Bytes output =
-                ReadFile(Path(direction == DirectionEncrypt ? "in.enc" : "in.dec"));
-            EXPECT_EQ(output.size(), RoundUpToWord(size));
-            EXPECT_TRUE(output == ExpectedFileOutput(input, kKey, direction));
+            ExpectEachSliceTransformed(RandomBytes(size, rng), direction);
         }
     }
 }
