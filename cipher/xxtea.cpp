@@ -44,11 +44,18 @@ void XxteaTransform(uint32_t* words, int32_t n) {
     if (n < 2) {
         return;
     }
+    XxteaTransformWith(words, n, *CipherContext.Key, CipherContext.Direction);
+}
+
+void XxteaTransformWith(uint32_t* words, int32_t n, const Key& key, int32_t direction) {
+    if (n < 2) {
+        return;
+    }
     const auto count = static_cast<uint32_t>(n);
-    if (CipherContext.Direction == DirectionEncrypt) {
-        Encrypt(words, count, *CipherContext.Key);
+    if (direction == DirectionEncrypt) {
+        Encrypt(words, count, key);
     } else {
-        Decrypt(words, count, *CipherContext.Key);
+        Decrypt(words, count, key);
     }
 }
 

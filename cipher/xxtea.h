@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 // Four key words, k[0] first.
 using Key = std::array<uint32_t, 4>;
@@ -33,6 +36,10 @@ void XxteaTransform(uint32_t* words, int32_t n);
 // Sets CipherContext to (key, direction), then runs XxteaTransform on data[0..n-1].
 void XxteaBlock(uint32_t* data, const Key& key, int32_t n, int32_t direction);
 
+// XxteaTransform with the key and direction passed in: reads no shared state, so any number
+// may run at once.
+void XxteaTransformWith(uint32_t* words, int32_t n, const Key& key, int32_t direction);
+
 // Files are cut into independent chunks of this many bytes, each one XXTEA block.
 inline constexpr int32_t FileChunkSize = 16384;
 
@@ -41,6 +48,7 @@ inline constexpr int32_t FileDone = 1;         // the whole input was read, tran
 inline constexpr int32_t FileIoFailed = 0;     // a read or a write failed; both files closed
 inline constexpr int32_t FileOpenFailed = -1;  // the input could not be opened, or the output
                                                // could not be created (or named)
+inline constexpr int32_t FileCancelled = -2;   // XxteaFileJob only: its observer asked to stop
 
 // Encrypts (direction 1) or decrypts the file at the native path `fileName` into a new file
 // named fileName + ".enc" (encrypting) or ".dec", replacing any file of that name.
@@ -48,3 +56,38 @@ inline constexpr int32_t FileOpenFailed = -1;  // the input could not be opened,
 // with zero bytes to whole words. After a failed read the output holds the whole chunks read
 // before it. Not reentrant.
 int32_t XxteaFile(const char* fileName, const Key& key, int32_t direction);
+
+// --- File jobs: progress, cancel and the reason of a failure ------------------------------
+
+// Where a file job stopped short.
+enum class FileStep {
+    None,          // it did not: the job succeeded
+    OpenInput,     // the input is missing, unreadable or not a regular file
+    CreateOutput,  // the output name is too long, leads to the input, or cannot be created
+    Read,          // reading the input failed part-way
+    Write,         // writing the output failed (a full disk, for instance)
+    InputChanged,  // the input's size or modification time changed while it was read
+    Commit,        // the finished output could not be closed or put in place
+    Cancelled,     // the observer asked to stop
+};
+
+struct FileJobReport {
+    int32_t Result = FileOpenFailed;  // the job's result code
+    FileStep Step = FileStep::None;
+    int Error = 0;                    // errno of the call that failed; 0 when none applies
+    uint64_t InputBytes = 0;          // the input's size when the job started
+    uint64_t OutputBytes = 0;         // the finished output's size
+    uint64_t UntransformedBytes = 0;  // a last chunk of 1 to 4 bytes, written as it was
+};
+
+// Called on the job's thread with the bytes read so far and the input's size: once at the
+// start, then at most once per MiB. Returning false cancels the job.
+using FileProgress = std::function<bool(uint64_t done, uint64_t total)>;
+
+// XxteaFile with an observer (may be empty) and a report of how the job ended: the same
+// output, the same result codes, and FileCancelled when the observer stopped it.
+int32_t XxteaFileJob(const char* fileName, const Key& key, int32_t direction,
+                     const FileProgress& progress, FileJobReport& report);
+
+// The name XxteaFile writes for an input: fileName + ".enc" (encrypting) or ".dec".
+std::string XxteaOutputName(std::string_view fileName, int32_t direction);

@@ -23,6 +23,35 @@ ChunkPath FindBestChunkPath() {
     return ChunkPath::Sse2;
 }
 
+void TransformChunks(ChunkPath path, uint32_t* words, int32_t chunkCount, const Key& keyWords,
+                     int32_t direction, uint32_t* scratch) {
+    if (chunkCount < 1) {
+        return;
+    }
+    if (!ChunkPathAvailable(path)) {
+        path = ChunkPath::Plain;
+    }
+    const uint32_t* key = keyWords.data();
+    const bool encrypt = direction == DirectionEncrypt;
+    switch (path) {
+        case ChunkPath::Plain:
+            for (int32_t i = 0; i < chunkCount; ++i) {
+                XxteaTransformWith(words + static_cast<size_t>(i) * ChunkWords, ChunkWords,
+                                   keyWords, direction);
+            }
+            return;
+        case ChunkPath::Sse2:
+            TransformChunksSse2(words, chunkCount, key, encrypt, scratch);
+            return;
+        case ChunkPath::Avx2:
+            TransformChunksAvx2(words, chunkCount, key, encrypt, scratch);
+            return;
+        case ChunkPath::Avx512:
+            TransformChunksAvx512(words, chunkCount, key, encrypt, scratch);
+            return;
+    }
+}
+
 }  // namespace
 
 bool ChunkPathAvailable(ChunkPath path) {
@@ -50,28 +79,11 @@ void XxteaTransformChunks(uint32_t* words, int32_t chunkCount) {
 }
 
 void XxteaTransformChunksWith(ChunkPath path, uint32_t* words, int32_t chunkCount) {
-    if (chunkCount < 1) {
-        return;
-    }
-    if (!ChunkPathAvailable(path)) {
-        path = ChunkPath::Plain;
-    }
-    const uint32_t* key = CipherContext.Key->data();
-    const bool encrypt = CipherContext.Direction == DirectionEncrypt;
-    switch (path) {
-        case ChunkPath::Plain:
-            for (int32_t i = 0; i < chunkCount; ++i) {
-                XxteaTransform(words + static_cast<size_t>(i) * ChunkWords, ChunkWords);
-            }
-            return;
-        case ChunkPath::Sse2:
-            TransformChunksSse2(words, chunkCount, key, encrypt, LaneScratch);
-            return;
-        case ChunkPath::Avx2:
-            TransformChunksAvx2(words, chunkCount, key, encrypt, LaneScratch);
-            return;
-        case ChunkPath::Avx512:
-            TransformChunksAvx512(words, chunkCount, key, encrypt, LaneScratch);
-            return;
-    }
+    TransformChunks(path, words, chunkCount, *CipherContext.Key, CipherContext.Direction,
+                    LaneScratch);
+}
+
+void XxteaTransformChunksKeyed(uint32_t* words, int32_t chunkCount, const Key& key,
+                               int32_t direction, uint32_t* scratch) {
+    TransformChunks(BestChunkPath(), words, chunkCount, key, direction, scratch);
 }

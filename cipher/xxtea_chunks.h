@@ -3,7 +3,10 @@
 // file are independent blocks, so SIMD lanes can each carry one chunk. Same results as
 // XxteaTransform on each chunk; same module-level context, so just as non-reentrant.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "cipher/xxtea.h"
 
 // Ways to run the multi-chunk transform, for tests and benchmarks to pick one.
 enum class ChunkPath {
@@ -26,3 +29,11 @@ void XxteaTransformChunks(uint32_t* words, int32_t chunkCount);
 
 // The same through the given path; a path this processor lacks runs Plain instead.
 void XxteaTransformChunksWith(ChunkPath path, uint32_t* words, int32_t chunkCount);
+
+// Words of scratch one call of XxteaTransformChunksKeyed works in.
+inline constexpr size_t ChunkScratchWords = size_t{FileChunkSize / 4} * 32;
+
+// The best path with the key and direction passed in and the caller's scratch (at least
+// ChunkScratchWords words): reads no shared state, so each thread may run its own.
+void XxteaTransformChunksKeyed(uint32_t* words, int32_t chunkCount, const Key& key,
+                               int32_t direction, uint32_t* scratch);

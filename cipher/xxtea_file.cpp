@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "cipher/byte_order.h"
 #include "cipher/xxtea.h"
@@ -161,41 +163,82 @@ int32_t CloseBoth(int input, int output, int32_t result) {
 
 }  // namespace
 
+std::string XxteaOutputName(std::string_view fileName, int32_t direction) {
+    std::string name(fileName);
+    name += direction == DirectionEncrypt ? EncryptSuffix : DecryptSuffix;
+    return name;
+}
+
 int32_t XxteaFile(const char* fileName, const Key& key, int32_t direction) {
+    FileJobReport report;
+    return XxteaFileJob(fileName, key, direction, {}, report);
+}
+
+int32_t XxteaFileJob(const char* fileName, const Key& key, int32_t direction,
+                     const FileProgress& progress, FileJobReport& report) {
+    report = {};
+    const auto fail = [&report](int32_t result, FileStep step, int error) {
+        report.Result = result;
+        report.Step = step;
+        report.Error = error;
+        return result;
+    };
     CipherContext.Direction = direction;
     if (fileName == nullptr || *fileName == '\0') {
-        return FileOpenFailed;
+        return fail(FileOpenFailed, FileStep::OpenInput, ENOENT);
     }
     struct stat inputInfo;
     const int input = OpenInput(fileName, inputInfo);
     if (input < 0) {
-        return FileOpenFailed;
+        return fail(FileOpenFailed, FileStep::OpenInput, errno);
     }
+    report.InputBytes = static_cast<uint64_t>(inputInfo.st_size);
     CipherContext.Key = &key;
-    if (!BuildOutputName(fileName, direction) || OutputIsInput(inputInfo)) {
+    if (!BuildOutputName(fileName, direction)) {
         close(input);
-        return FileOpenFailed;
+        return fail(FileOpenFailed, FileStep::CreateOutput, ENAMETOOLONG);
+    }
+    if (OutputIsInput(inputInfo)) {
+        close(input);
+        return fail(FileOpenFailed, FileStep::CreateOutput, EEXIST);
     }
     const int output = OpenOutput();
     if (output < 0) {
+        const int error = errno;
         close(input);
-        return FileOpenFailed;
+        return fail(FileOpenFailed, FileStep::CreateOutput, error);
     }
 
+    uint64_t done = 0;
     for (;;) {
+        if (progress && !progress(done, report.InputBytes)) {
+            CloseBoth(input, output, FileCancelled);
+            return fail(FileCancelled, FileStep::Cancelled, 0);
+        }
         const ReadOutcome got = ReadFull(input, ChunkBuffer, sizeof(ChunkBuffer));
         if (got.failed) {
+            const int error = errno;
             // The output ends as if the file had been read chunk by chunk: the whole chunks
             // that arrived before the failure are written, the chunk it cut short is not.
             const size_t whole = got.bytes / FileChunkSize * FileChunkSize;
             TransformAndWrite(output, whole);
-            return CloseBoth(input, output, FileIoFailed);
+            CloseBoth(input, output, FileIoFailed);
+            return fail(FileIoFailed, FileStep::Read, error);
         }
         if (got.bytes == 0) {
-            return CloseBoth(input, output, FileDone);
+            if (CloseBoth(input, output, FileDone) != FileDone) {
+                return fail(FileIoFailed, FileStep::Commit, errno);
+            }
+            report.OutputBytes = (done + 3) / 4 * 4;
+            const uint64_t last = done % FileChunkSize;
+            report.UntransformedBytes = last >= 1 && last <= 4 ? last : 0;
+            return fail(FileDone, FileStep::None, 0);
         }
         if (!TransformAndWrite(output, got.bytes)) {
-            return CloseBoth(input, output, FileIoFailed);
+            const int error = errno;
+            CloseBoth(input, output, FileIoFailed);
+            return fail(FileIoFailed, FileStep::Write, error);
         }
+        done += got.bytes;
     }
 }
