@@ -42,6 +42,7 @@ void XxteaTransformWith(uint32_t* words, int32_t n, const Key& key, int32_t dire
 
 // Files are cut into independent chunks of this many bytes, each one XXTEA block.
 inline constexpr int32_t FileChunkSize = 16384;
+inline constexpr int32_t FileChunkWords = FileChunkSize / 4;
 
 // XxteaFile's result codes.
 inline constexpr int32_t FileDone = 1;         // the whole input was read, transformed, written
@@ -61,14 +62,15 @@ int32_t XxteaFile(const char* fileName, const Key& key, int32_t direction);
 
 // Where a file job stopped short.
 enum class FileStep {
-    None,          // it did not: the job succeeded
-    OpenInput,     // the input is missing, unreadable or not a regular file
-    CreateOutput,  // the output name is too long, leads to the input, or cannot be created
-    Read,          // reading the input failed part-way
-    Write,         // writing the output failed (a full disk, for instance)
-    InputChanged,  // the input's size or modification time changed while it was read
-    Commit,        // the finished output could not be closed or put in place
-    Cancelled,     // the observer asked to stop
+    None,           // it did not: the job succeeded
+    OpenInput,      // the input is missing, unreadable or not a regular file
+    CreateOutput,   // the output name is too long or the output cannot be created
+    OutputIsInput,  // the output name leads back to the input (a link, for instance)
+    Read,           // reading the input failed part-way
+    Write,          // writing the output failed (a full disk, for instance)
+    InputChanged,   // the input's size or modification time changed while it was read
+    Commit,         // the finished output could not be closed or put in place
+    Cancelled,      // the observer asked to stop
 };
 
 struct FileJobReport {
@@ -91,3 +93,9 @@ int32_t XxteaFileJob(const char* fileName, const Key& key, int32_t direction,
 
 // The name XxteaFile writes for an input: fileName + ".enc" (encrypting) or ".dec".
 std::string XxteaOutputName(std::string_view fileName, int32_t direction);
+
+// Why a job failed, in a few words that name the file concerned and give the system's reason,
+// as a terminal tool says it: "cannot create 'a.txt.enc': Permission denied". Empty for a job
+// that succeeded.
+std::string FileJobFailureText(const FileJobReport& report, std::string_view inputName,
+                               std::string_view outputName);

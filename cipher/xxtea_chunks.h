@@ -30,8 +30,11 @@ void XxteaTransformChunks(uint32_t* words, int32_t chunkCount);
 // The same through the given path; a path this processor lacks runs Plain instead.
 void XxteaTransformChunksWith(ChunkPath path, uint32_t* words, int32_t chunkCount);
 
+// Chunks the widest path transforms side by side; a multiple of it keeps every lane busy.
+inline constexpr int32_t ChunkGroupSize = 32;
+
 // Words of scratch one call of XxteaTransformChunksKeyed works in.
-inline constexpr size_t ChunkScratchWords = size_t{FileChunkSize / 4} * 32;
+inline constexpr size_t ChunkScratchWords = size_t{FileChunkWords} * ChunkGroupSize;
 
 // The best path with the key and direction passed in and the caller's scratch (at least
 // ChunkScratchWords words): reads no shared state, so each thread may run its own.

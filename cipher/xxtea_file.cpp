@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t ChunkWords = FileChunkSize / 4;
+constexpr int32_t ChunkWords = FileChunkWords;
 constexpr char EncryptSuffix[] = ".enc";
 constexpr char DecryptSuffix[] = ".dec";
 constexpr size_t SuffixLength = sizeof(EncryptSuffix) - 1;
@@ -31,7 +31,7 @@ static_assert(sizeof(DecryptSuffix) == sizeof(EncryptSuffix));
 // 32 chunks, 512 KiB: reads and writes this large cost little more than copying the bytes
 // (64 or 128 chunks are no faster), and it is exactly one group of the widest SIMD path;
 // 8 or 16 chunks would leave most of its lanes idle.
-constexpr int32_t BufferChunks = 32;
+constexpr int32_t BufferChunks = ChunkGroupSize;
 
 // Module-level so that no call allocates; they are why XxteaFile is not reentrant.
 alignas(64) uint32_t ChunkBuffer[BufferChunks * ChunkWords];
@@ -200,7 +200,7 @@ int32_t XxteaFileJob(const char* fileName, const Key& key, int32_t direction,
     }
     if (OutputIsInput(inputInfo)) {
         close(input);
-        return fail(FileOpenFailed, FileStep::CreateOutput, EEXIST);
+        return fail(FileOpenFailed, FileStep::OutputIsInput, 0);
     }
     const int output = OpenOutput();
     if (output < 0) {
