@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t ChunkWords = FileChunkSize / 4;
 constexpr int32_t BenchChunks = 64;  // 1 MiB: several groups for every path
 
-const Key BenchKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
+const XxteaKey BenchKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
 std::vector<uint32_t> RandomWords(size_t n) {
     std::mt19937 rng(12345);

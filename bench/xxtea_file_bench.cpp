@@ -36,7 +36,7 @@ constexpr size_t SmallBuffer = FileChunkSize;
 // The size of XxteaFile's ChunkBuffer (cipher/xxtea_file.cpp); keep the two equal.
 constexpr size_t LargeBuffer = 32 * size_t{FileChunkSize};
 
-const Key BenchKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
+const XxteaKey BenchKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
 alignas(64) unsigned char CopyBuffer[LargeBuffer];
 alignas(64) uint32_t PlainChunk[FileChunkSize / 4];

@@ -5,11 +5,12 @@ CipherContextRecord CipherContext{};
 namespace {
 
 // z precedes position p in the cyclic block, y follows it.
-inline uint32_t Mx(uint32_t z, uint32_t y, uint32_t sum, uint32_t p, uint32_t e, const Key& k) {
+inline uint32_t Mx(uint32_t z, uint32_t y, uint32_t sum, uint32_t p, uint32_t e,
+                   const XxteaKey& k) {
     return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (k[(p & 3) ^ e] ^ z));
 }
 
-void Encrypt(uint32_t* v, uint32_t n, const Key& k) {
+void Encrypt(uint32_t* v, uint32_t n, const XxteaKey& k) {
     uint32_t sum = 0;
     uint32_t z = v[n - 1];
     for (int32_t round = XxteaRounds(static_cast<int32_t>(n)); round > 0; --round) {
@@ -23,7 +24,7 @@ void Encrypt(uint32_t* v, uint32_t n, const Key& k) {
     }
 }
 
-void Decrypt(uint32_t* v, uint32_t n, const Key& k) {
+void Decrypt(uint32_t* v, uint32_t n, const XxteaKey& k) {
     const int32_t rounds = XxteaRounds(static_cast<int32_t>(n));
     uint32_t sum = static_cast<uint32_t>(rounds) * XxteaDelta;
     uint32_t y = v[0];
@@ -47,7 +48,7 @@ void XxteaTransform(uint32_t* words, int32_t n) {
     XxteaTransformWith(words, n, *CipherContext.Key, CipherContext.Direction);
 }
 
-void XxteaTransformWith(uint32_t* words, int32_t n, const Key& key, int32_t direction) {
+void XxteaTransformWith(uint32_t* words, int32_t n, const XxteaKey& key, int32_t direction) {
     if (n < 2) {
         return;
     }
@@ -59,7 +60,7 @@ void XxteaTransformWith(uint32_t* words, int32_t n, const Key& key, int32_t dire
     }
 }
 
-void XxteaBlock(uint32_t* data, const Key& key, int32_t n, int32_t direction) {
+void XxteaBlock(uint32_t* data, const XxteaKey& key, int32_t n, int32_t direction) {
     CipherContext.Direction = direction;
     CipherContext.Key = &key;
     XxteaTransform(data, n);

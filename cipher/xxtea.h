@@ -10,15 +10,15 @@
 #include <string_view>
 
 // Four key words, k[0] first.
-using Key = std::array<uint32_t, 4>;
+using XxteaKey = std::array<uint32_t, 4>;
 
 inline constexpr uint32_t XxteaDelta = 0x9E3779B9;
 inline constexpr int32_t DirectionEncrypt = 1;  // any other direction decrypts
 inline constexpr int32_t DirectionDecrypt = 0;
 
 struct CipherContextRecord {
-    const ::Key* Key;   // the caller's key, read during the rounds; never copied
-    int32_t Direction;  // 1 encrypts, anything else decrypts
+    const XxteaKey* Key;  // the caller's key, read during the rounds; never copied
+    int32_t Direction;    // 1 encrypts, anything else decrypts
 };
 
 // The engine's state: zero at start, keeps the last values an entry set.
@@ -34,11 +34,11 @@ constexpr int32_t XxteaRounds(int32_t n) {
 void XxteaTransform(uint32_t* words, int32_t n);
 
 // Sets CipherContext to (key, direction), then runs XxteaTransform on data[0..n-1].
-void XxteaBlock(uint32_t* data, const Key& key, int32_t n, int32_t direction);
+void XxteaBlock(uint32_t* data, const XxteaKey& key, int32_t n, int32_t direction);
 
 // XxteaTransform with the key and direction passed in: reads no shared state, so any number
 // may run at once.
-void XxteaTransformWith(uint32_t* words, int32_t n, const Key& key, int32_t direction);
+void XxteaTransformWith(uint32_t* words, int32_t n, const XxteaKey& key, int32_t direction);
 
 // Files are cut into independent chunks of this many bytes, each one XXTEA block.
 inline constexpr int32_t FileChunkSize = 16384;
@@ -56,7 +56,7 @@ inline constexpr int32_t FileCancelled = -2;   // XxteaFileJob only: its observe
 // The output is the input's 16 KiB chunks transformed in turn; a short last chunk is padded
 // with zero bytes to whole words. After a failed read the output holds the whole chunks read
 // before it. Not reentrant.
-int32_t XxteaFile(const char* fileName, const Key& key, int32_t direction);
+int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction);
 
 // --- File jobs: progress, cancel and the reason of a failure ------------------------------
 
@@ -88,7 +88,7 @@ using FileProgress = std::function<bool(uint64_t done, uint64_t total)>;
 
 // XxteaFile with an observer (may be empty) and a report of how the job ended: the same
 // output, the same result codes, and FileCancelled when the observer stopped it.
-int32_t XxteaFileJob(const char* fileName, const Key& key, int32_t direction,
+int32_t XxteaFileJob(const char* fileName, const XxteaKey& key, int32_t direction,
                      const FileProgress& progress, FileJobReport& report);
 
 // The name XxteaFile writes for an input: fileName + ".enc" (encrypting) or ".dec".

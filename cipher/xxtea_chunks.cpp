@@ -23,7 +23,7 @@ ChunkPath FindBestChunkPath() {
     return ChunkPath::Sse2;
 }
 
-void TransformChunks(ChunkPath path, uint32_t* words, int32_t chunkCount, const Key& keyWords,
+void TransformChunks(ChunkPath path, uint32_t* words, int32_t chunkCount, const XxteaKey& keyWords,
                      int32_t direction, uint32_t* scratch) {
     if (chunkCount < 1) {
         return;
@@ -83,7 +83,7 @@ void XxteaTransformChunksWith(ChunkPath path, uint32_t* words, int32_t chunkCoun
                     LaneScratch);
 }
 
-void XxteaTransformChunksKeyed(uint32_t* words, int32_t chunkCount, const Key& key,
+void XxteaTransformChunksKeyed(uint32_t* words, int32_t chunkCount, const XxteaKey& key,
                                int32_t direction, uint32_t* scratch) {
     TransformChunks(BestChunkPath(), words, chunkCount, key, direction, scratch);
 }

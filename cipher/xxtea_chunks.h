@@ -38,5 +38,5 @@ inline constexpr size_t ChunkScratchWords = size_t{FileChunkWords} * ChunkGroupS
 
 // The best path with the key and direction passed in and the caller's scratch (at least
 // ChunkScratchWords words): reads no shared state, so each thread may run its own.
-void XxteaTransformChunksKeyed(uint32_t* words, int32_t chunkCount, const Key& key,
+void XxteaTransformChunksKeyed(uint32_t* words, int32_t chunkCount, const XxteaKey& key,
                                int32_t direction, uint32_t* scratch);

@@ -169,12 +169,12 @@ std::string XxteaOutputName(std::string_view fileName, int32_t direction) {
     return name;
 }
 
-int32_t XxteaFile(const char* fileName, const Key& key, int32_t direction) {
+int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction) {
     FileJobReport report;
     return XxteaFileJob(fileName, key, direction, {}, report);
 }
 
-int32_t XxteaFileJob(const char* fileName, const Key& key, int32_t direction,
+int32_t XxteaFileJob(const char* fileName, const XxteaKey& key, int32_t direction,
                      const FileProgress& progress, FileJobReport& report) {
     report = {};
     const auto fail = [&report](int32_t result, FileStep step, int error) {

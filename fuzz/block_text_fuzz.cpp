@@ -5,7 +5,7 @@
 // Input: a flags byte, the key, then the block.
 //   bit 0     the key is four typed lines; otherwise 16 bytes spelled as words (bit 1 lower
 //             case, bit 2 without leading zeros)
-//   bits 3-5  the direction, from kDirections
+//   bits 3-5  the direction, from Directions
 //   bits 6-7  the block: 1 maps each remaining byte to a digit; 2 generates a digit text whose
 //             length (up to past the limit) and surrounding blanks come from three bytes;
 //             otherwise the remaining bytes as they are
@@ -29,17 +29,17 @@
 namespace {
 
 // Only 1 encrypts; every other value must decrypt.
-constexpr int32_t kDirections[] = {DirectionEncrypt,
-                                   DirectionDecrypt,
-                                   2,
-                                   -1,
-                                   std::numeric_limits<int32_t>::min(),
-                                   std::numeric_limits<int32_t>::max(),
-                                   DirectionEncrypt,
-                                   DirectionEncrypt};
+constexpr int32_t Directions[] = {DirectionEncrypt,
+                                  DirectionDecrypt,
+                                  2,
+                                  -1,
+                                  std::numeric_limits<int32_t>::min(),
+                                  std::numeric_limits<int32_t>::max(),
+                                  DirectionEncrypt,
+                                  DirectionEncrypt};
 
-constexpr char kMixedDigits[] = "0123456789abcdefABCDEF";
-constexpr char kBlanks[] = {' ', '\t', '\n', '\r', '\0', '\x1f', '\x0b'};
+constexpr char MixedDigits[] = "0123456789abcdefABCDEF";
+constexpr char BlankChars[] = {' ', '\t', '\n', '\r', '\0', '\x1f', '\x0b'};
 
 std::string SpellWord(uint32_t word, bool lower, bool dropZeros) {
     char text[9];
@@ -54,7 +54,7 @@ std::string SpellWord(uint32_t word, bool lower, bool dropZeros) {
 std::string Blanks(size_t count, Stretch& stretch) {
     std::string blanks;
     for (size_t i = 0; i < count; ++i) {
-        blanks += kBlanks[stretch.Next() % sizeof kBlanks];
+        blanks += BlankChars[stretch.Next() % sizeof BlankChars];
     }
     return blanks;
 }
@@ -64,7 +64,7 @@ std::string BlockText(uint8_t flags, FuzzInput& in) {
         case 1: {
             std::string text;
             for (char c : in.TakeRest()) {
-                text += kMixedDigits[static_cast<unsigned char>(c) % 22];
+                text += MixedDigits[static_cast<unsigned char>(c) % 22];
             }
             return text;
         }
@@ -74,7 +74,7 @@ std::string BlockText(uint8_t flags, FuzzInput& in) {
             Stretch stretch(in.TakeRest());
             std::string text = Blanks(blanks & 7, stretch);
             for (size_t i = 0; i < length; ++i) {
-                text += kMixedDigits[stretch.Next() % 22];
+                text += MixedDigits[stretch.Next() % 22];
             }
             return text + Blanks(blanks >> 3 & 7, stretch);
         }
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string& key : keys) {
         key = flags & 1 ? std::string(in.Line()) : SpellWord(in.U32(), flags & 2, flags & 4);
     }
-    const int32_t direction = kDirections[flags >> 3 & 7];
+    const int32_t direction = Directions[flags >> 3 & 7];
     const std::string blockText = BlockText(flags, in);
     const std::array<std::string_view, 4> keyTexts = {keys[0], keys[1], keys[2], keys[3]};
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::string_view kSeparators[] = {".", ",", "\xD9\xAB"};  // the last is U+066B
+constexpr std::string_view Separators[] = {".", ",", "\xD9\xAB"};  // the last is U+066B
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -200,11 +200,11 @@ long double ExtendedFromBits(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (std::string_view separator : kSeparators) {
+    for (std::string_view separator : Separators) {
         CheckParseExtended(text, separator);
     }
     // Formatting the far ends of the range is slow, so each pattern gets one separator.
-    const std::string_view separator = kSeparators[size > 10 ? data[10] % 3 : 0];
+    const std::string_view separator = Separators[size > 10 ? data[10] % 3 : 0];
     CheckFormat(ExtendedFromBits(data, size), separator);
     CheckParseInt64(text);
     return 0;

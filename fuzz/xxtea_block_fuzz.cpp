@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr int32_t kMaxWords = 5000;
-constexpr size_t kGuardWords = 4;
-constexpr uint32_t kGuard = 0xA5C3E1F0;
+constexpr int32_t MaxWords = 5000;
+constexpr size_t GuardWords = 4;
+constexpr uint32_t Guard = 0xA5C3E1F0;
 
-constexpr int32_t kDecryptions[] = {DirectionDecrypt, 2, -1, std::numeric_limits<int32_t>::min(),
-                                    std::numeric_limits<int32_t>::max()};
+constexpr int32_t Decryptions[] = {DirectionDecrypt, 2, -1, std::numeric_limits<int32_t>::min(),
+                                   std::numeric_limits<int32_t>::max()};
 
 // Straight from the published corrected Block TEA, kept apart from the engine on purpose.
-void ReferenceEncrypt(uint32_t* v, int32_t n, const Key& k) {
+void ReferenceEncrypt(uint32_t* v, int32_t n, const XxteaKey& k) {
     uint32_t rounds = 6 + 52 / static_cast<uint32_t>(n);
     uint32_t sum = 0;
     uint32_t z = v[n - 1];
@@ -41,8 +41,8 @@ void ReferenceEncrypt(uint32_t* v, int32_t n, const Key& k) {
 }
 
 bool GuardsIntact(const std::vector<uint32_t>& buffer, int32_t n) {
-    for (size_t i = 0; i < kGuardWords; ++i) {
-        if (buffer[static_cast<size_t>(n) + i] != kGuard) {
+    for (size_t i = 0; i < GuardWords; ++i) {
+        if (buffer[static_cast<size_t>(n) + i] != Guard) {
             return false;
         }
     }
@@ -53,11 +53,11 @@ bool GuardsIntact(const std::vector<uint32_t>& buffer, int32_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    const Key key = {in.U32(), in.U32(), in.U32(), in.U32()};
-    const int32_t n = in.U16() % (kMaxWords + 1);
-    const int32_t decryption = kDecryptions[in.Byte() % std::size(kDecryptions)];
+    const XxteaKey key = {in.U32(), in.U32(), in.U32(), in.U32()};
+    const int32_t n = in.U16() % (MaxWords + 1);
+    const int32_t decryption = Decryptions[in.Byte() % std::size(Decryptions)];
 
-    std::vector<uint32_t> block(static_cast<size_t>(n) + kGuardWords, kGuard);
+    std::vector<uint32_t> block(static_cast<size_t>(n) + GuardWords, Guard);
     Stretch stretch(in.Rest());
     for (int32_t i = 0; i < n; ++i) {
         block[static_cast<size_t>(i)] =

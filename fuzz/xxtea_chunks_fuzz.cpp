@@ -16,28 +16,27 @@
 
 namespace {
 
-constexpr size_t kChunkWords = FileChunkSize / 4;
 // Past one full group of the widest path (32 lanes), and a little below zero.
-constexpr int32_t kMinCount = -2;
-constexpr int32_t kMaxCount = 35;
-constexpr size_t kGuardWords = 16;
-constexpr uint32_t kGuard = 0x5A3C1E0F;
+constexpr int32_t MinCount = -2;
+constexpr int32_t MaxCount = 35;
+constexpr size_t GuardWords = 16;
+constexpr uint32_t Guard = 0x5A3C1E0F;
 
-constexpr ChunkPath kPaths[] = {ChunkPath::Plain, ChunkPath::Sse2, ChunkPath::Avx2,
-                                ChunkPath::Avx512};
+constexpr ChunkPath Paths[] = {ChunkPath::Plain, ChunkPath::Sse2, ChunkPath::Avx2,
+                               ChunkPath::Avx512};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    const Key key = {in.U32(), in.U32(), in.U32(), in.U32()};
-    const int32_t count = kMinCount + in.Byte() % (kMaxCount - kMinCount + 1);
+    const XxteaKey key = {in.U32(), in.U32(), in.U32(), in.U32()};
+    const int32_t count = MinCount + in.Byte() % (MaxCount - MinCount + 1);
     const uint8_t mode = in.Byte();
     const int32_t direction = mode & 1 ? DirectionEncrypt : DirectionDecrypt;
     const size_t offset = mode >> 1 & 15;  // the chunks start at any word within 64 bytes
 
-    const size_t words = count > 0 ? static_cast<size_t>(count) * kChunkWords : 0;
-    std::vector<uint32_t> original(offset + words + kGuardWords, kGuard);
+    const size_t words = count > 0 ? static_cast<size_t>(count) * FileChunkWords : 0;
+    std::vector<uint32_t> original(offset + words + GuardWords, Guard);
     Stretch stretch(in.Rest());
     for (size_t i = offset; i < offset + words; ++i) {
         original[i] = in.Rest().size() >= 4 ? in.U32() : static_cast<uint32_t>(stretch.Next());
@@ -46,11 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CipherContext = {&key, direction};
     std::vector<uint32_t> expected = original;
     for (int32_t c = 0; c < count; ++c) {
-        XxteaTransform(expected.data() + offset + static_cast<size_t>(c) * kChunkWords,
-                       static_cast<int32_t>(kChunkWords));
+        XxteaTransform(expected.data() + offset + static_cast<size_t>(c) * FileChunkWords,
+                       FileChunkWords);
     }
 
-    for (ChunkPath path : kPaths) {
+    for (ChunkPath path : Paths) {
         std::vector<uint32_t> buffer = original;
         XxteaTransformChunksWith(path, buffer.data() + offset, count);
         FUZZ_CHECK(buffer == expected);

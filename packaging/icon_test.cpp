@@ -16,7 +16,7 @@
 namespace {
 
 TEST(Icon, RendersThroughTheSvgImagePlugin) {
-    QImageReader reader(QString::fromLatin1(kWorkbenchIconResource));
+    QImageReader reader(QString::fromLatin1(WorkbenchIconResource));
     ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString()
                                   << " (the SVG image plugin comes with libqt6svg6)";
     EXPECT_EQ(reader.format(), QByteArray("svg"));

@@ -3,5 +3,5 @@
 #include <QString>
 
 QIcon WorkbenchIcon() {
-    return QIcon(QString::fromLatin1(kWorkbenchIconResource));
+    return QIcon(QString::fromLatin1(WorkbenchIconResource));
 }

@@ -5,7 +5,7 @@
 #include <QIcon>
 
 // Where the drawing lives among the program's resources.
-inline constexpr char kWorkbenchIconResource[] = ":/icons/xxtea-workbench.svg";
+inline constexpr char WorkbenchIconResource[] = ":/icons/xxtea-workbench.svg";
 
 // The icon for the window's title bar and task switcher.
 QIcon WorkbenchIcon();

@@ -13,13 +13,13 @@
 namespace {
 
 // Key of row 2 as the panel's key fields start.
-constexpr std::array<std::string_view, 4> kRow2Key{"9e3779b9", "7f4a7c15", "f39cc060", "5cedc834"};
+constexpr std::array<std::string_view, 4> Row2Key{"9e3779b9", "7f4a7c15", "f39cc060", "5cedc834"};
 
-std::string Encrypt(std::string_view block, const std::array<std::string_view, 4>& key = kRow2Key) {
+std::string Encrypt(std::string_view block, const std::array<std::string_view, 4>& key = Row2Key) {
     return TransformHexBlock(block, key, DirectionEncrypt);
 }
 
-std::string Decrypt(std::string_view block, const std::array<std::string_view, 4>& key = kRow2Key) {
+std::string Decrypt(std::string_view block, const std::array<std::string_view, 4>& key = Row2Key) {
     return TransformHexBlock(block, key, DirectionDecrypt);
 }
 
@@ -71,7 +71,7 @@ TEST(TransformHexBlockTest, PartialWordsAndShortBlocks) {
 TEST(TransformHexBlockTest, DirectionOtherThanOneDecrypts) {
     for (int32_t direction : {0, 2, -1}) {
         SCOPED_TRACE(direction);
-        EXPECT_EQ(TransformHexBlock("31e1dd346f27e1ec", kRow2Key, direction), "0000000000000000");
+        EXPECT_EQ(TransformHexBlock("31e1dd346f27e1ec", Row2Key, direction), "0000000000000000");
     }
 }
 
@@ -84,8 +84,8 @@ TEST(TransformHexBlockTest, ErrorsComeInInputOrder) {
     };
     const Case cases[] = {
         // A line break inside the block lands in a pair.
-        {"00000000\r\n00000000", kRow2Key, "'$\r\n' is not a valid integer value"},
-        {"000000000\n0000000", kRow2Key, "'$0\n' is not a valid integer value"},
+        {"00000000\r\n00000000", Row2Key, "'$\r\n' is not a valid integer value"},
+        {"000000000\n0000000", Row2Key, "'$0\n' is not a valid integer value"},
         // The block is converted before the key is read; the first bad key word is named.
         {"00zz", badKey, "'$zz' is not a valid integer value"},
         {"0000000000000000", badKey, "'$xyz' is not a valid integer value"},
@@ -93,7 +93,7 @@ TEST(TransformHexBlockTest, ErrorsComeInInputOrder) {
          {"9e3779b9 ", "", "", ""},
          "'$9e3779b9 ' is not a valid integer value"},
         // Too long a block is refused before any pair is looked at.
-        {std::string(MaxBlockDigits, 'z') + "0", kRow2Key,
+        {std::string(MaxBlockDigits, 'z') + "0", Row2Key,
          "Block is longer than 4096 hexadecimal digits"},
     };
     for (const Case& c : cases) {

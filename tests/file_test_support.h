@@ -22,7 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Each 16 KiB slice as one block, a short last slice completed with zero bytes to whole
 // words.
-inline Bytes ExpectedFileOutput(const Bytes& input, const Key& key, int32_t direction) {
+inline Bytes ExpectedFileOutput(const Bytes& input, const XxteaKey& key, int32_t direction) {
     constexpr size_t Chunk = FileChunkSize;
     Bytes out;
     std::vector<uint32_t> words(Chunk / 4);

@@ -104,15 +104,15 @@ TEST(FormatGeneralTest, CarryCanMoveTheExponentAcrossTheNotationBoundary) {
 }
 
 TEST(FormatGeneralTest, CoversTheWholeRange) {
-    constexpr long double kDenormMin = std::numeric_limits<long double>::denorm_min();
+    constexpr long double DenormMin = std::numeric_limits<long double>::denorm_min();
     const FormatCase cases[] = {
         {std::numeric_limits<long double>::max(), "1.18973149535723E4932"},
         {-std::numeric_limits<long double>::max(), "-1.18973149535723E4932"},
         {0x1p-16382L, "3.36210314311209E-4932"},  // the smallest normal value
         // The largest subnormal is one unit below it and rounds to the same text.
         {0x0.fffffffffffffffep-16382L, "3.36210314311209E-4932"},
-        {kDenormMin, "3.64519953188247E-4951"},
-        {3 * kDenormMin, "1.09355985956474E-4950"},
+        {DenormMin, "3.64519953188247E-4951"},
+        {3 * DenormMin, "1.09355985956474E-4950"},
         {0x1p+64L, "1.84467440737096E19"},
         {0.0L, "0"},
         {-0.0L, "0"},
@@ -220,12 +220,12 @@ TEST(FormatGeneralTest, LongestExpansionsStayFast) {
     // The largest values and the smallest subnormals have the longest exact expansions (about
     // 4900 and 11500 digits); each call takes well under a millisecond, so a second means a
     // pathological slowdown.
-    constexpr long double kMax = std::numeric_limits<long double>::max();
-    constexpr long double kDenormMin = std::numeric_limits<long double>::denorm_min();
+    constexpr long double Max = std::numeric_limits<long double>::max();
+    constexpr long double DenormMin = std::numeric_limits<long double>::denorm_min();
     const auto start = std::chrono::steady_clock::now();
     size_t written = 0;
     for (int i = 1; i <= 100; ++i) {
-        written += FormatGeneral(kMax / i, ".").size() + FormatGeneral(kDenormMin * i, ".").size();
+        written += FormatGeneral(Max / i, ".").size() + FormatGeneral(DenormMin * i, ".").size();
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GT(written, 0u);

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr long double kMax = std::numeric_limits<long double>::max();
-constexpr long double kDenormMin = std::numeric_limits<long double>::denorm_min();
+constexpr long double Max = std::numeric_limits<long double>::max();
+constexpr long double DenormMin = std::numeric_limits<long double>::denorm_min();
 
 std::string FloatError(const std::string& text) {
     return "'" + text + "' is not a valid floating point value";
@@ -137,10 +137,10 @@ TEST(ParseExtendedTest, RoundsCorrectlyToNearestEven) {
 }
 
 TEST(ParseExtendedTest, OverflowIsAnErrorOnlyBeyondTheRoundingThreshold) {
-    ExpectSameLongDouble(ParseExtended("1.18973149535723176502e4932", "."), kMax);
+    ExpectSameLongDouble(ParseExtended("1.18973149535723176502e4932", "."), Max);
     // (2^65 - 1) * 2^16319, the halfway point above the largest value, is
     // 1.1897314953572317650535116...e4932; just below it rounds down, just above overflows.
-    ExpectSameLongDouble(ParseExtended("-1.189731495357231765053511e4932", "."), -kMax);
+    ExpectSameLongDouble(ParseExtended("-1.189731495357231765053511e4932", "."), -Max);
     EXPECT_EQ(FloatErrorOf("1.189731495357231765053512e4932", "."),
               FloatError("1.189731495357231765053512e4932"));
     EXPECT_EQ(FloatErrorOf("-1e5000", "."), FloatError("-1e5000"));
@@ -148,12 +148,12 @@ TEST(ParseExtendedTest, OverflowIsAnErrorOnlyBeyondTheRoundingThreshold) {
 }
 
 TEST(ParseExtendedTest, UnderflowGivesSubnormalOrZeroWithoutError) {
-    ExpectSameLongDouble(ParseExtended("3.6451995318824746025e-4951", "."), kDenormMin);
+    ExpectSameLongDouble(ParseExtended("3.6451995318824746025e-4951", "."), DenormMin);
     ExpectSameLongDouble(ParseExtended("3.36210314311209350626e-4932", "."), 0x1p-16382L);
     // 2^-16446 = 1.82259976594123730126420...e-4951 is halfway between zero and the smallest
     // subnormal: at or below it gives zero, above it the subnormal.
     ExpectSameLongDouble(ParseExtended("1.822599765941237301264e-4951", "."), 0.0L);
-    ExpectSameLongDouble(ParseExtended("1.822599765941237301265e-4951", "."), kDenormMin);
+    ExpectSameLongDouble(ParseExtended("1.822599765941237301265e-4951", "."), DenormMin);
     ExpectSameLongDouble(ParseExtended("-1e-5000", "."), -0.0L);
     ExpectSameLongDouble(ParseExtended("1e-99999999999999999999", "."), 0.0L);
     ExpectSameLongDouble(ParseExtended("0e99999999999999999999", "."), 0.0L);

@@ -122,7 +122,7 @@ struct RoundingRow {
     long double qIfDropped;
 };
 
-const RoundingRow kRoundingRows[] = {
+const RoundingRow RoundingRows[] = {
     // Dividing the extended square instead of the square rounded to double (step 1's rounding
     // dropped; the same q as the whole chain in extended, rounded once at the end).
     {"square not rounded to double", 0x1.b7dec5d96cf7fp+25, -849625933150, -0x1.e90c348588d69p+11,
@@ -146,7 +146,7 @@ const RoundingRow kRoundingRows[] = {
 };
 
 TEST(QuotientSineRoundingTest, EachRoundingOfTheChainShows) {
-    for (const RoundingRow& row : kRoundingRows) {
+    for (const RoundingRow& row : RoundingRows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Hex(QuotientOfSquare(row.x, row.y)), Hex(row.q));
         EXPECT_EQ(Hex(Result(row.x, row.y)), Hex(row.result));

@@ -22,7 +22,7 @@ uint32_t GetBigEndian(const CryptoPP::byte* in) {
 
 }  // namespace
 
-void ReferenceXxtea(uint32_t* words, int32_t n, const Key& key, bool encrypt) {
+void ReferenceXxtea(uint32_t* words, int32_t n, const XxteaKey& key, bool encrypt) {
     CryptoPP::byte keyBytes[16];
     for (int i = 0; i < 4; ++i) {
         PutBigEndian(key[i], keyBytes + 4 * i);

@@ -6,4 +6,4 @@
 #include "cipher/xxtea.h"
 
 // Transforms words[0..n-1] (n >= 2) in place, in the engine's word order and meaning.
-void ReferenceXxtea(uint32_t* words, int32_t n, const Key& key, bool encrypt);
+void ReferenceXxtea(uint32_t* words, int32_t n, const XxteaKey& key, bool encrypt);

@@ -80,7 +80,7 @@ TEST(TestVectorsTest, RowsKeepTheirSizesAndRelations) {
     // Rows that share a key, and the rows whose key is their own.
     const std::vector<std::vector<int>> groups = {
         {1}, {2, 4, 9, 12}, {3, 6, 8, 10, 11}, {5}, {7}, {13, 14, 15, 16, 17, 18, 19, 20}};
-    std::set<Key> distinct;
+    std::set<XxteaKey> distinct;
     for (const auto& group : groups) {
         for (int p : group) {
             EXPECT_EQ(Row(p).Key, Row(group.front()).Key) << "row " << p;

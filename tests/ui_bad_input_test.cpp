@@ -26,16 +26,16 @@
 namespace {
 
 // QLineEdit's default maxLength: a longer text set into a line edit is cut to this.
-constexpr qsizetype kLineEditMax = 32767;
-constexpr qsizetype kMegabyte = qsizetype{1} << 20;
+constexpr qsizetype LineEditMax = 32767;
+constexpr qsizetype Megabyte = qsizetype{1} << 20;
 
 QString Utf8(const char* bytes) {
     return QString::fromUtf8(bytes);
 }
 
-const QString kCtl01 = QChar(0x01);
-const QString kDel = QChar(0x7F);
-const QString kRtlMark = QChar(0x200F);
+const QString Ctl01 = QChar(0x01);
+const QString Del = QChar(0x7F);
+const QString RtlMark = QChar(0x200F);
 
 QString IntegerRefusal(const QString& shown) {
     return "'" + shown + "' is not a valid integer value.";
@@ -96,7 +96,7 @@ class BadInputTest : public FormTest {
         ASSERT_EQ(input.write("some plain text"), 15);
         input.close();
         form->edFilename->setText(inputPath);
-        form->memoCiphertext->setPlainText(kZeroBlockEncrypted);
+        form->memoCiphertext->setPlainText(ZeroBlockEncrypted);
         for (QWidget* field : EditableFields()) {
             defaults[field] = TextOf(field);
         }
@@ -205,7 +205,7 @@ class BadInputTest : public FormTest {
                 return;
             case Panel::BlockEncrypt:
                 ExpectBoxes({});
-                EXPECT_EQ(Output(panel), kZeroBlockEncrypted);
+                EXPECT_EQ(Output(panel), ZeroBlockEncrypted);
                 return;
             case Panel::BlockDecrypt:
                 ExpectBoxes({});
@@ -232,7 +232,7 @@ class BadInputTest : public FormTest {
     }
 
     // The block of 16 zero digits under the block panel's starting key.
-    static inline const QString kZeroBlockEncrypted = "31E1DD346F27E1EC";
+    static inline const QString ZeroBlockEncrypted = "31E1DD346F27E1EC";
 
     static QString BlockEncrypted(const std::string& block, const std::array<std::string, 4>& key) {
         return QString::fromStdString(
@@ -253,13 +253,13 @@ TEST_F(BadInputTest, KeyAndNumberFieldsRefuseTextsThatAreNoNumber) {
         {"tab before", "\t1"},
         {"line break after", "1\n"},
         {"line break inside", "1\r\n2"},
-        {"DEL", "1" + kDel},
-        {"0x01", kCtl01 + "1"},
+        {"DEL", "1" + Del},
+        {"0x01", Ctl01 + "1"},
         {"letters", Utf8("na\xc3\xafve")},
         {"emoji", Utf8("\xf0\x9f\x98\x80")},
-        {"right-to-left mark", kRtlMark + "1"},
-        {"a megabyte of letters", QString(kMegabyte, u'g')},
-        {"a megabyte of blanks", QString(kMegabyte, u' ')},
+        {"right-to-left mark", RtlMark + "1"},
+        {"a megabyte of letters", QString(Megabyte, u'g')},
+        {"a megabyte of blanks", QString(Megabyte, u' ')},
     };
     const std::pair<QLineEdit*, QString (*)(const QString&)> fields[] = {
         {form->edKKey1, HexWordRefusal}, {form->edKKey2, HexWordRefusal},
@@ -270,7 +270,7 @@ TEST_F(BadInputTest, KeyAndNumberFieldsRefuseTextsThatAreNoNumber) {
     };
     for (const auto& [field, refusal] : fields) {
         for (const auto& [label, text] : texts) {
-            Run(Refused(label, field, text, refusal(text.left(kLineEditMax))));
+            Run(Refused(label, field, text, refusal(text.left(LineEditMax))));
         }
     }
 }
@@ -280,8 +280,8 @@ TEST_F(BadInputTest, KeyAndNumberFieldsRefuseTextsThatAreNoNumber) {
 TEST_F(BadInputTest, FieldsGiveTheirDefinedResultForOddTexts) {
     const QString tooLong = "Block is longer than 4096 hexadecimal digits.";
     const QString block = "0000000000000000";
-    const QString blanks = Lines(4 * kMegabyte, QString(63, u' '));
-    const QString zeros(kLineEditMax, u'0');
+    const QString blanks = Lines(4 * Megabyte, QString(63, u' '));
+    const QString zeros(LineEditMax, u'0');
     const std::string k2 = "7f4a7c15", k3 = "f39cc060", k4 = "5cedc834";
     QWidget* const plain = form->memoPlainText;
     QWidget* const cipher = form->memoCiphertext;
@@ -289,25 +289,25 @@ TEST_F(BadInputTest, FieldsGiveTheirDefinedResultForOddTexts) {
         Gives("empty", plain, "", ""),
         Gives("blanks and line breaks", plain, " \t\r\n \n", ""),
         Gives("megabytes of blanks", plain, blanks, ""),
-        Refused("megabytes of digits", plain, Lines(4 * kMegabyte, QString(63, u'0')), tooLong),
+        Refused("megabytes of digits", plain, Lines(4 * Megabyte, QString(63, u'0')), tooLong),
         Refused("a long line of digits", plain, QString(64 * 1024, u'0'), tooLong),
         Gives("the longest block", plain, QString(4096, u'0'),
               BlockEncrypted(std::string(4096, '0'), {"9e3779b9", k2, k3, k4})),
         Gives("control characters around", plain,
-              kCtl01 + "\t" + QChar(0) + " " + block + " \x1f\r\n", kZeroBlockEncrypted),
+              Ctl01 + "\t" + QChar(0) + " " + block + " \x1f\r\n", ZeroBlockEncrypted),
         // DEL is no control character to Trim: last and unpaired it is dropped, first it
         // makes a bad pair.
-        Gives("DEL after", plain, block + kDel, kZeroBlockEncrypted),
-        Refused("DEL before", plain, kDel + block, IntegerRefusal("$" + kDel + "0")),
+        Gives("DEL after", plain, block + Del, ZeroBlockEncrypted),
+        Refused("DEL before", plain, Del + block, IntegerRefusal("$" + Del + "0")),
         Refused("tab inside", plain, "00000000\t00000000", IntegerRefusal("$\t0")),
-        Refused("0x01 inside", plain, "0000" + kCtl01 + "000", IntegerRefusal("$" + kCtl01 + "0")),
+        Refused("0x01 inside", plain, "0000" + Ctl01 + "000", IntegerRefusal("$" + Ctl01 + "0")),
         // Pairs are of the text's UTF-8 bytes, so the message names a pair that may end or
         // start inside a letter; the box shows such a cut byte as a replacement character.
         Refused("letter", plain, Utf8("\xc3\xa9"), IntegerRefusal(Utf8("$\xc3\xa9"))),
         Refused("letter after a digit", plain, Utf8("0\xc3\xa9"), IntegerRefusal(Utf8("$0\xc3"))),
         Refused("emoji", plain, Utf8("\xf0\x9f\x98\x80"), IntegerRefusal(Utf8("$\xf0\x9f"))),
-        Refused("right-to-left mark", plain, kRtlMark + block, IntegerRefusal(Utf8("$\xe2\x80"))),
-        Refused("megabytes of digits", cipher, Lines(4 * kMegabyte, QString(63, u'F')), tooLong),
+        Refused("right-to-left mark", plain, RtlMark + block, IntegerRefusal(Utf8("$\xe2\x80"))),
+        Refused("megabytes of digits", cipher, Lines(4 * Megabyte, QString(63, u'F')), tooLong),
         Gives("megabytes of blanks", cipher, blanks, ""),
         Refused("emoji", cipher, Utf8("\xf0\x9f\x98\x80"), IntegerRefusal(Utf8("$\xf0\x9f"))),
 
@@ -320,8 +320,8 @@ TEST_F(BadInputTest, FieldsGiveTheirDefinedResultForOddTexts) {
                 "Floating point division by zero."),
         Refused("a number beyond the range", form->edDouble, "1" + zeros.mid(1),
                 FloatRefusal("1" + zeros.mid(1))),
-        Refused("an integer beyond the range", form->ed64bitInt, QString(kMegabyte, u'9'),
-                IntegerRefusal(QString(kLineEditMax, u'9'))),
+        Refused("an integer beyond the range", form->ed64bitInt, QString(Megabyte, u'9'),
+                IntegerRefusal(QString(LineEditMax, u'9'))),
     };
     for (const Case& c : cases) {
         Run(c);
@@ -338,17 +338,17 @@ TEST_F(BadInputTest, FileNamesAreUsedAsTyped) {
         Says("blanks", name, "   ", "Failure!"),
         Says("a tab", name, "\t", "Failure!"),
         Says("line break after", name, inputPath + "\n", "Failure!"),
-        Says("a megabyte of letters", name, dir.filePath(QString(kMegabyte, u'n')), "Failure!"),
+        Says("a megabyte of letters", name, dir.filePath(QString(Megabyte, u'n')), "Failure!"),
         Says("the folder", name, folder.path(), "Failure!"),
     };
     const QString names[] = {
         Utf8("na\xc3\xafve caf\xc3\xa9.txt"),
         Utf8("\xf0\x9f\x94\x91 key"),
-        kRtlMark + "rtl",
+        RtlMark + "rtl",
         " spaced ",
         "tab\tname",
         "line\nbreak",
-        "ctl" + kCtl01 + kDel,
+        "ctl" + Ctl01 + Del,
     };
     for (const QString& fileName : names) {
         QFile file(dir.filePath(fileName));
@@ -391,8 +391,8 @@ TEST_F(BadInputTest, ANulCharacterCutsNeitherTheMessageNorTheFileName) {
 
 // --- How the real boxes show very long texts ----------------------------------------------
 
-const QString kEllipsis = QChar(0x2026);
-const QString kBreak = QChar(0x200B);
+const QString Ellipsis = QChar(0x2026);
+const QString Break = QChar(0x200B);
 
 TEST(ElideMiddleTest, KeepsBothEndsOfLongTexts) {
     struct Case {
@@ -405,14 +405,14 @@ TEST(ElideMiddleTest, KeepsBothEndsOfLongTexts) {
     const Case cases[] = {
         {"", 3, 8, ""},
         {"abcdefg", 3, 8, "abcdefg"},  // one character left out is not worth it
-        {"abcdefgh", 3, 8, "abc" + kEllipsis + "fgh"},
-        {QString(32767, u'x'), 200, 8, QString(200, u'x') + kEllipsis + QString(200, u'x')},
-        {"a\nb\nc\nd\ne", 100, 2, "a\nb" + kEllipsis + "d\ne"},
+        {"abcdefgh", 3, 8, "abc" + Ellipsis + "fgh"},
+        {QString(32767, u'x'), 200, 8, QString(200, u'x') + Ellipsis + QString(200, u'x')},
+        {"a\nb\nc\nd\ne", 100, 2, "a\nb" + Ellipsis + "d\ne"},
         {"a\nb\nc\nd\ne", 100, 3, "a\nb\nc\nd\ne"},
-        {QString(500, u'\n'), 200, 8, QString(7, u'\n') + kEllipsis + QString(7, u'\n')},
+        {QString(500, u'\n'), 200, 8, QString(7, u'\n') + Ellipsis + QString(7, u'\n')},
         // A pair at either cut stays whole, on the side of the ellipsis.
-        {"ab" + key + "cdefghi", 3, 8, "ab" + kEllipsis + "ghi"},
-        {"abcdefg" + key + "hi", 3, 8, "abc" + kEllipsis + "hi"},
+        {"ab" + key + "cdefghi", 3, 8, "ab" + Ellipsis + "ghi"},
+        {"abcdefg" + key + "hi", 3, 8, "abc" + Ellipsis + "hi"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.left(20).toStdString());
@@ -426,10 +426,10 @@ TEST(BreakLongWordsTest, BreaksRunsWithoutBlanksOnly) {
     const std::pair<QString, QString> cases[] = {
         {"", ""},
         {"abc def", "abc def"},
-        {"abcdefg", "abc" + kBreak + "def" + kBreak + "g"},
-        {"ab cdef\nghij", "ab cde" + kBreak + "f\nghi" + kBreak + "j"},
-        {"ab" + key + "c", "ab" + key + kBreak + "c"},
-        {"abc" + acute + "d", "abc" + acute + kBreak + "d"},
+        {"abcdefg", "abc" + Break + "def" + Break + "g"},
+        {"ab cdef\nghij", "ab cde" + Break + "f\nghi" + Break + "j"},
+        {"ab" + key + "c", "ab" + key + Break + "c"},
+        {"abc" + acute + "d", "abc" + acute + Break + "d"},
     };
     for (const auto& [text, shown] : cases) {
         SCOPED_TRACE(text.toStdString());
@@ -442,10 +442,10 @@ TEST(BreakLongWordsTest, BreaksRunsWithoutBlanksOnly) {
 // keeps the whole text in its details.
 TEST(MessageBoxTest, ABoxForAHugeMessageFitsTheScreenAndShowsAllItsText) {
     const QString messages[] = {
-        HexWordRefusal(QString(kLineEditMax, u'g')),
-        HexWordRefusal(QString(kLineEditMax, u'W')),
-        FloatRefusal(QString(kLineEditMax, u'\n')),
-        IntegerRefusal(QString(kLineEditMax / 2, u'1') + " " + QString(kLineEditMax / 2, u'2')),
+        HexWordRefusal(QString(LineEditMax, u'g')),
+        HexWordRefusal(QString(LineEditMax, u'W')),
+        FloatRefusal(QString(LineEditMax, u'\n')),
+        IntegerRefusal(QString(LineEditMax / 2, u'1') + " " + QString(LineEditMax / 2, u'2')),
         FloatRefusal(QString(100, u'W')),  // not elided, only broken
     };
     for (const QString& message : messages) {

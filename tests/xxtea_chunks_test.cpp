@@ -70,7 +70,7 @@ TEST_P(ChunkPathTest, EqualsThePlainRoutineChunkByChunk) {
         for (int32_t chunkCount : ChunkCounts) {
             SCOPED_TRACE("direction " + std::to_string(direction) + ", " +
                          std::to_string(chunkCount) + " chunks");
-            const Key key{Word(), Word(), Word(), Word()};
+            const XxteaKey key{Word(), Word(), Word(), Word()};
             CipherContext.Key = &key;
             CipherContext.Direction = direction;
             std::vector<uint32_t> actual = RandomChunks(chunkCount);
@@ -89,7 +89,7 @@ TEST_P(ChunkPathTest, EqualsThePlainRoutineChunkByChunk) {
 TEST_P(ChunkPathTest, DecryptingGivesBackWhatWasEncrypted) {
     SCOPED_TRACE("seed " + std::to_string(seed_));
     constexpr int32_t chunkCount = 37;
-    const Key key{Word(), Word(), Word(), Word()};
+    const XxteaKey key{Word(), Word(), Word(), Word()};
     CipherContext.Key = &key;
     const std::vector<uint32_t> original = RandomChunks(chunkCount);
     std::vector<uint32_t> v = original;
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(XxteaTransformChunksTest, TakesAnAvailablePathAndMatchesThePlainRoutine) {
     EXPECT_TRUE(ChunkPathAvailable(BestChunkPath()));
-    const Key key{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
+    const XxteaKey key{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
     CipherContext.Key = &key;
     CipherContext.Direction = DirectionEncrypt;
     std::vector<uint32_t> actual(static_cast<size_t>(21) * ChunkWords);

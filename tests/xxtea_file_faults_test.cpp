@@ -140,10 +140,10 @@ class ArmedFaults {
 // --- Expected output and the folder's state -----------------------------------------------
 
 constexpr size_t Chunk = FileChunkSize;
-const Key kKey{0x9E3779B9, 0x7F4A7C15, 0xF39CC060, 0x5CEDC834};
+const XxteaKey TestKey{0x9E3779B9, 0x7F4A7C15, 0xF39CC060, 0x5CEDC834};
 
 Bytes ExpectedOutput(const Bytes& input, int32_t direction) {
-    return ExpectedFileOutput(input, kKey, direction);
+    return ExpectedFileOutput(input, TestKey, direction);
 }
 
 uint64_t Fnv1a(const Bytes& bytes) {
@@ -217,7 +217,7 @@ class FileFaultTest : public TempFolderTest {
 };
 
 int32_t Transform(const fs::path& input, int32_t direction = DirectionEncrypt) {
-    return XxteaFile(input.c_str(), kKey, direction);
+    return XxteaFile(input.c_str(), TestKey, direction);
 }
 
 // --- Reads, writes and closes that fail or stop part-way ----------------------------------
@@ -489,7 +489,7 @@ TEST_F(FileFaultTest, LongNamesOnBothSidesOfTheLimits) {
     const Snapshot before = Take();
     for (const std::string& path : {Path(std::string(NAME_MAX + 1, 'n')).string(), tooLong}) {
         SCOPED_TRACE(path.size());
-        EXPECT_EQ(XxteaFile(path.c_str(), kKey, DirectionEncrypt), FileOpenFailed);
+        EXPECT_EQ(XxteaFile(path.c_str(), TestKey, DirectionEncrypt), FileOpenFailed);
         ExpectOnlyChanged(before);
     }
 }

@@ -26,7 +26,7 @@ namespace {
 
 constexpr size_t Chunk = FileChunkSize;
 constexpr size_t Buffer = 32 * Chunk;  // what XxteaFile reads, transforms and writes at once
-const Key kKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
+const XxteaKey TestKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
 size_t RoundUpToWord(size_t n) {
     return (n + 3) / 4 * 4;
@@ -38,10 +38,10 @@ class XxteaFileTest : public TempFolderTest {
     // transformed alone. Contents are compared whole, not printed: they can be megabytes.
     void ExpectEachSliceTransformed(const Bytes& input, int32_t direction) const {
         WriteFile(Path("in"), input);
-        ASSERT_EQ(XxteaFile(Path("in").c_str(), kKey, direction), FileDone);
+        ASSERT_EQ(XxteaFile(Path("in").c_str(), TestKey, direction), FileDone);
         const Bytes output = ReadFile(Path(direction == DirectionEncrypt ? "in.enc" : "in.dec"));
         EXPECT_EQ(output.size(), RoundUpToWord(input.size()));
-        EXPECT_TRUE(output == ExpectedFileOutput(input, kKey, direction))
+        EXPECT_TRUE(output == ExpectedFileOutput(input, TestKey, direction))
             << "the output is not each slice transformed alone";
     }
 
@@ -56,7 +56,7 @@ class XxteaFileTest : public TempFolderTest {
     }
 };
 
-int32_t Transform(const fs::path& input, int32_t direction, const Key& key = kKey) {
+int32_t Transform(const fs::path& input, int32_t direction, const XxteaKey& key = TestKey) {
     return XxteaFile(input.c_str(), key, direction);
 }
 
@@ -130,7 +130,7 @@ TEST_F(XxteaFileTest, PaddingIsZeroNotBytesOfAnEarlierChunk) {
         const Bytes input = RandomBytes(size, rng);
         WriteFile(Path("in"), input);
         ASSERT_EQ(Transform(Path("in"), DirectionEncrypt), FileDone);
-        EXPECT_EQ(ReadFile(Path("in.enc")), ExpectedFileOutput(input, kKey, DirectionEncrypt));
+        EXPECT_EQ(ReadFile(Path("in.enc")), ExpectedFileOutput(input, TestKey, DirectionEncrypt));
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(XxteaFileTest, ExistingOutputIsReplacedAndTruncated) {
     WriteFile(Path("a"), input);
     WriteFile(Path("a.enc"), Bytes(3 * Chunk, 0x5A));
     ASSERT_EQ(Transform(Path("a"), DirectionEncrypt), FileDone);
-    EXPECT_EQ(ReadFile(Path("a.enc")), ExpectedFileOutput(input, kKey, DirectionEncrypt));
+    EXPECT_EQ(ReadFile(Path("a.enc")), ExpectedFileOutput(input, TestKey, DirectionEncrypt));
 }
 
 // Nothing records the key, so a wrong key is not an error: it gives other bytes.
@@ -187,7 +187,7 @@ TEST_F(XxteaFileTest, DecryptingWithAnotherKeySucceeds) {
     const Bytes input(100, 0x42);
     WriteFile(Path("a"), input);
     ASSERT_EQ(Transform(Path("a"), DirectionEncrypt), FileDone);
-    const Key other{1, 2, 3, 4};
+    const XxteaKey other{1, 2, 3, 4};
     ASSERT_EQ(Transform(Path("a.enc"), DirectionDecrypt, other), FileDone);
     const Bytes decrypted = ReadFile(Path("a.enc.dec"));
     EXPECT_EQ(decrypted, ExpectedFileOutput(ReadFile(Path("a.enc")), other, DirectionDecrypt));
@@ -206,7 +206,7 @@ TEST_F(XxteaFileTest, InputThatIsNotAnExistingRegularFileGivesMinusOneAndNoOutpu
         EXPECT_EQ(Transform(Path(name), DirectionDecrypt), FileOpenFailed);
         EXPECT_EQ(Listing(), before);
     }
-    EXPECT_EQ(XxteaFile("", kKey, DirectionEncrypt), FileOpenFailed);
+    EXPECT_EQ(XxteaFile("", TestKey, DirectionEncrypt), FileOpenFailed);
     EXPECT_FALSE(fs::exists(".enc"));
 }
 
@@ -268,7 +268,7 @@ TEST_F(XxteaFileTest, OutputNameLongerThanTheNameBufferGivesMinusOne) {
         }
         path += "in";
         ASSERT_EQ(path.size(), c.inputLength);
-        EXPECT_EQ(XxteaFile(path.c_str(), kKey, DirectionEncrypt), c.expected);
+        EXPECT_EQ(XxteaFile(path.c_str(), TestKey, DirectionEncrypt), c.expected);
         EXPECT_EQ(fs::exists(Path("in.enc")), c.expected == FileDone);
         fs::remove(Path("in.enc"));
     }
@@ -340,7 +340,7 @@ TEST_F(XxteaFileTest, WriteStoppedPartWayGivesZeroAndKeepsWrittenChunks) {
     EXPECT_EQ(result, FileIoFailed);
     const Bytes output = ReadFile(Path("in.enc"));
     ASSERT_EQ(output.size(), limit);
-    const Bytes expected = ExpectedFileOutput(input, kKey, DirectionEncrypt);
+    const Bytes expected = ExpectedFileOutput(input, TestKey, DirectionEncrypt);
     EXPECT_TRUE(std::equal(output.begin(), output.begin() + Chunk, expected.begin()));
 }
 

@@ -14,19 +14,19 @@ namespace {
 
 using Words = std::vector<uint32_t>;
 
-Words Transformed(Words v, const Key& key, int32_t direction) {
+Words Transformed(Words v, const XxteaKey& key, int32_t direction) {
     XxteaBlock(v.data(), key, static_cast<int32_t>(v.size()), direction);
     return v;
 }
 
 // Published XXTEA known answers, as words.
 struct PublishedVector {
-    Key key;
+    XxteaKey key;
     Words plain;
     Words cipher;
 };
 
-const PublishedVector kPublished[] = {
+const PublishedVector PublishedAnswers[] = {
     {{0, 0, 0, 0}, {0x00000000, 0x00000000}, {0x053704AB, 0x575D8C80}},
     {{0x00112233, 0x44556677, 0x8899AABB, 0xCCDDEEFF},
      {0x01020304, 0x05060708},
@@ -38,7 +38,7 @@ const PublishedVector kPublished[] = {
 };
 
 TEST(XxteaTest, ReproducesPublishedVectors) {
-    for (const auto& v : kPublished) {
+    for (const auto& v : PublishedAnswers) {
         SCOPED_TRACE(v.plain.size());
         EXPECT_EQ(Transformed(v.plain, v.key, DirectionEncrypt), v.cipher);
         // Decrypting the published ciphertext, not our own output, catches a mistake made
@@ -66,7 +66,7 @@ TEST(XxteaTest, AgreesWithIndependentImplementation) {
     auto word = [&rng] { return static_cast<uint32_t>(rng()); };
     for (int32_t n : {2, 3, 4, 5, 7, 8, 25, 26, 27, 51, 52, 53, 54, 100, 512, 1000, 4095, 4096}) {
         SCOPED_TRACE("n = " + std::to_string(n));
-        const Key key{word(), word(), word(), word()};
+        const XxteaKey key{word(), word(), word(), word()};
         Words data(static_cast<size_t>(n));
         for (auto& w : data) {
             w = word();
@@ -83,7 +83,7 @@ TEST(XxteaTest, AgreesWithIndependentImplementation) {
 }
 
 TEST(XxteaTest, BlocksBelowTwoWordsAreUnchanged) {
-    const Key key{1, 2, 3, 4};
+    const XxteaKey key{1, 2, 3, 4};
     for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
         Words v{0x11111111, 0x22222222};
         XxteaBlock(v.data(), key, 0, direction);
@@ -94,7 +94,7 @@ TEST(XxteaTest, BlocksBelowTwoWordsAreUnchanged) {
 }
 
 TEST(XxteaTest, WordsPastTheCountAreNeverTouched) {
-    const Key key{1, 2, 3, 4};
+    const XxteaKey key{1, 2, 3, 4};
     for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
         Words v{1, 2, 3, 0xDEADBEEF, 0xCAFEF00D};
         XxteaBlock(v.data(), key, 3, direction);
@@ -105,7 +105,7 @@ TEST(XxteaTest, WordsPastTheCountAreNeverTouched) {
 }
 
 TEST(XxteaTest, OnlyDirectionOneEncrypts) {
-    const auto& v = kPublished[1];
+    const auto& v = PublishedAnswers[1];
     for (int32_t direction : {0, 2, -1, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(direction);
         EXPECT_EQ(Transformed(v.cipher, v.key, direction), v.plain);
@@ -113,8 +113,8 @@ TEST(XxteaTest, OnlyDirectionOneEncrypts) {
 }
 
 TEST(XxteaTest, ContextKeepsTheLastKeyAndDirection) {
-    const Key first{1, 2, 3, 4};
-    const Key second{5, 6, 7, 8};
+    const XxteaKey first{1, 2, 3, 4};
+    const XxteaKey second{5, 6, 7, 8};
     Words v{1, 2};
     XxteaBlock(v.data(), first, 2, DirectionEncrypt);
     EXPECT_EQ(CipherContext.Key, &first);

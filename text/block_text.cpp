@@ -5,8 +5,8 @@
 #include "text/hex.h"
 #include "text/text_util.h"
 
-Key ParseKeyWords(const std::array<std::string_view, 4>& keyTexts) {
-    Key key{};
+XxteaKey ParseKeyWords(const std::array<std::string_view, 4>& keyTexts) {
+    XxteaKey key{};
     for (size_t i = 0; i < key.size(); ++i) {
         key[i] = ParseHexWord(keyTexts[i]);
     }
@@ -24,7 +24,7 @@ std::string TransformHexBlock(std::string_view blockText,
                               " hexadecimal digits");
     }
     std::string bytes = HexToBytes(s);
-    const Key key = ParseKeyWords(keyTexts);
+    const XxteaKey key = ParseKeyWords(keyTexts);
 
     std::array<uint32_t, BlockBufferBytes / 4> blockBuffer{};
     auto* raw = reinterpret_cast<uint8_t*>(bytes.data());
@@ -34,7 +34,7 @@ std::string TransformHexBlock(std::string_view blockText,
     return BytesToHex(bytes);
 }
 
-KeyTexts FormatKey(const Key& key) {
+KeyTexts FormatKey(const XxteaKey& key) {
     std::array<uint8_t, 16> keyBytes{};
     StoreLittleEndian(key.data(), keyBytes.size(), keyBytes.data());
     KeyTexts texts;

@@ -15,7 +15,7 @@ inline constexpr size_t BlockBufferBytes = 2048;
 inline constexpr size_t MaxBlockDigits = 2 * BlockBufferBytes;
 
 // k[0..3] = ParseHexWord of the four texts, in order (the first bad one is reported).
-Key ParseKeyWords(const std::array<std::string_view, 4>& keyTexts);
+XxteaKey ParseKeyWords(const std::array<std::string_view, 4>& keyTexts);
 
 // Trims the block text, converts its L digits to L / 2 bytes, runs XXTEA in `direction` over
 // its L / 8 whole words and gives the L / 2 bytes back as uppercase hexadecimal text. Bytes
@@ -30,4 +30,4 @@ struct KeyTexts {
     std::string Bytes;                 // the 16 key bytes, k[0] first, each word little-endian
     std::array<std::string, 4> Words;  // each word as eight uppercase digits
 };
-KeyTexts FormatKey(const Key& key);
+KeyTexts FormatKey(const XxteaKey& key);

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr char kUpperDigits[] = "0123456789ABCDEF";
+constexpr char UpperDigits[] = "0123456789ABCDEF";
 
 // The value of one hexadecimal digit, or -1.
 int HexDigitValue(char c) {
@@ -64,8 +64,8 @@ std::string BytesToHex(std::string_view bytes) {
     text.reserve(bytes.size() * 2);
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        text.push_back(kUpperDigits[b >> 4]);
-        text.push_back(kUpperDigits[b & 0xF]);
+        text.push_back(UpperDigits[b >> 4]);
+        text.push_back(UpperDigits[b & 0xF]);
     }
     return text;
 }
@@ -81,7 +81,7 @@ uint32_t ParseHexWord(std::string_view text) {
 std::string FormatHexWord(uint32_t word) {
     std::string text(8, '0');
     for (int i = 7; i >= 0; --i) {
-        text[static_cast<size_t>(i)] = kUpperDigits[word & 0xF];
+        text[static_cast<size_t>(i)] = UpperDigits[word & 0xF];
         word >>= 4;
     }
     return text;

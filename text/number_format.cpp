@@ -10,12 +10,12 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 namespace {
 
-constexpr int kPrecision = 15;
-constexpr uint64_t kTenTo14 = 100'000'000'000'000;
-constexpr uint64_t kTenTo15 = 10 * kTenTo14;
-constexpr uint64_t kTenTo16 = 10 * kTenTo15;
-constexpr uint64_t kTenTo17 = 10 * kTenTo16;
-constexpr uint32_t kFiveTo13 = 1'220'703'125;
+constexpr int Precision = 15;
+constexpr uint64_t TenTo14 = 100'000'000'000'000;
+constexpr uint64_t TenTo15 = 10 * TenTo14;
+constexpr uint64_t TenTo16 = 10 * TenTo15;
+constexpr uint64_t TenTo17 = 10 * TenTo16;
+constexpr uint32_t FiveTo13 = 1'220'703'125;
 
 // |value| = significand * 2^exponent, the significand odd.
 struct Binary {
@@ -36,8 +36,8 @@ class DecimalInteger {
   public:
     explicit DecimalInteger(uint64_t value) {
         do {
-            limbs_.push_back(static_cast<uint32_t>(value % kBase));
-            value /= kBase;
+            limbs_.push_back(static_cast<uint32_t>(value % Base));
+            value /= Base;
         } while (value != 0);
     }
 
@@ -46,17 +46,17 @@ class DecimalInteger {
         uint64_t carry = 0;
         for (uint32_t& limb : limbs_) {
             const uint64_t product = uint64_t{limb} * factor + carry;
-            limb = static_cast<uint32_t>(product % kBase);
-            carry = product / kBase;
+            limb = static_cast<uint32_t>(product % Base);
+            carry = product / Base;
         }
         while (carry != 0) {
-            limbs_.push_back(static_cast<uint32_t>(carry % kBase));
-            carry /= kBase;
+            limbs_.push_back(static_cast<uint32_t>(carry % Base));
+            carry /= Base;
         }
     }
 
     int64_t DigitCount() const {
-        int64_t count = static_cast<int64_t>(limbs_.size() - 1) * kLimbDigits;
+        int64_t count = static_cast<int64_t>(limbs_.size() - 1) * LimbDigits;
         for (uint32_t top = limbs_.back(); top != 0; top /= 10) {
             ++count;
         }
@@ -67,7 +67,7 @@ class DecimalInteger {
         std::string digits = std::to_string(limbs_.back());
         for (size_t i = limbs_.size() - 1; i > 0 && digits.size() < 16; --i) {
             const std::string limb = std::to_string(limbs_[i - 1]);
-            digits.append(kLimbDigits - limb.size(), '0');
+            digits.append(LimbDigits - limb.size(), '0');
             digits += limb;
         }
         digits.resize(16, '0');
@@ -75,8 +75,8 @@ class DecimalInteger {
     }
 
   private:
-    static constexpr uint32_t kBase = 1'000'000'000;
-    static constexpr size_t kLimbDigits = 9;
+    static constexpr uint32_t Base = 1'000'000'000;
+    static constexpr size_t LimbDigits = 9;
     std::vector<uint32_t> limbs_;
 };
 
@@ -127,7 +127,7 @@ class BinaryInteger {
 template <typename Integer>
 void MultiplyByPowerOfFive(Integer& n, int64_t exponent) {
     for (; exponent >= 13; exponent -= 13) {
-        n.Multiply(kFiveTo13);
+        n.Multiply(FiveTo13);
     }
     for (; exponent > 0; --exponent) {
         n.Multiply(5);
@@ -173,9 +173,9 @@ Leading LeadingOfLongExpansion(Binary b, int binaryExponent) {
         MultiplyByPowerOfFive(n, p);
         uint64_t scaled = 0;
         const bool fits = n.ShiftedRight(static_cast<uint64_t>(-b.exponent - p), scaled);
-        if (!fits || scaled >= kTenTo17) {
+        if (!fits || scaled >= TenTo17) {
             --p;
-        } else if (scaled < kTenTo15) {
+        } else if (scaled < TenTo15) {
             ++p;
         } else {
             const int digits = DigitCount(scaled);
@@ -202,9 +202,9 @@ void RoundedDigits(long double value, std::string& digits, int64_t& exponent) {
 
     uint64_t rounded = leading.digits / 10 + (leading.digits % 10 >= 5 ? 1 : 0);
     exponent = leading.exponent;
-    if (rounded == kTenTo15) {
+    if (rounded == TenTo15) {
         // 0.999...95 became 1.0: one digit more in front.
-        rounded = kTenTo14;
+        rounded = TenTo14;
         ++exponent;
     }
     digits = std::to_string(rounded);
@@ -229,7 +229,7 @@ std::string FormatGeneral(long double value, std::string_view decimalSeparator) 
     const auto count = static_cast<int64_t>(digits.size());
 
     std::string text = value < 0 ? "-" : "";
-    if (exponent >= -3 && exponent <= kPrecision) {
+    if (exponent >= -3 && exponent <= Precision) {
         if (exponent > 0) {
             if (count <= exponent) {
                 text += digits;

@@ -21,18 +21,18 @@ bool IsDigit(char c) {
 // Every halfway point between two long doubles, and the overflow threshold, has fewer than
 // 11600 significant decimal digits, so keeping this many and standing in a single 1 for any
 // non-zero rest rounds exactly like the whole text while bounding the conversion's work.
-constexpr size_t kKeptDigits = 12000;
+constexpr size_t KeptDigits = 12000;
 
 // Powers of ten far beyond the range (about 10^-4951 to 10^4932 for 12000 digits) all overflow
 // or underflow alike, so the final one is clamped to keep the conversion small.
-constexpr int64_t kExponentClamp = 100000;
+constexpr int64_t ExponentClamp = 100000;
 
 // The written exponent saturates here; no text in memory has this many mantissa digits, so the
 // sum with the mantissa's own shift still lands beyond the clamp and cannot overflow.
-constexpr int64_t kExponentSaturation = 1'000'000'000'000'000'000;
+constexpr int64_t ExponentSaturation = 1'000'000'000'000'000'000;
 
 // The decimal mantissa of the text, scanned once: significant digits (leading zeros dropped,
-// at most kKeptDigits plus a sticky 1) and the power of ten of the digit point in front of them.
+// at most KeptDigits plus a sticky 1) and the power of ten of the digit point in front of them.
 struct Mantissa {
     std::string digits;
     bool droppedNonzero = false;
@@ -50,7 +50,7 @@ struct Mantissa {
         if (integerPart) {
             ++point;
         }
-        if (digits.size() < kKeptDigits) {
+        if (digits.size() < KeptDigits) {
             digits.push_back(c);
         } else if (c != '0') {
             droppedNonzero = true;
@@ -107,7 +107,7 @@ long double ParseExtended(std::string_view text, std::string_view decimalSeparat
             throw InvalidFloatError(text);
         }
         while (i < n && IsDigit(text[i])) {
-            if (exponent < kExponentSaturation / 10) {
+            if (exponent < ExponentSaturation / 10) {
                 exponent = exponent * 10 + (text[i] - '0');
             }
             ++i;
@@ -132,10 +132,10 @@ long double ParseExtended(std::string_view text, std::string_view decimalSeparat
         normalized.push_back('1');
     }
     int64_t point = mantissa.point + exponent;
-    if (point > kExponentClamp) {
-        point = kExponentClamp;
-    } else if (point < -kExponentClamp) {
-        point = -kExponentClamp;
+    if (point > ExponentClamp) {
+        point = ExponentClamp;
+    } else if (point < -ExponentClamp) {
+        point = -ExponentClamp;
     }
     const auto digitCount = static_cast<int64_t>(normalized.size());
     normalized += 'e';

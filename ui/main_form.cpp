@@ -36,8 +36,8 @@ std::string ExpectedCiphertext;
 
 namespace {
 
-constexpr auto kPlainFilesFilter = "Text Files|*.txt|Office Documents|*.doc|All Files|*.*";
-constexpr auto kEncodedFilesFilter = "Encoded files|*.enc";
+constexpr auto PlainFilesFilter = "Text Files|*.txt|Office Documents|*.doc|All Files|*.*";
+constexpr auto EncodedFilesFilter = "Encoded files|*.enc";
 
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -214,7 +214,7 @@ void TForm1::CreateBlockPanel() {
     Label4 = CreateLabel(p, "Label4", 183, 96, "Key3");
     Label5 = CreateLabel(p, "Label5", 263, 96, "Key4");
     // The key of row 2, as eight lowercase digits per word.
-    const Key& key = TestVectors[1].Key;
+    const XxteaKey& key = TestVectors[1].Key;
     const auto word = [&key](size_t i) {
         return QString::number(key[i], 16).rightJustified(8, u'0');
     };
@@ -397,7 +397,7 @@ void TForm1::edSelectFileClick() {
     OpenDialog1.InitialDir = dialogs_.DocumentsFolder();
     OpenDialog1.Title = "Select File";
     OpenDialog1.FileName.clear();
-    OpenDialog1.Filter = rbEnc->isChecked() ? kPlainFilesFilter : kEncodedFilesFilter;
+    OpenDialog1.Filter = rbEnc->isChecked() ? PlainFilesFilter : EncodedFilesFilter;
     if (const std::optional<QString> path = dialogs_.OpenFile(this, OpenDialog1)) {
         OpenDialog1.FileName = *path;
         edFilename->setText(*path);
@@ -406,7 +406,7 @@ void TForm1::edSelectFileClick() {
 
 void TForm1::btEncDecClick() {
     // The key stays alive for the whole call: the engine reads it through a reference.
-    const Key key = ParseKeyWords(KeyFieldTexts({edKKey1, edKKey2, edKKey3, edKKey4}).Views());
+    const XxteaKey key = ParseKeyWords(KeyFieldTexts({edKKey1, edKKey2, edKKey3, edKKey4}).Views());
     const int32_t direction = rbEnc->isChecked() ? DirectionEncrypt : DirectionDecrypt;
     const QByteArray name = QFile::encodeName(edFilename->text());
     int32_t result = FileOpenFailed;
