@@ -1,8 +1,8 @@
 #pragma once
 // The lane kernel behind every SIMD chunk path, written once over a small register type V
-// (see xxtea_chunks_registers.h): V::Lanes words per register, V::Load and V::Store
-// (unaligned), V::Splat, +, -, ^ and shifts; the type that copies chunks into lane order also
-// has Transpose, of a square tile of Lanes registers.
+// (see registers.h): V::Lanes words per register, V::Load and V::Store (unaligned),
+// V::Splat, +, -, ^ and shifts; the type that copies chunks into lane order also has
+// Transpose, of a square tile of Lanes registers.
 // Included only by the per-instruction-set sources. Everything here sits in an unnamed
 // namespace so that each of them gets its own copy compiled for its own instruction set; a
 // shared inline copy could be merged by the linker into code the processor cannot run.
@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cipher/xxtea_chunks_paths.h"
+#include "cipher/chunks/paths.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
-// Internal to the cipher library: the SIMD entries behind XxteaTransformChunks. Each is
-// compiled for its own instruction set and must only run where that set is available.
+// Internal to the cipher library: the SIMD entries behind XxteaTransformChunks, an optimised
+// variant of the plain routine in cipher/xxtea.cpp that gives the same words. Each is compiled
+// for its own instruction set and must only run where that set is available.
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
+#include "cipher/chunks/paths.h"
 #include "cipher/xxtea.h"
-#include "cipher/xxtea_chunks_paths.h"
 
 namespace {
 
