@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t ChunkWords = FileChunkSize / 4;
 // Guard words around the chunks. An odd count in front leaves the chunks unaligned for every
 // register width, so an aligned access in a kernel shows up as a crash.
 constexpr size_t Front = 3;
@@ -43,7 +42,7 @@ class ChunkPathTest : public testing::TestWithParam<PathCase> {
 
     // chunkCount chunks of random words between guard words.
     std::vector<uint32_t> RandomChunks(int32_t chunkCount) {
-        std::vector<uint32_t> v(Front + static_cast<size_t>(chunkCount) * ChunkWords + Back,
+        std::vector<uint32_t> v(Front + static_cast<size_t>(chunkCount) * FileChunkWords + Back,
                                 GuardWord);
         for (size_t i = Front; i < v.size() - Back; ++i) {
             v[i] = Word();
@@ -76,8 +75,8 @@ TEST_P(ChunkPathTest, EqualsThePlainRoutineChunkByChunk) {
             std::vector<uint32_t> actual = RandomChunks(chunkCount);
             std::vector<uint32_t> expected = actual;
             for (int32_t c = 0; c < chunkCount; ++c) {
-                XxteaTransform(expected.data() + Front + static_cast<size_t>(c) * ChunkWords,
-                               ChunkWords);
+                XxteaTransform(expected.data() + Front + static_cast<size_t>(c) * FileChunkWords,
+                               FileChunkWords);
             }
             Run(actual, chunkCount);
             // Also compares the guard words, which must keep their value.
@@ -112,7 +111,7 @@ TEST(XxteaTransformChunksTest, TakesAnAvailablePathAndMatchesThePlainRoutine) {
     const XxteaKey key{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
     CipherContext.Key = &key;
     CipherContext.Direction = DirectionEncrypt;
-    std::vector<uint32_t> actual(static_cast<size_t>(21) * ChunkWords);
+    std::vector<uint32_t> actual(static_cast<size_t>(21) * FileChunkWords);
     for (size_t i = 0; i < actual.size(); ++i) {
         actual[i] = static_cast<uint32_t>(i * 0x9E3779B1u);
     }

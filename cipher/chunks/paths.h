@@ -8,12 +8,6 @@
 #include "cipher/xxtea.h"
 #include "cipher/xxtea_chunks.h"
 
-inline constexpr int32_t ChunkWords = FileChunkWords;
-
-// Chunks transformed together by the widest path; its lane-order copy of them needs
-// ChunkWords words per lane of scratch.
-inline constexpr int32_t MaxChunkLanes = ChunkGroupSize;
-
 // Each transforms chunkCount >= 1 whole chunks in place with the four key words, working in
 // `scratch` (ChunkScratchWords words, any alignment).
 void TransformChunksSse2(uint32_t* words, int32_t chunkCount, const uint32_t* key, bool encrypt,
