@@ -30,6 +30,9 @@ constexpr size_t BlockWords = size_t{FileChunkWords} * V::Lanes;
 // Count registers side by side, each in its own block. A lone register runs at the speed of
 // the cipher's serial dependency, like the plain loop; several independent ones per step
 // keep the vector units busy while one waits.
+// Every member is forced inline and every loop over the parts unrolled, whatever the
+// optimisation level: a part indexed by a loop counter, or a value passed to a call, lives in
+// memory, and each step of the serial chain then waits on a store and a load.
 template <class V, int Count>
 struct Registers {
     static constexpr int32_t Lanes = V::Lanes * Count;
@@ -37,48 +40,68 @@ struct Registers {
     V part[Count];
 
     // p is a row of the first block.
-    static Registers Load(const uint32_t* p) {
+    [[gnu::always_inline]] static Registers Load(const uint32_t* p) {
         Registers r;
+#pragma GCC unroll 4
         for (int i = 0; i < Count; ++i) {
             r.part[i] = V::Load(p + i * BlockWords<V>);
         }
         return r;
     }
-    void Store(uint32_t* p) const {
+    [[gnu::always_inline]] void Store(uint32_t* p) const {
+#pragma GCC unroll 4
         for (int i = 0; i < Count; ++i) {
             part[i].Store(p + i * BlockWords<V>);
         }
     }
-    static Registers Splat(uint32_t x) {
+    [[gnu::always_inline]] static Registers Splat(uint32_t x) {
         Registers r;
-        for (auto& v : r.part) {
-            v = V::Splat(x);
+#pragma GCC unroll 4
+        for (int i = 0; i < Count; ++i) {
+            r.part[i] = V::Splat(x);
         }
         return r;
     }
 
-    template <class Op>
-    static Registers Each(const Registers& a, const Registers& b, Op op) {
+    [[gnu::always_inline]] friend Registers operator+(const Registers& a, const Registers& b) {
         Registers r;
+#pragma GCC unroll 4
         for (int i = 0; i < Count; ++i) {
-            r.part[i] = op(a.part[i], b.part[i]);
+            r.part[i] = a.part[i] + b.part[i];
         }
         return r;
     }
-    friend Registers operator+(const Registers& a, const Registers& b) {
-        return Each(a, b, [](V x, V y) { return x + y; });
+    [[gnu::always_inline]] friend Registers operator-(const Registers& a, const Registers& b) {
+        Registers r;
+#pragma GCC unroll 4
+        for (int i = 0; i < Count; ++i) {
+            r.part[i] = a.part[i] - b.part[i];
+        }
+        return r;
     }
-    friend Registers operator-(const Registers& a, const Registers& b) {
-        return Each(a, b, [](V x, V y) { return x - y; });
+    [[gnu::always_inline]] friend Registers operator^(const Registers& a, const Registers& b) {
+        Registers r;
+#pragma GCC unroll 4
+        for (int i = 0; i < Count; ++i) {
+            r.part[i] = a.part[i] ^ b.part[i];
+        }
+        return r;
     }
-    friend Registers operator^(const Registers& a, const Registers& b) {
-        return Each(a, b, [](V x, V y) { return x ^ y; });
+    [[gnu::always_inline]] friend Registers operator<<(const Registers& a, int bits) {
+        Registers r;
+#pragma GCC unroll 4
+        for (int i = 0; i < Count; ++i) {
+            r.part[i] = a.part[i] << bits;
+        }
+        return r;
     }
-    friend Registers operator<<(const Registers& a, int bits) {
-        return Each(a, a, [bits](V x, V) { return x << bits; });
-    }
-    friend Registers operator>>(const Registers& a, int bits) {
-        return Each(a, a, [bits](V x, V) { return x >> bits; });
+    [[gnu::always_inline]] friend Registers operator>>(const Registers& a, int bits) {
+        Registers r;
+#pragma GCC unroll 4
+        for (int i = 0; i < Count; ++i) {
+            r.part[i] = a.part[i] >> bits;
+        }
+        return r;
     }
 };
 
@@ -140,7 +163,8 @@ void DecryptLanes(uint32_t* lanes, const uint32_t* key) {
 // every cache line of them whole: the chunks lie 16 KiB apart, so their lines compete for
 // the same few cache sets, and few streams at a time keep the prefetchers on track.
 // Tiles past `used` are skipped; the lanes past `used` in the last tile read chunk 0 again
-// and are never written back.
+// and are never written back. The loops over a tile run a fixed few times and are unrolled in
+// full, so that the tile is held in registers rather than on the stack.
 constexpr int32_t LineWords = 64 / sizeof(uint32_t);
 
 template <class V, class Tile>
@@ -151,13 +175,17 @@ void ToLaneOrder(uint32_t* const* chunks, uint32_t* lanes, int32_t used) {
         uint32_t* column = lanes + c / V::Lanes * BlockWords<V> + c % V::Lanes;
         for (int32_t i = 0; i < FileChunkWords; i += LineWords) {
             Tile tile[Across][W];
+#pragma GCC unroll 16
             for (int32_t r = 0; r < W; ++r) {
+#pragma GCC unroll 16
                 for (int32_t t = 0; t < Across; ++t) {
                     tile[t][r] = Tile::Load(chunks[c + r] + i + t * W);
                 }
             }
+#pragma GCC unroll 16
             for (int32_t t = 0; t < Across; ++t) {
                 Tile::Transpose(tile[t]);
+#pragma GCC unroll 16
                 for (int32_t r = 0; r < W; ++r) {
                     tile[t][r].Store(column + static_cast<size_t>(i + t * W + r) * V::Lanes);
                 }
@@ -174,15 +202,23 @@ void FromLaneOrder(const uint32_t* lanes, uint32_t* const* chunks, int32_t used)
         const uint32_t* column = lanes + c / V::Lanes * BlockWords<V> + c % V::Lanes;
         for (int32_t i = 0; i < FileChunkWords; i += LineWords) {
             Tile tile[Across][W];
+#pragma GCC unroll 16
             for (int32_t t = 0; t < Across; ++t) {
+#pragma GCC unroll 16
                 for (int32_t r = 0; r < W; ++r) {
                     tile[t][r] = Tile::Load(column + static_cast<size_t>(i + t * W + r) * V::Lanes);
                 }
                 Tile::Transpose(tile[t]);
             }
-            for (int32_t r = 0; r < W && c + r < used; ++r) {
-                for (int32_t t = 0; t < Across; ++t) {
-                    tile[t][r].Store(chunks[c + r] + i + t * W);
+            // A test per row rather than a shorter loop: with a fixed count the tile's
+            // indices are constants, and it stays in registers.
+#pragma GCC unroll 16
+            for (int32_t r = 0; r < W; ++r) {
+                if (c + r < used) {
+#pragma GCC unroll 16
+                    for (int32_t t = 0; t < Across; ++t) {
+                        tile[t][r].Store(chunks[c + r] + i + t * W);
+                    }
                 }
             }
         }
