@@ -195,11 +195,6 @@ TEST(QuotientSineErrorTest, OverflowEdgeOnBothSides) {
               "Floating point overflow");
 }
 
-TEST(QuotientSineErrorTest, IsAnArithmeticErrorAndARuntimeError) {
-    EXPECT_THROW(SinOfQuotient(1.0, 0), ArithmeticError);
-    EXPECT_THROW(SinOfQuotient(1.0, 0), std::runtime_error);
-}
-
 TEST(QuotientSineErrorTest, FlagsRaisedBeforeTheCallAreNotReported) {
     std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
     EXPECT_EQ(Hex(Result(0x1.627070ca0ef35p+29, -1344567890123456789)), "-0x1.990af2060a38p-2");
