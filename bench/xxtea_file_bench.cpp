@@ -366,6 +366,9 @@ void RunSize(size_t sizeMib, int rounds) {
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             v.seconds.push_back(took.count());
             unlink(FilePath(v.output));  // one output at a time on the disk
+            // The file system's work for that output (writeback, freeing its blocks) would
+            // otherwise fall into the next variant's time; the input's pages stay cached.
+            sync();
         }
     }
 
