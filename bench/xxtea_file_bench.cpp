@@ -42,12 +42,12 @@ namespace {
 constexpr size_t Mib = size_t{1} << 20;
 constexpr size_t SmallBuffer = FileChunkSize;
 // The one-thread job's buffer; the pipeline's slots are twice as large.
-constexpr size_t LargeBuffer = 32 * size_t{FileChunkSize};
+constexpr size_t LargeBuffer = size_t{ChunkGroupSize} * FileChunkSize;
 
 const XxteaKey BenchKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
 alignas(64) unsigned char CopyBuffer[LargeBuffer];
-alignas(64) uint32_t PlainChunk[FileChunkSize / 4];
+alignas(64) uint32_t PlainChunk[FileChunkWords];
 
 struct Options {
     std::vector<size_t> sizesMib = {256, 1024};

@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t Piece = 32 * Chunk;        // what the one-thread way reads at once
-constexpr size_t Slot = PipelineSlotBytes;  // what the pipeline reads at once
+constexpr size_t Piece = ChunkGroupSize * Chunk;  // what the one-thread way reads at once
+constexpr size_t Slot = PipelineSlotBytes;        // what the pipeline reads at once
 constexpr size_t Ring = PipelineRingSlots * Slot;
 
 size_t RoundUpToWord(size_t n) {

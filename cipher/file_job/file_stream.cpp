@@ -15,11 +15,10 @@
 
 namespace {
 
-// 32 chunks, 512 KiB: reads and writes this large cost little more than copying the bytes
+// One chunk group, 512 KiB: reads and writes this large cost little more than copying the bytes
 // (64 or 128 chunks are no faster on one thread), and it is exactly one group of the widest
 // SIMD path; 8 or 16 chunks would leave most of its lanes idle.
-constexpr size_t BufferChunks = ChunkGroupSize;
-constexpr size_t BufferWords = BufferChunks * FileChunkWords;
+constexpr size_t BufferWords = size_t{ChunkGroupSize} * FileChunkWords;
 
 // Module-level so that the one-thread way allocates nothing and is there whenever the
 // pipeline's buffers are not; the mutex keeps two jobs at once from sharing them.
