@@ -344,6 +344,7 @@ void RunSize(size_t sizeMib, int rounds) {
                 std::thread::hardware_concurrency(), LoadAverage().c_str());
     MakeInput(FilePath("input"), bytes);
     CheckOutputs();  // also reads the input once more, so it is surely cached
+    sync();          // the input's writeback must not fall into any variant's time
 
     std::vector<Variant> variants;
     variants.push_back({"XxteaFile encrypt", "input.enc", [] { RunXxteaFile(1); }, {}});
@@ -365,10 +366,12 @@ void RunSize(size_t sizeMib, int rounds) {
             v.run();
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             v.seconds.push_back(took.count());
-            unlink(FilePath(v.output));  // one output at a time on the disk
-            // The file system's work for that output (writeback, freeing its blocks) would
-            // otherwise fall into the next variant's time; the input's pages stay cached.
-            sync();
+            // One output at a time on the disk. It goes before its writeback starts, so it
+            // costs no disk work, and the next variant gets its freed memory at once: after a
+            // pause (a sync, for instance) a virtual machine may have handed free memory back
+            // to its host, and each page of the next output then costs a fault on the host,
+            // which made copies of 1 GiB two to three times slower here.
+            unlink(FilePath(v.output));
         }
     }
 
@@ -380,6 +383,14 @@ void RunSize(size_t sizeMib, int rounds) {
         const auto [best, worst] = std::minmax_element(v.seconds.begin(), v.seconds.end());
         std::printf("%-20s %10.4f %10.0f %10.4f %10.4f\n", v.name.c_str(), median,
                     static_cast<double>(bytes) / median / 1e6, *best, *worst);
+    }
+    std::printf("seconds in the order run, round by round:\n");
+    for (const Variant& v : variants) {
+        std::printf("%-20s", v.name.c_str());
+        for (const double seconds : v.seconds) {
+            std::printf(" %7.4f", seconds);
+        }
+        std::printf("\n");
     }
     std::printf("speed ratios of medians    vs %-13s vs %-13s vs plain loop\n",
                 variants[FirstCopy].name.c_str(), variants[FirstCopy + 1].name.c_str());

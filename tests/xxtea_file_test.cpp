@@ -4,6 +4,7 @@
 // must give the same bytes and results.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -42,15 +43,25 @@ using XxteaFileTest = TempFolderTest;
 // the zero padding is checked against stale bytes too.
 TEST_F(XxteaFileTest, EveryWayWritesEachSliceTransformedAsOneBlock) {
     TestRandom random;
-    const size_t sizes[] = {0,         1,
-                            3,         4,
-                            5,         10,
-                            Chunk - 1, Chunk,
-                            Chunk + 1, 3 * Chunk + 4095 * 4 + 3,
-                            Piece - 1, Piece,
-                            Piece + 1, Slot - 1,
-                            Slot,      Slot + 3,
-                            Ring + 5,  3 * Ring + Slot / 2 + Chunk + 1};
+    const size_t sizes[] = {0,
+                            1,
+                            2,
+                            3,
+                            4,
+                            5,
+                            10,
+                            Chunk - 1,
+                            Chunk,
+                            Chunk + 1,
+                            3 * Chunk + 4095 * 4 + 3,
+                            Piece - 1,
+                            Piece,
+                            Piece + 1,
+                            Slot - 1,
+                            Slot,
+                            Slot + 3,
+                            Ring + 5,
+                            3 * Ring + Slot / 2 + Chunk + 1};
     for (const size_t size : sizes) {
         const Bytes input = RandomBytes(size, random.rng);
         WriteFile(Path("in"), input);
@@ -73,11 +84,43 @@ TEST_F(XxteaFileTest, EveryWayWritesEachSliceTransformedAsOneBlock) {
     }
 }
 
-// The way a job takes by itself follows the input's size and the machine.
+// Small inputs keep the one-thread way; larger ones get workers by the cores the process may
+// run on (a container or taskset may allow fewer than the machine has), a core left for the
+// reader and the writer, at most 4.
+TEST(FileJobWorkersTest, FollowTheInputsSizeAndTheUsableCores) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    std::vector<int> usable;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            usable.push_back(cpu);
+        }
+    }
+    const std::pair<size_t, int32_t> cases[] = {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {6, 4}, {9, 4}};
+    // On a thread of its own: the affinity set here must not outlive the test.
+    std::thread([&] {
+        for (const auto& [cores, workers] : cases) {
+            if (cores > usable.size()) {
+                continue;
+            }
+            SCOPED_TRACE(std::to_string(cores) + " cores");
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (size_t i = 0; i < cores; ++i) {
+                CPU_SET(usable[i], &some);
+            }
+            ASSERT_EQ(sched_setaffinity(0, sizeof(some), &some), 0);
+            EXPECT_EQ(FileJobWorkers(2 * Slot + 1), workers);
+            EXPECT_EQ(FileJobWorkers(uint64_t{1} << 40), workers);
+            EXPECT_EQ(FileJobWorkers(2 * Slot), 0);
+            EXPECT_EQ(FileJobWorkers(0), 0);
+        }
+    }).join();
+}
+
+// The way a job takes by itself writes what every other way writes.
 TEST_F(XxteaFileTest, TheDefaultWayWritesTheSameBytes) {
     TestRandom random;
-    EXPECT_EQ(FileJobWorkers(0), 0);
-    EXPECT_EQ(FileJobWorkers(2 * Slot), 0);
     for (const size_t size : {size_t{10}, 2 * Slot + 1, Ring + Chunk + 7}) {
         SCOPED_TRACE(size);
         const Bytes input = RandomBytes(size, random.rng);

@@ -5,13 +5,22 @@
 //
 // Slot n of the input lives in ring entry n % RingSlots and moves Free -> Filled ->
 // Transformed -> Free. The reader waits for a free entry, the writer for the next slot
-// transformed: the ring bounds memory whatever the file's size. One mutex guards the states;
-// it is taken a few times per MiB, against milliseconds of work per slot.
+// transformed: the ring bounds memory whatever the file's size. One mutex guards the changes
+// of state; it is taken a few times per MiB, against a fraction of a millisecond of work per
+// slot.
+//
+// A thread that waits spins a little before it sleeps: the next slot is usually a fraction of
+// a millisecond away, and waking a sleeping thread can cost about as much (an idle core of a
+// virtual machine is halted, and its host has to wake it). On a virtual machine this took
+// away the slow outliers of 1 GiB jobs, some two to three times the usual time.
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -36,8 +45,38 @@ enum class SlotState { Free, Filled, Transformed };
 struct Slot {
     uint32_t* Words = nullptr;
     size_t Bytes = 0;  // read into it; after the transform, the bytes to write
-    SlotState State = SlotState::Free;
+    std::atomic<SlotState> State{SlotState::Free};
 };
+
+// About the time a slot's read or transform takes: a longer wait is worth the sleep.
+constexpr auto SpinTime = std::chrono::microseconds(200);
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Waits with `lock` held until `ready()`, which reads only atomics; each change it waits for
+// is made under the lock and followed by a notify of `changed`.
+template <typename Ready>
+void Await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Ready ready) {
+    if (ready()) {
+        return;
+    }
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + SpinTime;
+    for (int i = 1; !ready(); ++i) {
+        Relax();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() > until) {
+            break;
+        }
+    }
+    lock.lock();
+    changed.wait(lock, ready);
+}
 
 // Memory that is wiped (it holds plaintext) and released however the pipeline ends.
 class WipedBuffer {
@@ -74,7 +113,7 @@ class Pipeline {
     void Transform(uint32_t* scratch) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            filled_.wait(lock, [this] { return stopped_ || claimed_ < filledCount_ || ended_; });
+            Await(lock, filled_, [this] { return stopped_ || claimed_ < filledCount_ || ended_; });
             if (stopped_ || claimed_ >= filledCount_) {
                 return;  // stopped, or the reader is done and every slot is claimed
             }
@@ -94,7 +133,7 @@ class Pipeline {
             Slot& slot = slots_[next % RingSlots];
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                transformed_.wait(lock, [&] {
+                Await(lock, transformed_, [&] {
                     return stopped_ || slot.State == SlotState::Transformed ||
                            (ended_ && next >= filledCount_);
                 });
@@ -123,7 +162,7 @@ class Pipeline {
             Slot& slot = slots_[next % RingSlots];
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                freed_.wait(lock, [&] { return stopped_ || slot.State == SlotState::Free; });
+                Await(lock, freed_, [&] { return stopped_ || slot.State == SlotState::Free; });
                 if (stopped_) {
                     return;
                 }
@@ -175,18 +214,28 @@ class Pipeline {
     Slot slots_[RingSlots];
 
     std::mutex mutex_;
-    std::condition_variable filled_;       // workers wait here
-    std::condition_variable transformed_;  // the writer waits here
-    std::condition_variable freed_;        // the reader waits here
-    uint64_t filledCount_ = 0;             // slots handed to the workers so far
-    uint64_t claimed_ = 0;                 // slots a worker took
-    bool ended_ = false;                   // the reader saw the end of the file
-    bool stopped_ = false;
+    std::condition_variable filled_;         // workers wait here
+    std::condition_variable transformed_;    // the writer waits here
+    std::condition_variable freed_;          // the reader waits here
+    std::atomic<uint64_t> filledCount_ = 0;  // slots handed to the workers so far
+    std::atomic<uint64_t> claimed_ = 0;      // slots a worker took
+    std::atomic<bool> ended_ = false;        // the reader saw the end of the file
+    std::atomic<bool> stopped_ = false;
     FileStep step_ = FileStep::None;
     int error_ = 0;
     uint64_t read_ = 0;  // the reader's own count
     uint64_t written_ = 0;
 };
+
+// The cores this process may run on: a container or taskset may give it fewer than the
+// machine has, and threads beyond those only take turns. 0 when unknown.
+unsigned UsableCores() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
+        return static_cast<unsigned>(CPU_COUNT(&cores));
+    }
+    return std::thread::hardware_concurrency();
+}
 
 }  // namespace
 
@@ -197,7 +246,7 @@ int32_t FileJobWorkers(uint64_t bytes) {
     if (bytes <= 2 * SlotBytes) {
         return 0;
     }
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = UsableCores();
     if (cores == 1) {
         return 0;
     }

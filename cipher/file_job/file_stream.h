@@ -27,7 +27,8 @@ int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t dir
                           const FileProgress& progress, FileJobReport& report,
                           const FileJobTuning& tuning);
 
-// The workers XxteaFileJob gives an input of `bytes` on this machine; 0: the one-thread way.
+// The workers XxteaFileJob gives an input of `bytes`, by the cores this process may run on;
+// 0: the one-thread way.
 int32_t FileJobWorkers(uint64_t bytes);
 
 // --- What both ways share ------------------------------------------------------------------
