@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +27,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cipher/xxtea.h"
@@ -80,6 +85,9 @@ struct IoSeam {
 
 std::mutex seamMutex;
 std::atomic<bool> armed{false};
+// Every allocation of the process, armed or not: operator new (replaced below) and
+// aligned_alloc, the only ways the job takes memory.
+std::atomic<long> allocations{0};
 Faults faults;
 IoSeam readSeam;
 IoSeam writeSeam;
@@ -193,12 +201,29 @@ int __wrap_unlinkat(int folder, const char* name, int flags) {
 }
 
 void* __wrap_aligned_alloc(size_t alignment, size_t size) {
+    ++allocations;
     if (armed && faults.noMemory) {
         errno = ENOMEM;
         return nullptr;
     }
     return __real_aligned_alloc(alignment, size);
 }
+}
+
+// Counted, and otherwise as the library's own; kept out of line, so the compiler does not
+// take a delete that ends in free for a mismatch.
+[[gnu::noinline]] void* operator new(size_t size) {
+    ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, size_t) noexcept {
+    std::free(memory);
 }
 
 namespace {
@@ -397,6 +422,94 @@ TEST_F(FileFaultTest, FailedReadOfARealFileGivesZero) {
         EXPECT_EQ(report.Error, EIO);
         ExpectOnlyChanged(before);
     }
+}
+
+// --- Memory and threads -------------------------------------------------------------------
+
+// Memory is taken once per job, never per chunk or slot: a job on ten times the input makes
+// exactly as many allocations, every way.
+TEST_F(FileFaultTest, AllocationsDoNotGrowWithTheInput) {
+    constexpr size_t Slot = PipelineSlotBytes;
+    WriteFile(Path("small"), Bytes(3 * Slot + 5, 1));
+    WriteFile(Path("large"), Bytes(30 * Slot + 5, 2));
+    const auto allocationsOf = [this](const char* name, const JobWay& way) {
+        const long before = allocations;
+        EXPECT_EQ(RunJob(Path(name), DirectionEncrypt, way), FileDone);
+        return allocations - before;
+    };
+    for (const JobWay& way : JobWays) {
+        SCOPED_TRACE(way.name);
+        allocationsOf("small", way);  // whatever a first job sets up once
+        const long small = allocationsOf("small", way);
+        EXPECT_EQ(allocationsOf("large", way), small);
+        EXPECT_LT(small, 40);
+    }
+}
+
+// The address space in use: the first field of /proc/self/statm, in pages.
+size_t AddressSpaceBytes() {
+    size_t pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%zu", &pages) != 1) {
+            pages = 0;
+        }
+        std::fclose(statm);
+    }
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// When the pipeline's buffers can be had but its threads cannot (an address space with room
+// for the ring but not for a thread's stack), the job runs on one thread: the same output.
+TEST_F(FileFaultTest, NoThreadsForThePipelineMeansOneThread) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+    TestRandom random;
+    const Bytes input = RandomBytes(3 * PipelineSlotBytes + 7, random.rng);
+    MakeFile("in", input);
+    const Snapshot before = Take();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // In a child, so the limit ends with it. Exit codes: 0 done, 1 the job failed,
+        // 2 threads could still be started, 3 the pipeline took no buffers, 4 no limit.
+        // The C library keeps the stacks of ended threads for new ones: threads that never
+        // end hold them all, so a new thread needs a new stack.
+        std::promise<void> never;
+        const std::shared_future<void> forever = never.get_future().share();
+        for (int i = 0; i < 16; ++i) {
+            std::thread([forever] { forever.wait(); }).detach();
+        }
+        // Room for the ring and the workers' scratch (taken here for a moment, so that the
+        // room is measured with them in it) and a little more, but not for a thread's stack.
+        void* buffers =
+            std::malloc(PipelineRingSlots * PipelineSlotBytes + 4 * ChunkScratchWords * 4);
+        const size_t room = AddressSpaceBytes() + Mib;
+        const rlimit limit{room, room};
+        if (buffers == nullptr || setrlimit(RLIMIT_AS, &limit) != 0) {
+            _exit(4);
+        }
+        try {
+            std::thread([] {}).join();
+            _exit(2);
+        } catch (const std::system_error&) {
+        }
+        std::free(buffers);
+        const long counted = allocations;
+        FileJobReport report;
+        const int32_t result = RunJob(Path("in"), DirectionEncrypt, JobWays[2], report);
+        if (allocations - counted < 2) {
+            _exit(3);
+        }
+        _exit(result == FileDone ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(ReadFile(Path("in.enc")) == ExpectedFileOutput(input, TestKey, DirectionEncrypt));
+    ExpectOnlyChanged(before, "in.enc");
+#endif
 }
 
 }  // namespace
