@@ -48,7 +48,7 @@ expect 0 'xxtea-workbench [0-9]+\.[0-9]+\.[0-9]+'$'\n' '' -- --version
 expect 0 'Usage: xxtea-workbench.*XXTEA_WORKBENCH_KEY.*' '' -- --help
 expect 0 '(#[^[:cntrl:]]*  MATCH[[:cntrl:]]){20}20 of 20 vectors match'$'\n' '' -- self-test
 expect 2 '' "xxtea-workbench: unknown option '--frobnicate'"$'\n''Try .*' -- --frobnicate
-expect 2 '' "xxtea-workbench: key word 2 is not a hexadecimal word.*" -- encrypt plain.bin --key 1,xyz,3,4
+expect 2 '' "xxtea-workbench: invalid key: '\\\$xyz' is not a valid integer value"$'\n''Try .*' -- encrypt plain.bin --key 1,xyz,3,4
 expect 1 '' "xxtea-workbench: cannot open 'missing.bin': No such file or directory"$'\n' -- \
     encrypt missing.bin --key "$key"
 

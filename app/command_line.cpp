@@ -17,7 +17,6 @@
 #include "cipher/xxtea.h"
 #include "text/block_text.h"
 #include "text/conversion_error.h"
-#include "text/hex.h"
 #include "text/test_vectors.h"
 #include "text/text_util.h"
 
@@ -101,8 +100,8 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
-// Parses "K1,K2,K3,K4", each word as the window parses a key field. The messages never repeat
-// the key's text: it may be a real key, and stderr often ends up in a log.
+// Splits "K1,K2,K3,K4" and parses the words as the window parses its four key fields, with the
+// window's error text for a word that is not hexadecimal.
 std::optional<XxteaKey> ParseKeyList(std::string_view text, CommandStreams& io) {
     std::array<std::string_view, 4> words;
     size_t count = 0;
@@ -124,17 +123,12 @@ std::optional<XxteaKey> ParseKeyList(std::string_view text, CommandStreams& io) 
         Usage(io, "the key must be four hexadecimal words separated by commas (K1,K2,K3,K4)");
         return std::nullopt;
     }
-    XxteaKey key{};
-    for (size_t i = 0; i < words.size(); ++i) {
-        try {
-            key[i] = ParseHexWord(words[i]);
-        } catch (const ConversionError&) {
-            Usage(io, "key word " + std::to_string(i + 1) +
-                          " is not a hexadecimal word (1 to 8 digits 0-9, A-F)");
-            return std::nullopt;
-        }
+    try {
+        return ParseKeyWords(words);
+    } catch (const ConversionError& e) {
+        Usage(io, "invalid key: " + std::string(e.Message()));
+        return std::nullopt;
     }
-    return key;
 }
 
 // The key from --key, --key-stdin or the environment, in that order of choice.

@@ -148,20 +148,28 @@ fi
 grep -Eq '^[^<@]+ <[^@>]+@[^@>]+\.[a-z]+>$' <<<"$(dpkg-deb -f "$deb" Maintainer)" ||
     fail "the Maintainer field is not a name with a mail address"
 
-# Depends, one name or alternative group a line without versions.
-depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ *([^)]*)//g' | sed '/^$/d')"
+# Depends and Recommends, one name or alternative group a line without versions.
+relations() {
+    dpkg-deb -f "$deb" "$1" | tr ',' '\n' | sed 's/^ *//; s/ *([^)]*)//g' | sed '/^$/d'
+}
+depends="$(relations Depends)"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
-# Derived from the binary by dpkg-shlibdeps, plus what it loads or asks for at run time.
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6 libqt6svg6 \
-    "fonts-liberation2 | fonts-liberation | fonts-croscore"; do
+# Derived from the binary by dpkg-shlibdeps, and nothing the program can run without.
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6; do
     grep -qxF "$library" <<<"$depends" || fail "Depends lacks $library"
 done
+if grep -Eq 'svg|fonts|translations' <<<"$depends"; then
+    fail "Depends names what belongs in Recommends"
+fi
 # A version bound shows the Qt names came from the shared-library data, not typed by hand.
 grep -Eq 'libqt6widgets6 \(>= [^)]+\)' <<<"$(dpkg-deb -f "$deb" Depends)" ||
     fail "Depends has no version bound on libqt6widgets6: was dpkg-shlibdeps run?"
-[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-translations-l10n ] ||
-    fail "Recommends is not Qt's translations"
+# What the program loads or asks for at run time: the SVG plugins, the layout's font, Qt's
+# translations.
+[ "$(relations Recommends)" = "fonts-liberation2 | fonts-liberation
+libqt6svg6
+qt6-translations-l10n" ] || fail "Recommends is not the font, the SVG plugins and Qt's translations"
 
 dpkg-deb -x "$deb" "$SCRATCH/root"
 if [ -d "$SCRATCH/root/usr" ]; then
