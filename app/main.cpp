@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <csignal>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/qt_translations.h"
 #include "app/workbench_icon.h"
 #include "ui/dialogs.h"
 #include "ui/main_form.h"
@@ -75,13 +75,8 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName("XXTEA Workbench");
-    // Qt's standard dialogs and buttons in the desktop's language; the program's own texts
-    // stay as they are.
     QTranslator qtTranslations;
-    if (qtTranslations.load(QLocale(), "qtbase", "_",
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&qtTranslations);
-    }
+    InstallQtTranslations(qtTranslations, QLocale());
     // Boxes and dialogs carry the icon too; on Wayland the desktop finds it through the entry.
     QApplication::setWindowIcon(WorkbenchIcon());
     QGuiApplication::setDesktopFileName("xxtea-workbench");
