@@ -74,6 +74,27 @@ mkdir -p blocked.bin.enc/inside
 printf 'abcd' >blocked.bin
 expect 1 '' "xxtea-workbench: cannot (create|save) 'blocked.bin.enc'.*" -- encrypt blocked.bin --key "$key"
 
+# A folder the user may not write to gives the reason in the words of the C library. Root may
+# write anywhere, so as root the program runs as nobody (the scratch folder lets it pass).
+mkdir read-only
+printf 'abcd' >read-only/a.txt
+chmod 555 read-only
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    chmod 711 "$SCRATCH"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+if ! "${as_user[@]}" "$PROGRAM" --version >/dev/null 2>&1; then
+    echo "nobody cannot run $PROGRAM here: the read-only folder is left out"
+else
+    (cd read-only && "${as_user[@]}" "$PROGRAM" encrypt a.txt --key "$key" >../out.txt 2>../err.txt)
+    got=$?
+    [ "$got" -eq 1 ] || fail "encrypting in a read-only folder: exit $got, not 1"
+    matches "xxtea-workbench: cannot create 'a.txt.enc': Permission denied"$'\n' err.txt ||
+        fail "encrypting in a read-only folder: stderr is '$(cat err.txt)'"
+fi
+chmod 755 read-only
+
 # No command: the window, which needs a display or a named platform.
 expect 1 '' 'xxtea-workbench: no display found.*' --
 if command -v timeout >/dev/null; then
