@@ -216,7 +216,8 @@ TEST_F(FileRefusalTest, ARaceOnTheOutputNameCannotHarmTheInput) {
     std::atomic<bool> done{false};
     std::thread flipper([&] {
         while (!done) {
-            symlink("x", Path("x.enc").c_str());
+            // Fails while a job's output holds the name; the name is freed either way.
+            [[maybe_unused]] const int made = symlink("x", Path("x.enc").c_str());
             unlink(Path("x.enc").c_str());
         }
     });
