@@ -447,7 +447,7 @@ TEST_F(FileFaultTest, AllocationsDoNotGrowWithTheInput) {
 }
 
 // The address space in use: the first field of /proc/self/statm, in pages.
-size_t AddressSpaceBytes() {
+[[maybe_unused]] size_t AddressSpaceBytes() {  // unused under AddressSanitizer
     size_t pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(statm, "%zu", &pages) != 1) {
