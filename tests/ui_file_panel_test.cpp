@@ -6,6 +6,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <array>
+#include <cstdint>
+#include <set>
+
+#include "cipher/xxtea.h"
+#include "tests/test_random.h"
 
 #include "tests/ui_form_fixture.h"
 
@@ -28,6 +34,13 @@ class FilePanelTest : public FormTest {
         EXPECT_EQ(form->edFilename->text(), path);
         Click(form->btEncDec);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left on";
+    }
+
+    // The outcome box of a job that succeeded.
+    void ExpectSuccess() {
+        const std::vector<RecordingDialogs::Box> boxes = dialogs.TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], InformationBox("Success!"));
     }
 
     static QByteArray Contents(const QString& path) {
@@ -130,6 +143,43 @@ TEST_F(FilePanelTest, ABadKeyWordStopsBeforeAnyFileIsTouched) {
     Click(form->btEncDec);
     ExpectBoxes({InformationBox("Success!")});
     EXPECT_TRUE(QFile::exists(path + ".enc"));
+}
+
+// Each key field gives its own word, k[0] from Key1 on: the window's output is the core's
+// output under the fields' key, for four distinct random words and random bytes.
+TEST_F(FilePanelTest, TheKeyFieldsGiveTheKeyWordsInOrder) {
+    TestRandom random;
+    XxteaKey key;
+    do {
+        for (uint32_t& word : key) {
+            word = random.rng();
+        }
+    } while (std::set<uint32_t>(key.begin(), key.end()).size() < key.size());
+    const std::array<QLineEdit*, 4> fields{form->edKKey1, form->edKKey2, form->edKKey3,
+                                           form->edKKey4};
+    for (size_t i = 0; i < fields.size(); ++i) {
+        fields[i]->setText(QString::number(key[i], 16));
+    }
+    QByteArray bytes(3 * 16384 + 7, '\0');
+    for (char& b : bytes) {
+        b = static_cast<char>(random.rng());
+    }
+    const QString input = QDir(folder.path()).filePath("in");
+    const QString copy = QDir(folder.path()).filePath("copy");
+    Write(input, bytes);
+    Write(copy, bytes);
+
+    for (QRadioButton* choice : {form->rbEnc, form->rbDec}) {
+        SCOPED_TRACE(choice->text().toStdString());
+        Click(choice);
+        const int32_t direction = choice == form->rbEnc ? DirectionEncrypt : DirectionDecrypt;
+        const QString suffix = choice == form->rbEnc ? ".enc" : ".dec";
+        form->edFilename->setText(input);
+        Click(form->btEncDec);
+        ExpectSuccess();
+        ASSERT_EQ(XxteaFile(QFile::encodeName(copy).constData(), key, direction), FileDone);
+        EXPECT_EQ(Contents(input + suffix), Contents(copy + suffix));
+    }
 }
 
 }  // namespace

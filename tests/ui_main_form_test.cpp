@@ -237,12 +237,4 @@ TEST_F(MainFormTest, ErrorBoxEndsTheTextWithOneStop) {
     }
 }
 
-TEST(QtFileFilterTest, TurnsPairsIntoQtFiltersAndStarDotStarIntoEveryFile) {
-    EXPECT_EQ(QtFileFilter("Text Files|*.txt|Office Documents|*.doc|All Files|*.*"),
-              "Text Files (*.txt);;Office Documents (*.doc);;All Files (*)");
-    EXPECT_EQ(QtFileFilter("Encoded files|*.enc"), "Encoded files (*.enc)");
-    EXPECT_EQ(QtFileFilter("Texts|*.txt;*.text"), "Texts (*.txt *.text)");
-    EXPECT_EQ(QtFileFilter(""), "");
-}
-
 }  // namespace

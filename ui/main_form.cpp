@@ -19,14 +19,15 @@
 #include <array>
 #include <exception>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "cipher/xxtea.h"
-#include "numeric/arithmetic_error.h"
 #include "numeric/quotient_sine.h"
 #include "packaging/workbench_icon.h"
 #include "text/block_text.h"
 #include "text/conversion_error.h"
+#include "text/hex.h"
 #include "text/number_format.h"
 #include "text/number_parse.h"
 #include "text/test_vectors.h"
@@ -60,77 +61,60 @@ QFont PixelFont(const QString& family, int pixelSize) {
     return font;
 }
 
-template <typename Widget>
-Widget* Create(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* widget = new Widget(parent);
+// Creates a control of kind W on `parent` with its name, place and caption or starting text.
+// Labels size themselves to their caption, so only their position counts.
+template <typename W>
+W* Place(QWidget* parent, const char* name, const QRect& geometry, const QString& text = {}) {
+    auto* widget = new W(parent);
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(geometry);
+    if constexpr (std::is_same_v<W, QGroupBox>) {
+        widget->setTitle(text);
+    } else if constexpr (std::is_same_v<W, QPlainTextEdit>) {
+        widget->setPlainText(text);
+    } else if constexpr (requires { widget->setText(text); }) {
+        widget->setText(text);
+    }
+    if constexpr (std::is_same_v<W, QLabel>) {
+        widget->adjustSize();
+    }
     return widget;
 }
 
-// Labels size themselves to their caption.
-QLabel* CreateLabel(QWidget* parent, const char* name, int x, int y, const QString& caption) {
-    auto* label = Create<QLabel>(parent, name, QRect(x, y, 0, 0));
-    label->setText(caption);
-    label->adjustSize();
-    return label;
-}
-
-QLineEdit* CreateEdit(QWidget* parent, const char* name, const QRect& geometry,
-                      const QString& text = {}) {
-    auto* edit = Create<QLineEdit>(parent, name, geometry);
-    edit->setText(text);
-    return edit;
-}
-
-template <typename Button>
-Button* CreateButton(QWidget* parent, const char* name, const QRect& geometry,
-                     const QString& caption) {
-    auto* button = Create<Button>(parent, name, geometry);
-    button->setText(caption);
-    return button;
-}
-
-QPlainTextEdit* CreateMemo(QWidget* parent, const char* name, const QRect& geometry,
-                           const QString& text = {}) {
-    auto* memo = Create<QPlainTextEdit>(parent, name, geometry);
+void ConfigureMemo(QPlainTextEdit* memo) {
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab moves on to the next control, as in every other field of the window.
     memo->setTabChangesFocus(true);
-    memo->setPlainText(text);
-    return memo;
 }
 
-QGroupBox* CreateGroupBox(QWidget* parent, const char* name, const QRect& geometry,
-                          const QString& caption) {
-    auto* box = Create<QGroupBox>(parent, name, geometry);
-    box->setTitle(caption);
+void ConfigureGroupBox(QGroupBox* box) {
     // The classic frame runs through the middle of the caption, so the first row of controls
     // keeps clear of the frame line. The style is not passed on to the box's controls.
     static QStyle* const classicFrame = QStyleFactory::create("Windows");
     if (classicFrame != nullptr) {
         box->setStyle(classicFrame);
     }
-    return box;
 }
 
-// Owns the texts of four key fields for as long as the core reads them.
-class KeyFieldTexts {
-  public:
-    explicit KeyFieldTexts(const std::array<QLineEdit*, 4>& fields) {
-        for (size_t i = 0; i < fields.size(); ++i) {
-            texts_[i] = fields[i]->text().toStdString();
-        }
-    }
-    std::array<std::string_view, 4> Views() const {
-        return {texts_[0], texts_[1], texts_[2], texts_[3]};
-    }
+// The block key fields start with the key of row 2, as eight lowercase digits per word.
+QString Row2KeyWord(size_t i) {
+    return FromStd(FormatHexWord(TestVectors[1].Key[i])).toLower();
+}
 
-  private:
-    std::array<std::string, 4> texts_;
-};
+// The texts of four key fields, in order; they stay alive while the core reads views of them.
+std::array<std::string, 4> FieldTexts(const std::array<QLineEdit*, 4>& fields) {
+    std::array<std::string, 4> texts;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        texts[i] = fields[i]->text().toStdString();
+    }
+    return texts;
+}
+
+std::array<std::string_view, 4> Views(const std::array<std::string, 4>& texts) {
+    return {texts[0], texts[1], texts[2], texts[3]};
+}
 
 // Shows the busy cursor while a file is processed, and takes it away however the call ends.
 class BusyCursor {
@@ -166,93 +150,91 @@ TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* paren
     move(318, 189);
     setFixedSize(764, 498);
 
-    CreateFilePanel();
-    CreateBlockPanel();
-    CreateMathPanel();
+    CreateControls();
+    ConfigureControls();
     SetTabOrder();
     SetAccessibleNames();
     ConnectHandlers();
     RunGuarded(&TForm1::FormCreate);
 }
 
-void TForm1::CreateFilePanel() {
-    GroupBox2 =
-        CreateGroupBox(this, "GroupBox2", {383, 23, 354, 198}, "XXTea Encrypt/Decrypt File");
-    QWidget* p = GroupBox2;
-    Label14 = CreateLabel(p, "Label14", 16, 18, "Select File to Encrypt/Decrypt:");
-    edFilename = CreateEdit(p, "edFilename", {16, 37, 305, 21});
-    edSelectFile = CreateButton<QPushButton>(p, "edSelectFile", {216, 64, 112, 25}, "Select File");
-    rbEnc = CreateButton<QRadioButton>(p, "rbEnc", {3, 68, 78, 17}, "Encrypt");
+void TForm1::CreateControls() {
+    // The layout, one row per control: its kind, panel, name, place in the panel (x, y, width,
+    // height) and caption or starting text. Panels come first, so their controls have a parent.
+    // clang-format off
+    GroupBox2      = Place<QGroupBox>     (this,      "GroupBox2",      {383,  23, 354, 198}, "XXTea Encrypt/Decrypt File");
+    GroupBox3      = Place<QGroupBox>     (this,      "GroupBox3",      { 29, 238, 716, 232}, "XXTea Block Enc and Test Vectors");
+    GroupBox1      = Place<QGroupBox>     (this,      "GroupBox1",      { 32,  24, 329, 193}, "Math - Calculate sin(x^2 / y)");
+
+    Label14        = Place<QLabel>        (GroupBox2, "Label14",        { 16,  18,   0,   0}, "Select File to Encrypt/Decrypt:");
+    edFilename     = Place<QLineEdit>     (GroupBox2, "edFilename",     { 16,  37, 305,  21});
+    edSelectFile   = Place<QPushButton>   (GroupBox2, "edSelectFile",   {216,  64, 112,  25}, "Select File");
+    rbEnc          = Place<QRadioButton>  (GroupBox2, "rbEnc",          {  3,  68,  78,  17}, "Encrypt");
+    rbDec          = Place<QRadioButton>  (GroupBox2, "rbDec",          { 87,  68,  98,  17}, "Decrypt");
+    Label15        = Place<QLabel>        (GroupBox2, "Label15",        {  3, 104,   0,   0}, "Key1:");
+    edKKey1        = Place<QLineEdit>     (GroupBox2, "edKKey1",        { 37, 101, 121,  21}, "7310592");
+    Label16        = Place<QLabel>        (GroupBox2, "Label16",        {164, 104,   0,   0}, "Key2:");
+    edKKey2        = Place<QLineEdit>     (GroupBox2, "edKKey2",        {196, 101, 121,  21}, "8402916");
+    Label17        = Place<QLabel>        (GroupBox2, "Label17",        {  3, 128,   0,   0}, "Key3:");
+    edKKey3        = Place<QLineEdit>     (GroupBox2, "edKKey3",        { 37, 128, 121,  21}, "5190273");
+    Label18        = Place<QLabel>        (GroupBox2, "Label18",        {164, 128,   0,   0}, "Key4:");
+    edKKey4        = Place<QLineEdit>     (GroupBox2, "edKKey4",        {197, 128, 121,  21}, "6023815");
+    btEncDec       = Place<QPushButton>   (GroupBox2, "btEncDec",       {184, 155, 136,  25}, "Encrypt");
+
+    Label7         = Place<QLabel>        (GroupBox3, "Label7",         { 19,  26,   0,   0}, "XXTEA Test Vectors - Select test:");
+    cbVectors      = Place<QComboBox>     (GroupBox3, "cbVectors",      { 19,  45, 321,  21});
+    chkVectors     = Place<QCheckBox>     (GroupBox3, "chkVectors",     {362,  49,  97,  17}, "Vector Test");
+    Label8         = Place<QLabel>        (GroupBox3, "Label8",         {483,  26,   0,   0}, "Vector Test Result");
+    edVectorResult = Place<QLineEdit>     (GroupBox3, "edVectorResult", {483,  45, 121,  21});
+    Label9         = Place<QLabel>        (GroupBox3, "Label9",         {  8,  72,   0,   0}, "128-bit Test Vector Key:");
+    edKey          = Place<QLineEdit>     (GroupBox3, "edKey",          {131,  72, 294,  21});
+    Label2         = Place<QLabel>        (GroupBox3, "Label2",         { 16,  96,   0,   0}, "Key1");
+    Label3         = Place<QLabel>        (GroupBox3, "Label3",         {103,  96,   0,   0}, "Key2");
+    Label4         = Place<QLabel>        (GroupBox3, "Label4",         {183,  96,   0,   0}, "Key3");
+    Label5         = Place<QLabel>        (GroupBox3, "Label5",         {263,  96,   0,   0}, "Key4");
+    edKey1         = Place<QLineEdit>     (GroupBox3, "edKey1",         { 16, 112,  66,  21}, Row2KeyWord(0));
+    edKey2         = Place<QLineEdit>     (GroupBox3, "edKey2",         { 98, 112,  66,  21}, Row2KeyWord(1));
+    edKey3         = Place<QLineEdit>     (GroupBox3, "edKey3",         {180, 112,  66,  21}, Row2KeyWord(2));
+    edKey4         = Place<QLineEdit>     (GroupBox3, "edKey4",         {263, 112,  66,  21}, Row2KeyWord(3));
+    Label1         = Place<QLabel>        (GroupBox3, "Label1",         { 16, 142,   0,   0}, "Plain text:");
+    memoPlainText  = Place<QPlainTextEdit>(GroupBox3, "memoPlainText",  { 16, 161, 290,  64}, "0000000000000000");
+    btEncBlock     = Place<QPushButton>   (GroupBox3, "btEncBlock",     {312, 160, 105,  25}, "Encrypt Block >>");
+    btDecBlock     = Place<QPushButton>   (GroupBox3, "btDecBlock",     {312, 191, 105,  25}, "<<Decrypt Block");
+    Label6         = Place<QLabel>        (GroupBox3, "Label6",         {423, 141,   0,   0}, "Ciphertext");
+    memoCiphertext = Place<QPlainTextEdit>(GroupBox3, "memoCiphertext", {423, 160, 268,  57});
+
+    Label10        = Place<QLabel>        (GroupBox1, "Label10",        { 13,  24,   0,   0}, "Assume Radians not Degrees");
+    Label11        = Place<QLabel>        (GroupBox1, "Label11",        { 13,  45,   0,   0}, "Floating Point number (x):");
+    edDouble       = Place<QLineEdit>     (GroupBox1, "edDouble",       { 13,  64, 121,  21}, "743312921.2573");
+    Label12        = Place<QLabel>        (GroupBox1, "Label12",        {179,  45,   0,   0}, "64-bit integer (y):");
+    ed64bitInt     = Place<QLineEdit>     (GroupBox1, "ed64bitInt",     {175,  64, 146,  21}, "-1344567890123456789");
+    Label13        = Place<QLabel>        (GroupBox1, "Label13",        { 56, 112,   0,   0}, "Result:");
+    edResult       = Place<QLineEdit>     (GroupBox1, "edResult",       {104, 112, 203,  21});
+    btCalc         = Place<QPushButton>   (GroupBox1, "btCalc",         {128, 152, 177,  25}, "Calculate sin(x^2 / y)");
+    // clang-format on
+}
+
+void TForm1::ConfigureControls() {
+    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) {
+        ConfigureGroupBox(box);
+    }
+    for (QPlainTextEdit* memo : {memoPlainText, memoCiphertext}) {
+        ConfigureMemo(memo);
+    }
     rbEnc->setChecked(true);
-    rbDec = CreateButton<QRadioButton>(p, "rbDec", {87, 68, 98, 17}, "Decrypt");
-    Label15 = CreateLabel(p, "Label15", 3, 104, "Key1:");
-    edKKey1 = CreateEdit(p, "edKKey1", {37, 101, 121, 21}, "7310592");
-    Label16 = CreateLabel(p, "Label16", 164, 104, "Key2:");
-    edKKey2 = CreateEdit(p, "edKKey2", {196, 101, 121, 21}, "8402916");
-    Label17 = CreateLabel(p, "Label17", 3, 128, "Key3:");
-    edKKey3 = CreateEdit(p, "edKKey3", {37, 128, 121, 21}, "5190273");
-    Label18 = CreateLabel(p, "Label18", 164, 128, "Key4:");
-    edKKey4 = CreateEdit(p, "edKKey4", {197, 128, 121, 21}, "6023815");
-    btEncDec = CreateButton<QPushButton>(p, "btEncDec", {184, 155, 136, 25}, "Encrypt");
-}
-
-void TForm1::CreateBlockPanel() {
-    GroupBox3 =
-        CreateGroupBox(this, "GroupBox3", {29, 238, 716, 232}, "XXTea Block Enc and Test Vectors");
-    QWidget* p = GroupBox3;
-    Label7 = CreateLabel(p, "Label7", 19, 26, "XXTEA Test Vectors - Select test:");
-    cbVectors = Create<QComboBox>(p, "cbVectors", {19, 45, 321, 21});
     cbVectors->setEditable(false);
-    chkVectors = CreateButton<QCheckBox>(p, "chkVectors", {362, 49, 97, 17}, "Vector Test");
-    Label8 = CreateLabel(p, "Label8", 483, 26, "Vector Test Result");
-    edVectorResult = CreateEdit(p, "edVectorResult", {483, 45, 121, 21});
-    Label9 = CreateLabel(p, "Label9", 8, 72, "128-bit Test Vector Key:");
-    edKey = CreateEdit(p, "edKey", {131, 72, 294, 21});
     edKey->setReadOnly(true);
-    Label2 = CreateLabel(p, "Label2", 16, 96, "Key1");
-    Label3 = CreateLabel(p, "Label3", 103, 96, "Key2");
-    Label4 = CreateLabel(p, "Label4", 183, 96, "Key3");
-    Label5 = CreateLabel(p, "Label5", 263, 96, "Key4");
-    // The key of row 2, as eight lowercase digits per word.
-    const XxteaKey& key = TestVectors[1].Key;
-    const auto word = [&key](size_t i) {
-        return QString::number(key[i], 16).rightJustified(8, u'0');
-    };
-    edKey1 = CreateEdit(p, "edKey1", {16, 112, 66, 21}, word(0));
-    edKey2 = CreateEdit(p, "edKey2", {98, 112, 66, 21}, word(1));
-    edKey3 = CreateEdit(p, "edKey3", {180, 112, 66, 21}, word(2));
-    edKey4 = CreateEdit(p, "edKey4", {263, 112, 66, 21}, word(3));
-    Label1 = CreateLabel(p, "Label1", 16, 142, "Plain text:");
-    memoPlainText = CreateMemo(p, "memoPlainText", {16, 161, 290, 64}, "0000000000000000");
-    btEncBlock =
-        CreateButton<QPushButton>(p, "btEncBlock", {312, 160, 105, 25}, "Encrypt Block >>");
-    btDecBlock = CreateButton<QPushButton>(p, "btDecBlock", {312, 191, 105, 25}, "<<Decrypt Block");
-    Label6 = CreateLabel(p, "Label6", 423, 141, "Ciphertext");
-    memoCiphertext = CreateMemo(p, "memoCiphertext", {423, 160, 268, 57});
-}
 
-void TForm1::CreateMathPanel() {
-    GroupBox1 =
-        CreateGroupBox(this, "GroupBox1", {32, 24, 329, 193}, "Math - Calculate sin(x^2 / y)");
-    QWidget* p = GroupBox1;
-    QFont tahoma = PixelFont("Tahoma", 11);
-    Label10 = CreateLabel(p, "Label10", 13, 24, "Assume Radians not Degrees");
+    const QFont tahoma = PixelFont("Tahoma", 11);
     QFont underlined = tahoma;
     underlined.setUnderline(true);
     Label10->setFont(underlined);
     Label10->adjustSize();
-    Label11 = CreateLabel(p, "Label11", 13, 45, "Floating Point number (x):");
-    edDouble = CreateEdit(p, "edDouble", {13, 64, 121, 21}, "743312921.2573");
-    Label12 = CreateLabel(p, "Label12", 179, 45, "64-bit integer (y):");
-    ed64bitInt = CreateEdit(p, "ed64bitInt", {175, 64, 146, 21}, "-1344567890123456789");
-    Label13 = CreateLabel(p, "Label13", 56, 112, "Result:");
-    edResult = CreateEdit(p, "edResult", {104, 112, 203, 21});
     edResult->setFont(tahoma);
     QPalette palette = edResult->palette();
     palette.setColor(QPalette::Base, Qt::black);
     palette.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
     edResult->setPalette(palette);
-    btCalc = CreateButton<QPushButton>(p, "btCalc", {128, 152, 177, 25}, "Calculate sin(x^2 / y)");
 }
 
 void TForm1::SetTabOrder() {
@@ -318,8 +300,6 @@ void TForm1::RunGuarded(void (TForm1::*handler)()) {
         (this->*handler)();
     } catch (const ConversionError& e) {
         dialogs_.Error(this, ErrorBoxText(e.Message()));
-    } catch (const ArithmeticError& e) {
-        dialogs_.Error(this, ErrorBoxText(e.what()));
     } catch (const std::exception& e) {
         dialogs_.Error(this, ErrorBoxText(e.what()));
     }
@@ -366,9 +346,9 @@ void TForm1::chkVectorsClick() {
 
 void TForm1::btEncBlockClick() {
     edVectorResult->clear();
-    const std::string out = TransformHexBlock(
-        memoPlainText->toPlainText().toStdString(),
-        KeyFieldTexts({edKey1, edKey2, edKey3, edKey4}).Views(), DirectionEncrypt);
+    const std::string out =
+        TransformHexBlock(memoPlainText->toPlainText().toStdString(),
+                          Views(FieldTexts({edKey1, edKey2, edKey3, edKey4})), DirectionEncrypt);
     memoCiphertext->setPlainText(FromStd(out));
     if (chkVectors->isChecked()) {
         edVectorResult->setText(out == ExpectedCiphertext ? "MATCH" : "FAILURE");
@@ -377,9 +357,9 @@ void TForm1::btEncBlockClick() {
 
 void TForm1::btDecBlockClick() {
     edVectorResult->clear();
-    const std::string out = TransformHexBlock(
-        memoCiphertext->toPlainText().toStdString(),
-        KeyFieldTexts({edKey1, edKey2, edKey3, edKey4}).Views(), DirectionDecrypt);
+    const std::string out =
+        TransformHexBlock(memoCiphertext->toPlainText().toStdString(),
+                          Views(FieldTexts({edKey1, edKey2, edKey3, edKey4})), DirectionDecrypt);
     memoPlainText->setPlainText(FromStd(out));
 }
 
@@ -406,7 +386,7 @@ void TForm1::edSelectFileClick() {
 
 void TForm1::btEncDecClick() {
     // The key stays alive for the whole call: the engine reads it through a reference.
-    const XxteaKey key = ParseKeyWords(KeyFieldTexts({edKKey1, edKKey2, edKKey3, edKKey4}).Views());
+    const XxteaKey key = ParseKeyWords(Views(FieldTexts({edKKey1, edKKey2, edKKey3, edKKey4})));
     const int32_t direction = rbEnc->isChecked() ? DirectionEncrypt : DirectionDecrypt;
     const QByteArray name = QFile::encodeName(edFilename->text());
     int32_t result = FileOpenFailed;

@@ -106,9 +106,8 @@ class TForm1 : public QWidget {
     void RunGuarded(void (TForm1::*handler)());
 
   private:
-    void CreateFilePanel();
-    void CreateBlockPanel();
-    void CreateMathPanel();
+    void CreateControls();
+    void ConfigureControls();
     void SetTabOrder();
     void SetAccessibleNames();
     void ConnectHandlers();
