@@ -4,18 +4,27 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QLocale>
+#include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QUrl>
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <string_view>
@@ -139,6 +148,29 @@ QString SystemDecimalSeparator() {
     return QLocale::system().decimalPoint();
 }
 
+QPoint PositionOnScreen(const QRect& frame, const QRect& available) {
+    // Moved back by what sticks out right and below, but never past the left or top edge, so
+    // the caption and the first controls stay in reach when the window is the larger.
+    const int x = std::min(frame.x(), available.x() + available.width() - frame.width());
+    const int y = std::min(frame.y(), available.y() + available.height() - frame.height());
+    return {std::max(x, available.x()), std::max(y, available.y())};
+}
+
+std::optional<QString> DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return std::nullopt;
+    }
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return std::nullopt;
+    }
+    QString path = urls.front().toLocalFile();
+    if (QFileInfo(path).isDir()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), decimalSeparator_(decimalSeparator.toStdString()) {
     setObjectName("Form1");
@@ -146,15 +178,26 @@ TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* paren
     setWindowIcon(WorkbenchIcon());
     setFont(PixelFont("MS Sans Serif", 11));
     setBackgroundRole(QPalette::Window);
-    // The client area of a 780 x 537 window with a classic frame and caption.
-    move(318, 189);
+    // The client area of a 780 x 537 window with a classic frame and caption, at 318, 189
+    // unless that would put part of it off the screen.
+    const QRect frame(QPoint(318, 189), QSize(780, 537));
+    QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    move(screen != nullptr ? PositionOnScreen(frame, screen->availableGeometry())
+                           : frame.topLeft());
     setFixedSize(764, 498);
+    setAcceptDrops(true);
 
     CreateControls();
     ConfigureControls();
     SetTabOrder();
     SetAccessibleNames();
+    SetBuddies();
     ConnectHandlers();
+    // The name field takes a dropped file itself instead of its URL as text.
+    edFilename->installEventFilter(this);
     RunGuarded(&TForm1::FormCreate);
 }
 
@@ -277,6 +320,21 @@ void TForm1::SetAccessibleNames() {
     }
 }
 
+void TForm1::SetBuddies() {
+    // A screen reader announces a field by the label tied to it.
+    const std::pair<QLabel*, QWidget*> buddies[] = {
+        {Label14, edFilename},    {Label15, edKKey1},       {Label16, edKKey2},
+        {Label17, edKKey3},       {Label18, edKKey4},       {Label7, cbVectors},
+        {Label8, edVectorResult}, {Label9, edKey},          {Label2, edKey1},
+        {Label3, edKey2},         {Label4, edKey3},         {Label5, edKey4},
+        {Label1, memoPlainText},  {Label6, memoCiphertext}, {Label11, edDouble},
+        {Label12, ed64bitInt},    {Label13, edResult},
+    };
+    for (const auto& [label, field] : buddies) {
+        label->setBuddy(field);
+    }
+}
+
 void TForm1::ConnectHandlers() {
     const auto wire = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
         connect(sender, signal, this, [this, handler] { RunGuarded(handler); });
@@ -292,6 +350,9 @@ void TForm1::ConnectHandlers() {
     wire(btEncBlock, &QPushButton::clicked, &TForm1::btEncBlockClick);
     wire(btDecBlock, &QPushButton::clicked, &TForm1::btDecBlockClick);
     wire(btCalc, &QPushButton::clicked, &TForm1::btCalcClick);
+    // Enter in either number field calculates, as the button does.
+    wire(edDouble, &QLineEdit::returnPressed, &TForm1::btCalcClick);
+    wire(ed64bitInt, &QLineEdit::returnPressed, &TForm1::btCalcClick);
 }
 
 void TForm1::RunGuarded(void (TForm1::*handler)()) {
@@ -303,6 +364,53 @@ void TForm1::RunGuarded(void (TForm1::*handler)()) {
     } catch (const std::exception& e) {
         dialogs_.Error(this, ErrorBoxText(e.what()));
     }
+}
+
+// A dragged file is only named, never moved: the drop is a copy (or a link) or nothing.
+void TForm1::AcceptFileDrag(QDropEvent* event) {
+    const Qt::DropActions offered = event->possibleActions();
+    if (!DroppedFile(event->mimeData()) || !(offered & (Qt::CopyAction | Qt::LinkAction))) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(offered & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+}
+
+void TForm1::TakeFileDrop(QDropEvent* event) {
+    AcceptFileDrag(event);
+    if (event->isAccepted()) {
+        edFilename->setText(*DroppedFile(event->mimeData()));
+    }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    AcceptFileDrag(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    AcceptFileDrag(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    TakeFileDrop(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edFilename) {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+                AcceptFileDrag(static_cast<QDropEvent*>(event));
+                return true;
+            case QEvent::Drop:
+                TakeFileDrop(static_cast<QDropEvent*>(event));
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // Block and vector panel.

@@ -3,17 +3,24 @@
 // Handlers read their panel's fields, call the core, and write fields or show a box; every
 // one is connected through a guard that shows the errors it raises in the error box.
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "ui/dialogs.h"
 
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -27,6 +34,15 @@ QString ErrorBoxText(const std::string& message);
 
 // The user's decimal separator, as the math panel reads and writes numbers.
 QString SystemDecimalSeparator();
+
+// Where a window whose frame wants to be at `frame` opens: there, when the screen's free area
+// holds it; else moved (never resized) just far enough to fit, and never past the area's left
+// or top edge.
+QPoint PositionOnScreen(const QRect& frame, const QRect& available);
+
+// The path of the one local file that a drag carries; nothing for several files, a folder, a
+// remote address or plain text.
+std::optional<QString> DroppedFile(const QMimeData* data);
 
 class TForm1 : public QWidget {
   public:
@@ -105,12 +121,22 @@ class TForm1 : public QWidget {
     // Runs a handler and shows any error it raises in the error box; nothing escapes.
     void RunGuarded(void (TForm1::*handler)());
 
+  protected:
+    // A file dropped onto the window or the name field fills the name field.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void CreateControls();
     void ConfigureControls();
     void SetTabOrder();
     void SetAccessibleNames();
+    void SetBuddies();
     void ConnectHandlers();
+    void AcceptFileDrag(QDropEvent* event);
+    void TakeFileDrop(QDropEvent* event);
 
     Dialogs& dialogs_;
     const std::string decimalSeparator_;
