@@ -3,11 +3,12 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 
-void QtDialogs::Information(QWidget* parent, const QString& text) {
-    MakeMessageBox(parent, QMessageBox::Information, text)->exec();
+void QtDialogs::Information(QWidget* parent, const QString& text, const QString& informativeText) {
+    MakeMessageBox(parent, QMessageBox::Information, text, informativeText)->exec();
 }
 
 void QtDialogs::Error(QWidget* parent, const QString& text) {
@@ -60,17 +61,29 @@ QString BreakLongWords(const QString& text, qsizetype longest) {
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
-                                            const QString& text) {
+                                            const QString& text, const QString& informativeText) {
     const QString elided = ElideMiddle(text);
+    const QString elidedInformative = ElideMiddle(informativeText);
     auto box = std::make_unique<QMessageBox>(icon, QGuiApplication::applicationDisplayName(),
                                              BreakLongWords(elided), QMessageBox::Ok, parent);
-    if (elided != text) {
-        box->setDetailedText(text);
+    box->setInformativeText(BreakLongWords(elidedInformative));
+    if (elided != text || elidedInformative != informativeText) {
+        box->setDetailedText(informativeText.isEmpty() ? text : text + "\n\n" + informativeText);
     }
     return box;
 }
 
 std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const OpenDialogSettings& settings) {
+    // Every QFileDialog writes its history, last folder and view into the user's QtProject.conf
+    // when it is destroyed, and offers no option against it. The program keeps no settings of
+    // its own, so Qt's user settings are pointed where no file can be made: under /dev/null,
+    // which is no folder, even for root.
+    static const bool userSettingsNowhere = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("/dev/null"));
+        return true;
+    }();
+    (void)userSettingsNowhere;
     QString directory = settings.InitialDir;
     if (!settings.FileName.isEmpty()) {
         directory = QDir(directory).filePath(settings.FileName);

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -18,19 +20,27 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <exception>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
+#include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
 #include "numeric/quotient_sine.h"
 #include "packaging/workbench_icon.h"
@@ -41,6 +51,7 @@
 #include "text/number_parse.h"
 #include "text/test_vectors.h"
 #include "text/text_util.h"
+#include "ui/file_job_outcome.h"
 
 std::string ExpectedCiphertext;
 
@@ -125,16 +136,22 @@ std::array<std::string_view, 4> Views(const std::array<std::string, 4>& texts) {
     return {texts[0], texts[1], texts[2], texts[3]};
 }
 
-// Shows the busy cursor while a file is processed, and takes it away however the call ends.
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
+// The progress dialog shows only for a job that lasts longer than this, so that a short one
+// does not flash a dialog.
+constexpr int ProgressDelayMs = 500;
+constexpr int ProgressRefreshMs = 100;
 
 }  // namespace
+
+// What the window's thread and the job's thread share while a file job runs.
+struct TForm1::FileJob {
+    std::atomic<uint64_t> done{0};
+    std::atomic<uint64_t> total{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::exception_ptr error;  // set by the job's thread before `finished`
+    std::thread worker;
+};
 
 QString ErrorBoxText(const std::string& message) {
     QString text = FromStd(message);
@@ -366,10 +383,29 @@ void TForm1::RunGuarded(void (TForm1::*handler)()) {
     }
 }
 
-// A dragged file is only named, never moved: the drop is a copy (or a link) or nothing.
+TForm1::~TForm1() {
+    if (fileJob_ != nullptr && fileJob_->worker.joinable()) {
+        fileJob_->cancel = true;
+        fileJob_->worker.join();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (fileJob_ != nullptr) {
+        fileJob_->cancel = true;
+        closeAfterJob_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+// A dragged file is only named, never moved: the drop is a copy (or a link) or nothing. While
+// a job runs the name is not changed under it.
 void TForm1::AcceptFileDrag(QDropEvent* event) {
     const Qt::DropActions offered = event->possibleActions();
-    if (!DroppedFile(event->mimeData()) || !(offered & (Qt::CopyAction | Qt::LinkAction))) {
+    if (fileJob_ != nullptr || !DroppedFile(event->mimeData()) ||
+        !(offered & (Qt::CopyAction | Qt::LinkAction))) {
         event->ignore();
         return;
     }
@@ -493,17 +529,127 @@ void TForm1::edSelectFileClick() {
 }
 
 void TForm1::btEncDecClick() {
+    // The key fields' texts and the key spell the key: wiped however the handler ends.
+    std::array<std::string, 4> keyTexts = FieldTexts({edKKey1, edKKey2, edKKey3, edKKey4});
+    XxteaKey key{};
+    const auto wipe = qScopeGuard([&keyTexts, &key] {
+        for (std::string& text : keyTexts) {
+            SecureWipe(text.data(), text.size());
+        }
+        SecureWipe(key.data(), sizeof(key));
+    });
     // The key stays alive for the whole call: the engine reads it through a reference.
-    const XxteaKey key = ParseKeyWords(Views(FieldTexts({edKKey1, edKKey2, edKKey3, edKKey4})));
+    key = ParseKeyWords(Views(keyTexts));
     const int32_t direction = rbEnc->isChecked() ? DirectionEncrypt : DirectionDecrypt;
-    const QByteArray name = QFile::encodeName(edFilename->text());
-    int32_t result = FileOpenFailed;
+    const QString typed = edFilename->text();
+    const QByteArray name = QFile::encodeName(typed);
+    FileJobReport report;
     // A path cannot hold a NUL: cut there it would name another file than the one typed.
-    if (!name.contains('\0')) {
-        const BusyCursor busy;
-        result = XxteaFile(name.constData(), key, direction);
+    if (name.contains('\0')) {
+        report.Result = FileOpenFailed;
+        report.Step = FileStep::OpenInput;
+        report.Error = ENOENT;
+    } else {
+        RunFileJob(name, typed, key, direction, report);
     }
-    dialogs_.Information(this, result == FileDone ? "Success!" : "Failure!");
+    const FileJobOutcomeBox outcome = FileJobOutcome(report, typed, direction);
+    dialogs_.Information(this, outcome.Text, outcome.Informative);
+    if (std::exchange(closeAfterJob_, false)) {
+        close();
+    }
+}
+
+void TForm1::RunFileJob(const QByteArray& name, const QString& shownName, const XxteaKey& key,
+                        int32_t direction, FileJobReport& report) {
+    // The job's thread ends the wait through the loop, so the loop outlives the thread.
+    QEventLoop loop;
+    fileJob_ = std::make_unique<FileJob>();
+    FileJob& job = *fileJob_;
+    // The engine's shared state belongs to the job until it ends, so neither panel that uses
+    // it may start another transform; the busy cursor is the window's only, so the progress
+    // dialog's Cancel keeps the usual one. Focus comes back to where it was.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    GroupBox2->setEnabled(false);
+    GroupBox3->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    const auto restore = qScopeGuard([this, focused] {
+        if (fileJob_->worker.joinable()) {
+            fileJob_->cancel = true;
+            fileJob_->worker.join();
+        }
+        fileJob_.reset();
+        unsetCursor();
+        GroupBox2->setEnabled(true);
+        GroupBox3->setEnabled(true);
+        if (focused != nullptr && focused->isEnabled()) {
+            focused->setFocus();
+        }
+    });
+
+    job.worker =
+        std::thread([&job, &loop, &name, &key, direction, &report, hook = FileJobProgressHook] {
+            try {
+                XxteaFileJob(
+                    name.constData(), key, direction,
+                    [&job, &hook](uint64_t done, uint64_t total) {
+                        if (hook) {
+                            hook(done, total);
+                        }
+                        job.done = done;
+                        job.total = total;
+                        return !job.cancel;
+                    },
+                    report);
+            } catch (...) {
+                job.error = std::current_exception();
+            }
+            job.finished = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+
+    std::unique_ptr<QProgressDialog> progress;
+    const auto refresh = [&] {
+        if (progress == nullptr) {
+            return;
+        }
+        const uint64_t done = job.done;
+        const uint64_t total = job.total;
+        progress->setLabelText(FileJobProgressText(shownName, direction, done, total));
+        progress->setValue(total == 0 ? 0 : static_cast<int>(done * 100 / total));
+    };
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    connect(&showTimer, &QTimer::timeout, this, [&] {
+        if (job.finished || job.cancel) {
+            return;
+        }
+        progress = std::make_unique<QProgressDialog>(this);
+        progress->setWindowTitle(windowTitle());
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setAutoReset(false);
+        progress->setAutoClose(false);
+        progress->setMinimumDuration(0);
+        progress->setRange(0, 100);
+        connect(progress.get(), &QProgressDialog::canceled, this, [&job] { job.cancel = true; });
+        refresh();
+        progress->show();
+    });
+    QTimer refreshTimer;
+    connect(&refreshTimer, &QTimer::timeout, this, refresh);
+    showTimer.start(ProgressDelayMs);
+    refreshTimer.start(ProgressRefreshMs);
+
+    loop.exec();
+    // The loop also ends when the application quits: then the job is stopped, not abandoned.
+    if (!job.finished) {
+        job.cancel = true;
+    }
+    job.worker.join();
+    refreshTimer.stop();
+    progress.reset();
+    if (job.error) {
+        std::rethrow_exception(job.error);
+    }
 }
 
 // Math panel.

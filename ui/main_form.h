@@ -3,16 +3,23 @@
 // Handlers read their panel's fields, call the core, and write fields or show a box; every
 // one is connected through a guard that shows the errors it raises in the error box.
 
+#include <QByteArray>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "cipher/xxtea.h"
 
 #include "ui/dialogs.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -49,6 +56,11 @@ class TForm1 : public QWidget {
     // Builds the window and runs FormCreate. `dialogs` must outlive the window.
     explicit TForm1(Dialogs& dialogs, const QString& decimalSeparator = SystemDecimalSeparator(),
                     QWidget* parent = nullptr);
+    // A file job still running (a window destroyed from inside its wait) is cancelled and
+    // waited for.
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
 
     // File panel.
     QGroupBox* GroupBox2;
@@ -105,6 +117,10 @@ class TForm1 : public QWidget {
     // Configured each time the file panel's "Select File" shows it.
     OpenDialogSettings OpenDialog1;
 
+    // For tests: when set, called on the file job's thread with each progress report
+    // (bytes read, input size) before the window looks at it, so a test can slow a job down.
+    std::function<void(uint64_t done, uint64_t total)> FileJobProgressHook;
+
     // Handlers. Called directly they may throw ConversionError or ArithmeticError; through the
     // window's signals the error box shows them instead.
     void FormCreate();
@@ -122,6 +138,8 @@ class TForm1 : public QWidget {
     void RunGuarded(void (TForm1::*handler)());
 
   protected:
+    // Closing while a file job runs cancels it; the window closes once its box was shown.
+    void closeEvent(QCloseEvent* event) override;
     // A file dropped onto the window or the name field fills the name field.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -137,7 +155,15 @@ class TForm1 : public QWidget {
     void ConnectHandlers();
     void AcceptFileDrag(QDropEvent* event);
     void TakeFileDrop(QDropEvent* event);
+    // Runs the file job on a thread of its own while the window goes on painting, with the
+    // progress dialog once it takes longer than a moment; returns when the job has ended.
+    void RunFileJob(const QByteArray& name, const QString& shownName, const XxteaKey& key,
+                    int32_t direction, FileJobReport& report);
 
+    struct FileJob;
     Dialogs& dialogs_;
     const std::string decimalSeparator_;
+    // Set while a file job runs; the file and block panels are disabled meanwhile.
+    std::unique_ptr<FileJob> fileJob_;
+    bool closeAfterJob_ = false;
 };
