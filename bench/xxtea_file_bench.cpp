@@ -1,14 +1,20 @@
-// Throughput of XxteaFile on one large cached file against what bounds it: plain read/write
-// copies with 16 KiB and with XxteaFile's buffer size, and the chunk-by-chunk loop of the
-// plain routine that XxteaFile used to be. The variants alternate round by round so that a
-// change in the machine's load touches all of them alike; only the ratios of one run mean
-// anything.
+// Throughput of XxteaFile on large cached files against what bounds it: plain read/write
+// copies with 16 KiB and 512 KiB buffers, and the chunk-by-chunk loop of the plain routine
+// that XxteaFile used to be; XxteaFile on one thread shows what the pipeline adds. The
+// variants alternate round by round so that a change in the machine's load touches all of
+// them alike; only the ratios of one run mean anything.
 //
-//   xxtea_file_bench [--size-mib N] [--rounds R] [--dir FOLDER]
+//   xxtea_file_bench [--size-mib N[,N...]] [--rounds R] [--dir FOLDER]
+//
+// One job alone, for its peak memory (the maximum resident set size):
+//
+//   xxtea_file_bench --make-input FILE MIB
+//   /usr/bin/time -v xxtea_file_bench --job FILE [--decrypt]
 
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,8 +29,10 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cipher/file_job/file_stream.h"
 #include "cipher/xxtea.h"
 
 namespace fs = std::filesystem;
@@ -33,17 +41,17 @@ namespace {
 
 constexpr size_t Mib = size_t{1} << 20;
 constexpr size_t SmallBuffer = FileChunkSize;
-// The size of XxteaFile's ChunkBuffer (cipher/xxtea_file.cpp); keep the two equal.
-constexpr size_t LargeBuffer = 32 * size_t{FileChunkSize};
+// The one-thread job's buffer; the pipeline's slots are twice as large.
+constexpr size_t LargeBuffer = size_t{ChunkGroupSize} * FileChunkSize;
 
 const XxteaKey BenchKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
 alignas(64) unsigned char CopyBuffer[LargeBuffer];
-alignas(64) uint32_t PlainChunk[FileChunkSize / 4];
+alignas(64) uint32_t PlainChunk[FileChunkWords];
 
 struct Options {
-    size_t sizeMib = 256;
-    int rounds = 7;
+    std::vector<size_t> sizesMib = {256, 1024};
+    int rounds = 5;
     fs::path dir = fs::temp_directory_path();
 };
 
@@ -203,6 +211,14 @@ void RunXxteaFile(int32_t direction) {
     }
 }
 
+void RunOneThread(int32_t direction) {
+    FileJobReport report;
+    if (XxteaFileJobTuned(FilePath("input"), BenchKey, direction, {}, report, {FileJobOneThread}) !=
+        FileDone) {
+        throw std::runtime_error("XxteaFile on one thread failed");
+    }
+}
+
 struct Variant {
     std::string name;
     const char* output;
@@ -212,8 +228,8 @@ struct Variant {
 
 // --- Set-up and checks --------------------------------------------------------------------
 
-void MakeInput(size_t bytes) {
-    const int fd = open(FilePath("input"), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+void MakeInput(const char* path, size_t bytes) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         throw std::runtime_error("cannot create the input file");
     }
@@ -257,15 +273,19 @@ bool SameContents(const char* a, const char* b) {
 // Before timing anything: XxteaFile must write what the chunk-by-chunk loop writes.
 void CheckOutputs() {
     for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
-        RunXxteaFile(direction);
         PlainChunkLoop(direction);
         const char* output = FilePath(direction == DirectionEncrypt ? "input.enc" : "input.dec");
-        const bool same = SameContents(output, FilePath("plain"));
-        unlink(output);
-        unlink(FilePath("plain"));
-        if (!same) {
-            throw std::runtime_error("XxteaFile's output differs from the chunk-by-chunk loop's");
+        for (auto* run : {RunXxteaFile, RunOneThread}) {
+            run(direction);
+            const bool same = SameContents(output, FilePath("plain"));
+            unlink(output);
+            if (!same) {
+                unlink(FilePath("plain"));
+                throw std::runtime_error(
+                    "XxteaFile's output differs from the chunk-by-chunk loop's");
+            }
         }
+        unlink(FilePath("plain"));
     }
 }
 
@@ -282,17 +302,28 @@ double Median(std::vector<double> v) {
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+std::vector<size_t> ParseSizes(const std::string& list) {
+    std::vector<size_t> sizes;
+    size_t at = 0;
+    while (at <= list.size()) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        sizes.push_back(std::stoul(list.substr(at, comma - at)));
+        at = comma + 1;
+    }
+    return sizes;
+}
+
 Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) {
             throw std::invalid_argument("usage: " + std::string(argv[0]) +
-                                        " [--size-mib N] [--rounds R] [--dir FOLDER]");
+                                        " [--size-mib N[,N...]] [--rounds R] [--dir FOLDER]");
         }
         const std::string value = argv[++i];
         if (arg == "--size-mib") {
-            options.sizeMib = std::stoul(value);
+            options.sizesMib = ParseSizes(value);
         } else if (arg == "--rounds") {
             options.rounds = std::stoi(value);
         } else if (arg == "--dir") {
@@ -301,32 +332,33 @@ Options ParseOptions(int argc, char** argv) {
             throw std::invalid_argument("unknown option " + arg);
         }
     }
-    if (options.sizeMib == 0 || options.rounds < 1) {
+    if (std::count(options.sizesMib.begin(), options.sizesMib.end(), 0) > 0 || options.rounds < 1) {
         throw std::invalid_argument("the size and the rounds must be at least 1");
     }
     return options;
 }
 
-int Run(const Options& options) {
-    const size_t bytes = options.sizeMib * Mib;
-    TempFolder folder(options.dir);
-    std::printf("file %zu MiB in %s, %d rounds, load %s\n", options.sizeMib, FolderPath,
-                options.rounds, LoadAverage().c_str());
-    MakeInput(bytes);
+void RunSize(size_t sizeMib, int rounds) {
+    const size_t bytes = sizeMib * Mib;
+    std::printf("\nfile %zu MiB in %s, %d rounds, %u cores, load %s\n", sizeMib, FolderPath, rounds,
+                std::thread::hardware_concurrency(), LoadAverage().c_str());
+    MakeInput(FilePath("input"), bytes);
     CheckOutputs();  // also reads the input once more, so it is surely cached
 
     std::vector<Variant> variants;
     variants.push_back({"XxteaFile encrypt", "input.enc", [] { RunXxteaFile(1); }, {}});
     variants.push_back({"XxteaFile decrypt", "input.dec", [] { RunXxteaFile(0); }, {}});
+    variants.push_back({"one thread encrypt", "input.enc", [] { RunOneThread(1); }, {}});
     variants.push_back({"copy 16 KiB", "copy", [] { Copy(SmallBuffer); }, {}});
     variants.push_back({"copy " + std::to_string(LargeBuffer / 1024) + " KiB",
                         "copy",
                         [] { Copy(LargeBuffer); },
                         {}});
     variants.push_back({"plain chunk loop", "plain", [] { PlainChunkLoop(1); }, {}});
+    constexpr size_t FirstCopy = 3;
 
     // Each round starts one variant later, so that none is always first or last.
-    for (int round = 0; round < options.rounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (size_t k = 0; k < variants.size(); ++k) {
             Variant& v = variants[(k + static_cast<size_t>(round)) % variants.size()];
             const auto start = std::chrono::steady_clock::now();
@@ -334,11 +366,13 @@ int Run(const Options& options) {
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             v.seconds.push_back(took.count());
             unlink(FilePath(v.output));  // one output at a time on the disk
+            // The file system's work for that output (writeback, freeing its blocks) would
+            // otherwise fall into the next variant's time; the input's pages stay cached.
+            sync();
         }
     }
 
-    std::printf("\n%-20s %10s %10s %10s %10s\n", "variant", "median s", "MB/s", "best s",
-                "worst s");
+    std::printf("%-20s %10s %10s %10s %10s\n", "variant", "median s", "MB/s", "best s", "worst s");
     std::vector<double> medians;
     for (const Variant& v : variants) {
         const double median = Median(v.seconds);
@@ -347,20 +381,49 @@ int Run(const Options& options) {
         std::printf("%-20s %10.4f %10.0f %10.4f %10.4f\n", v.name.c_str(), median,
                     static_cast<double>(bytes) / median / 1e6, *best, *worst);
     }
-    std::printf("\nspeed ratios of medians    vs %-13s vs %-13s vs plain loop\n",
-                variants[2].name.c_str(), variants[3].name.c_str());
-    for (size_t i = 0; i < 2; ++i) {
+    std::printf("speed ratios of medians    vs %-13s vs %-13s vs plain loop\n",
+                variants[FirstCopy].name.c_str(), variants[FirstCopy + 1].name.c_str());
+    for (size_t i = 0; i < FirstCopy; ++i) {
         std::printf("%-26s %16.2f %16.2f %13.2f\n", variants[i].name.c_str(),
-                    medians[2] / medians[i], medians[3] / medians[i], medians[4] / medians[i]);
+                    medians[FirstCopy] / medians[i], medians[FirstCopy + 1] / medians[i],
+                    medians.back() / medians[i]);
+    }
+    unlink(FilePath("input"));
+}
+
+int Run(const Options& options) {
+    TempFolder folder(options.dir);
+    for (const size_t sizeMib : options.sizesMib) {
+        RunSize(sizeMib, options.rounds);
     }
     std::printf("\nload at the end %s\n", LoadAverage().c_str());
     return 0;
+}
+
+// One job on a file the caller made, so that /usr/bin/time sees only its memory.
+int RunOneJob(const char* file, int32_t direction) {
+    FileJobReport report;
+    const int32_t result = XxteaFileJob(file, BenchKey, direction, {}, report);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("result %d, %llu bytes in, %llu out, peak resident %ld KiB\n", result,
+                static_cast<unsigned long long>(report.InputBytes),
+                static_cast<unsigned long long>(report.OutputBytes), usage.ru_maxrss);
+    return result == FileDone ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
+        const std::string mode = argc > 1 ? argv[1] : "";
+        if (mode == "--make-input" && argc == 4) {
+            MakeInput(argv[2], std::stoul(argv[3]) * Mib);
+            return 0;
+        }
+        if (mode == "--job" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "--decrypt"))) {
+            return RunOneJob(argv[2], argc == 4 ? DirectionDecrypt : DirectionEncrypt);
+        }
         return Run(ParseOptions(argc, argv));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "xxtea_file_bench: %s\n", e.what());

@@ -46,16 +46,20 @@ inline constexpr int32_t FileChunkWords = FileChunkSize / 4;
 
 // XxteaFile's result codes.
 inline constexpr int32_t FileDone = 1;         // the whole input was read, transformed, written
-inline constexpr int32_t FileIoFailed = 0;     // a read or a write failed; both files closed
+inline constexpr int32_t FileIoFailed = 0;     // a read or a write failed, the input changed
+                                               // meanwhile, or the output could not be put in
+                                               // place; nothing was written
 inline constexpr int32_t FileOpenFailed = -1;  // the input could not be opened, or the output
                                                // could not be created (or named)
 inline constexpr int32_t FileCancelled = -2;   // XxteaFileJob only: its observer asked to stop
 
-// Encrypts (direction 1) or decrypts the file at the native path `fileName` into a new file
-// named fileName + ".enc" (encrypting) or ".dec", replacing any file of that name.
-// The output is the input's 16 KiB chunks transformed in turn; a short last chunk is padded
-// with zero bytes to whole words. After a failed read the output holds the whole chunks read
-// before it. Not reentrant.
+// Encrypts (direction 1) or decrypts the file at the native path `fileName` into a file named
+// fileName + ".enc" (encrypting) or ".dec": the input's 16 KiB chunks transformed in turn, a
+// short last chunk padded with zero bytes to whole words. The output is written to a new file
+// beside it and renamed into place only when the whole job succeeded: a failed job leaves
+// whatever had that name untouched and no other file; a file or link of that name is replaced
+// as a whole, never written through. May run on several threads; jobs at once are safe, but
+// each sets CipherContext, so none may run beside another user of it.
 int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction);
 
 // --- File jobs: progress, cancel and the reason of a failure ------------------------------
@@ -82,12 +86,14 @@ struct FileJobReport {
     uint64_t UntransformedBytes = 0;  // a last chunk of 1 to 4 bytes, written as it was
 };
 
-// Called on the job's thread with the bytes read so far and the input's size: once at the
-// start, then at most once per MiB. Returning false cancels the job.
+// Called on the thread that called the job, never on another, with the bytes read so far and
+// the input's size: before the first read, then at most once per 512 KiB read. Returning
+// false cancels the job; the threads it runs stop within 1 MiB.
 using FileProgress = std::function<bool(uint64_t done, uint64_t total)>;
 
 // XxteaFile with an observer (may be empty) and a report of how the job ended: the same
-// output, the same result codes, and FileCancelled when the observer stopped it.
+// output, the same result codes, and FileCancelled when the observer stopped it (nothing is
+// written then either).
 int32_t XxteaFileJob(const char* fileName, const XxteaKey& key, int32_t direction,
                      const FileProgress& progress, FileJobReport& report);
 

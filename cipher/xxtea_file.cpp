@@ -1,164 +1,155 @@
 // The file entry: the input's 16 KiB chunks, each one independent XXTEA block, written in
 // turn to a file beside it. Files encrypted earlier must keep decrypting, so the layout never
 // changes: no header, a short last chunk padded with zero bytes to whole words.
-// Many chunks go through the buffer at once: large reads and writes cost far less per byte
-// than 16 KiB ones, and whole chunks side by side are what the SIMD lanes transform.
+//
+// A job never harms what it does not finish. The output is written into a new temporary file
+// in the output's folder and renamed over the output name only when every read, transform and
+// write succeeded and the input did not change meanwhile. Until then whatever had the output
+// name is untouched; a file, link or FIFO of that name is then replaced as a whole, never
+// written through. The input is only ever read, and its name is never a rename target.
+// No fsync, as cp and dd: the rename guards against failures of the job, a crash of the
+// program and jobs at once, not against a crash of the system.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
-#include <cstddef>
-#include <cstring>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "cipher/byte_order.h"
+#include "cipher/file_job/file_stream.h"
 #include "cipher/xxtea.h"
-#include "cipher/xxtea_chunks.h"
 
 namespace {
 
-constexpr int32_t ChunkWords = FileChunkWords;
 constexpr char EncryptSuffix[] = ".enc";
 constexpr char DecryptSuffix[] = ".dec";
-constexpr size_t SuffixLength = sizeof(EncryptSuffix) - 1;
-static_assert(sizeof(DecryptSuffix) == sizeof(EncryptSuffix));
 
-// 32 chunks, 512 KiB: reads and writes this large cost little more than copying the bytes
-// (64 or 128 chunks are no faster), and it is exactly one group of the widest SIMD path;
-// 8 or 16 chunks would leave most of its lanes idle.
-constexpr int32_t BufferChunks = ChunkGroupSize;
+// Closes a descriptor however the job ends.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    // The result of close: for the output, a failure may mean lost data.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || close(fd) == 0;
+    }
 
-// Module-level so that no call allocates; they are why XxteaFile is not reentrant.
-alignas(64) uint32_t ChunkBuffer[BufferChunks * ChunkWords];
-char OutputNameBuffer[PATH_MAX];
-
-struct ReadOutcome {
-    size_t bytes;  // arrived in the buffer, also when a read then failed
-    bool failed;
+  private:
+    int fd_;
 };
 
-// Reads until `size` bytes arrived or the file ended, so that chunk boundaries stay at
-// multiples of FileChunkSize however read() splits the data.
-ReadOutcome ReadFull(int fd, void* buffer, size_t size) {
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = read(fd, bytes + done, size - done);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return {done, true};
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<size_t>(got);
-    }
-    return {done, false};
-}
-
-bool WriteFull(int fd, const void* buffer, size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t put = write(fd, bytes + done, size - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (put == 0) {
-            return false;  // no progress: retrying would spin
-        }
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
-
-// A regular file only: a directory, FIFO or device is refused. O_NONBLOCK keeps the open of
-// a FIFO from waiting for a writer; on the regular files accepted it has no effect.
-int OpenInput(const char* fileName, struct stat& info) {
+// A regular file only: a directory, FIFO or device is refused (error 0). O_NONBLOCK keeps
+// the open of a FIFO from waiting for a writer; on the regular files accepted it has no
+// effect.
+int OpenInput(const char* fileName, struct stat& info, int& error) {
     const int fd = open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
+        error = errno;
         return -1;
     }
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = 0;
         close(fd);
         return -1;
     }
     return fd;
 }
 
-// Input path + suffix into OutputNameBuffer; false when that would not fit with its zero.
-bool BuildOutputName(const char* fileName, int32_t direction) {
-    const size_t length = strnlen(fileName, sizeof(OutputNameBuffer));
-    if (length + SuffixLength >= sizeof(OutputNameBuffer)) {
-        return false;
+// The folder part of a path, as the system resolves it: "." for a bare name.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
     }
-    std::memset(OutputNameBuffer, 0, sizeof(OutputNameBuffer));
-    std::memcpy(OutputNameBuffer, fileName, length);
-    std::memcpy(OutputNameBuffer + length,
-                direction == DirectionEncrypt ? EncryptSuffix : DecryptSuffix, SuffixLength);
-    return true;
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Truncating the output must never destroy the input: a link such as "a.enc" -> "a" (or a
-// hard link) is refused before the output is opened.
-bool OutputIsInput(const struct stat& input) {
-    struct stat output;
-    return stat(OutputNameBuffer, &output) == 0 && output.st_dev == input.st_dev &&
-           output.st_ino == input.st_ino;
-}
-
-// Transforms the first `count` bytes of ChunkBuffer, whole chunks first and then at most one
-// short last chunk, and writes them out.
-bool TransformAndWrite(int output, size_t count) {
-    // Only the last chunk can be short. Its word is completed with zero bytes, never with
-    // what the buffer held from the chunk (or the file) before.
-    const size_t padding = (4 - count % 4) % 4;
-    std::memset(reinterpret_cast<unsigned char*>(ChunkBuffer) + count, 0, padding);
-    count += padding;
-
-    const auto wholeChunks = static_cast<int32_t>(count / FileChunkSize);
-    uint32_t* const lastChunk = ChunkBuffer + static_cast<size_t>(wholeChunks) * ChunkWords;
-    const auto lastWords = static_cast<int32_t>(count % FileChunkSize / 4);
-    SwapLittleEndianInPlace(ChunkBuffer, count / 4);
-    XxteaTransformChunks(ChunkBuffer, wholeChunks);
-    XxteaTransform(lastChunk, lastWords);
-    SwapLittleEndianInPlace(ChunkBuffer, count / 4);
-
-    return WriteFull(output, ChunkBuffer, count);
-}
-
-// Created anew, or an existing file replaced. O_NONBLOCK makes the open of a FIFO that nobody
-// reads fail instead of waiting for a reader forever; writes block again as usual.
-int OpenOutput() {
-    const int fd =
-        open(OutputNameBuffer, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        return -1;
+// Why the existing output name, if any, cannot be replaced; 0 when it can. A folder cannot
+// be renamed over; a name that leads back to the input is refused, although the rename would
+// replace only the name, because the user surely did not mean it. Names too long for the
+// file system fail here, before any work.
+FileStep CheckOutputName(int folder, const char* name, const struct stat& input, int& error) {
+    struct stat entry;
+    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+        return error == ENOENT ? FileStep::None : FileStep::CreateOutput;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return -1;
+    if (S_ISDIR(entry.st_mode)) {
+        error = EISDIR;
+        return FileStep::CreateOutput;
     }
-    return fd;
+    struct stat target;
+    if (fstatat(folder, name, &target, 0) == 0 && target.st_dev == input.st_dev &&
+        target.st_ino == input.st_ino) {
+        error = 0;
+        return FileStep::OutputIsInput;
+    }
+    return FileStep::None;
 }
 
-// A failed close of the output may mean lost data; the input was only read, so its close
-// cannot cost anything.
-int32_t CloseBoth(int input, int output, int32_t result) {
-    const bool outputClosed = close(output) == 0;
-    close(input);
-    return outputClosed ? result : FileIoFailed;
+uint64_t Mixed(uint64_t x) {  // splitmix64's finaliser
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EB;
+    return x ^ (x >> 31);
+}
+
+// A new file of a free name beside the output, "." + the output's name (shortened so any
+// file system takes it) + a random part: a leftover after a crash shows what it was.
+// Created exclusively, never through a link, readable by its owner alone until it gets the
+// input's permission bits.
+int CreateTemporary(int folder, const std::string& outputName, std::string& temporary, int& error) {
+    static std::atomic<uint64_t> counter{0};
+    const auto now =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const uint64_t random =
+            Mixed(now ^ Mixed(static_cast<uint64_t>(getpid()) << 32 ^ counter.fetch_add(1)));
+        char part[24];
+        std::snprintf(part, sizeof(part), ".%012llx.tmp",
+                      static_cast<unsigned long long>(random & 0xFFFFFFFFFFFF));
+        temporary = "." + outputName.substr(0, 100) + part;
+        const int fd = openat(folder, temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    error = errno;
+    return -1;
+}
+
+// The temporary file's bits are the input's, whatever the umask: a secret stays private.
+// File systems that keep no permission bits refuse the change, and that is no failure.
+bool CopyPermissions(int output, const struct stat& input, int& error) {
+    if (fchmod(output, input.st_mode & 0777) == 0 || errno == EPERM || errno == EOPNOTSUPP) {
+        return true;
+    }
+    error = errno;
+    return false;
+}
+
+bool InputChanged(int input, const struct stat& start, uint64_t bytesRead) {
+    struct stat now;
+    return fstat(input, &now) != 0 || now.st_size != start.st_size ||
+           now.st_mtim.tv_sec != start.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != start.st_mtim.tv_nsec ||
+           bytesRead != static_cast<uint64_t>(start.st_size);
 }
 
 }  // namespace
@@ -176,6 +167,12 @@ int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction) 
 
 int32_t XxteaFileJob(const char* fileName, const XxteaKey& key, int32_t direction,
                      const FileProgress& progress, FileJobReport& report) {
+    return XxteaFileJobTuned(fileName, key, direction, progress, report, {});
+}
+
+int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t direction,
+                          const FileProgress& progress, FileJobReport& report,
+                          const FileJobTuning& tuning) {
     report = {};
     const auto fail = [&report](int32_t result, FileStep step, int error) {
         report.Result = result;
@@ -187,58 +184,76 @@ int32_t XxteaFileJob(const char* fileName, const XxteaKey& key, int32_t directio
     if (fileName == nullptr || *fileName == '\0') {
         return fail(FileOpenFailed, FileStep::OpenInput, ENOENT);
     }
+    int error = 0;
     struct stat inputInfo;
-    const int input = OpenInput(fileName, inputInfo);
-    if (input < 0) {
-        return fail(FileOpenFailed, FileStep::OpenInput, errno);
+    const Descriptor input(OpenInput(fileName, inputInfo, error));
+    if (input.Get() < 0) {
+        return fail(FileOpenFailed, FileStep::OpenInput, error);
     }
     report.InputBytes = static_cast<uint64_t>(inputInfo.st_size);
     CipherContext.Key = &key;
-    if (!BuildOutputName(fileName, direction)) {
-        close(input);
+
+    // The whole output name must fit a path buffer, as every other program needs it to.
+    const std::string outputPath = XxteaOutputName(fileName, direction);
+    if (outputPath.size() >= PATH_MAX) {
         return fail(FileOpenFailed, FileStep::CreateOutput, ENAMETOOLONG);
     }
-    if (OutputIsInput(inputInfo)) {
-        close(input);
-        return fail(FileOpenFailed, FileStep::OutputIsInput, 0);
+    // The folder is opened once, so the temporary file, the checks and the rename all see the
+    // same folder, and short names inside it are all they need.
+    const std::string outputName = outputPath.substr(outputPath.rfind('/') + 1);
+    const Descriptor folder(open(FolderOf(outputPath).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) {
+        return fail(FileOpenFailed, FileStep::CreateOutput, errno);
     }
-    const int output = OpenOutput();
-    if (output < 0) {
-        const int error = errno;
-        close(input);
+    if (const FileStep refused =
+            CheckOutputName(folder.Get(), outputName.c_str(), inputInfo, error);
+        refused != FileStep::None) {
+        return fail(FileOpenFailed, refused, error);
+    }
+    std::string temporaryName;
+    Descriptor output(CreateTemporary(folder.Get(), outputName, temporaryName, error));
+    if (output.Get() < 0) {
         return fail(FileOpenFailed, FileStep::CreateOutput, error);
     }
-
-    uint64_t done = 0;
-    for (;;) {
-        if (progress && !progress(done, report.InputBytes)) {
-            CloseBoth(input, output, FileCancelled);
-            return fail(FileCancelled, FileStep::Cancelled, 0);
-        }
-        const ReadOutcome got = ReadFull(input, ChunkBuffer, sizeof(ChunkBuffer));
-        if (got.failed) {
-            const int error = errno;
-            // The output ends as if the file had been read chunk by chunk: the whole chunks
-            // that arrived before the failure are written, the chunk it cut short is not.
-            const size_t whole = got.bytes / FileChunkSize * FileChunkSize;
-            TransformAndWrite(output, whole);
-            CloseBoth(input, output, FileIoFailed);
-            return fail(FileIoFailed, FileStep::Read, error);
-        }
-        if (got.bytes == 0) {
-            if (CloseBoth(input, output, FileDone) != FileDone) {
-                return fail(FileIoFailed, FileStep::Commit, errno);
-            }
-            report.OutputBytes = (done + 3) / 4 * 4;
-            const uint64_t last = done % FileChunkSize;
-            report.UntransformedBytes = last >= 1 && last <= 4 ? last : 0;
-            return fail(FileDone, FileStep::None, 0);
-        }
-        if (!TransformAndWrite(output, got.bytes)) {
-            const int error = errno;
-            CloseBoth(input, output, FileIoFailed);
-            return fail(FileIoFailed, FileStep::Write, error);
-        }
-        done += got.bytes;
+    // From here every way out without the rename removes the temporary file.
+    const auto discard = [&](int32_t result, FileStep step, int stepError) {
+        output.Close();
+        unlinkat(folder.Get(), temporaryName.c_str(), 0);
+        return fail(result, step, stepError);
+    };
+    if (!CopyPermissions(output.Get(), inputInfo, error)) {
+        return discard(FileOpenFailed, FileStep::CreateOutput, error);
     }
+
+    const FileStream stream{input.Get(), output.Get(), key, direction, progress, report.InputBytes};
+    const int32_t workers =
+        tuning.Workers == FileJobAutoWorkers ? FileJobWorkers(report.InputBytes) : tuning.Workers;
+    StreamOutcome outcome;
+    try {
+        if (workers <= 0 || !StreamPipeline(stream, workers, outcome)) {
+            outcome = StreamOneThread(stream);
+        }
+    } catch (...) {
+        discard(FileIoFailed, FileStep::Cancelled, 0);  // the observer threw
+        throw;
+    }
+    if (outcome.Step == FileStep::Cancelled) {
+        return discard(FileCancelled, FileStep::Cancelled, 0);
+    }
+    if (outcome.Step != FileStep::None) {
+        return discard(FileIoFailed, outcome.Step, outcome.Error);
+    }
+    if (InputChanged(input.Get(), inputInfo, outcome.BytesRead)) {
+        return discard(FileIoFailed, FileStep::InputChanged, 0);
+    }
+    if (!output.Close()) {
+        return discard(FileIoFailed, FileStep::Commit, errno);
+    }
+    if (renameat(folder.Get(), temporaryName.c_str(), folder.Get(), outputName.c_str()) != 0) {
+        return discard(FileIoFailed, FileStep::Commit, errno);
+    }
+    report.OutputBytes = outcome.BytesWritten;
+    const uint64_t last = outcome.BytesRead % FileChunkSize;
+    report.UntransformedBytes = last >= 1 && last <= 4 ? last : 0;
+    return fail(FileDone, FileStep::None, 0);
 }

@@ -1,43 +1,38 @@
-// The file transform on a file system that misbehaves: reads and writes that fail or stop
-// part-way, inputs that are not regular files, odd and long names, and output names that lead
-// back to the input. Every case checks the result code, that no descriptor is left open, and
-// that nothing in the folder changed apart from the named output (the input keeps its bytes
-// and its modification time).
+// The file job on a system that misbehaves: reads and writes that fail or stop part-way,
+// closes that fail, a temporary file that cannot be made, permission bits that cannot be set,
+// a rename that fails, memory that cannot be had. Every way of running the job must give the
+// same result and report, leave the old output byte for byte and no stray file behind.
 //
-// The faults come from a seam linked into this executable only: the link wraps read, write
-// and close (-Wl,--wrap), so the statically linked cipher library calls the functions below,
-// which pass every call on until a test arms a fault. Shared libraries keep the real ones.
+// The faults come from a seam linked into this executable only: the link wraps the calls
+// below (-Wl,--wrap), so the statically linked cipher library calls these functions, which
+// pass every call on until a test arms a fault. Shared libraries keep the real ones.
 // __real_read and the others bind to the C library's names, which AddressSanitizer
-// intercepts, so the seam and the sanitizer compose.
+// intercepts, so the seam and the sanitizer compose. The job calls them from several
+// threads, so the seam's state is guarded; each direction is used by one thread at a time.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <future>
-#include <iterator>
-#include <map>
-#include <random>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "cipher/byte_order.h"
 #include "cipher/xxtea.h"
 #include "tests/file_test_support.h"
+#include "tests/test_random.h"
 
 namespace fs = std::filesystem;
 
@@ -53,40 +48,84 @@ struct IoFault {
     bool interruptFirst = false;  // the first call fails with EINTR before moving anything
 };
 
-struct SeamState {
-    bool armed = false;
-    IoFault fault;
+// A call that fails with `error` the first `times` times (0: never).
+struct CallFault {
+    int error = 0;
+    int times = 0;
+};
+
+struct Faults {
+    IoFault read;
+    IoFault write;
+    bool failCloseOfWriters = false;
+    CallFault create;  // openat with O_CREAT: the temporary file
+    CallFault chmod;
+    CallFault rename;
+    CallFault unlink;
+    bool noMemory = false;  // aligned_alloc gives nothing
+};
+
+// Faults with one member set.
+template <typename Member>
+Faults With(Member Faults::*member, Member value) {
+    Faults armed;
+    armed.*member = value;
+    return armed;
+}
+
+struct IoSeam {
     size_t moved = 0;
     int calls = 0;
 };
 
-SeamState readSeam;
-SeamState writeSeam;
-bool failCloseOfWriters = false;
+std::mutex seamMutex;
+std::atomic<bool> armed{false};
+Faults faults;
+IoSeam readSeam;
+IoSeam writeSeam;
+int createCalls = 0;
 
 template <typename Transfer>
-ssize_t Faulty(SeamState& seam, int fd, size_t size, Transfer transfer) {
-    if (!seam.armed || fd <= STDERR_FILENO) {
+ssize_t Faulty(IoSeam& seam, const IoFault& fault, int fd, size_t size, Transfer transfer) {
+    if (!armed || fd <= STDERR_FILENO) {
         return transfer(size);
     }
-    ++seam.calls;
-    if (seam.fault.interruptFirst && seam.calls == 1) {
-        errno = EINTR;
-        return -1;
-    }
-    if (seam.moved >= seam.fault.passBytes) {
-        if (seam.fault.error == 0) {
-            return 0;
+    {
+        const std::lock_guard<std::mutex> lock(seamMutex);
+        ++seam.calls;
+        if (fault.interruptFirst && seam.calls == 1) {
+            errno = EINTR;
+            return -1;
         }
-        errno = seam.fault.error;
-        return -1;
+        if (seam.moved >= fault.passBytes) {
+            if (fault.error == 0) {
+                return 0;
+            }
+            errno = fault.error;
+            return -1;
+        }
+        size = std::min({size, fault.piece, fault.passBytes - seam.moved});
     }
-    size = std::min({size, seam.fault.piece, seam.fault.passBytes - seam.moved});
     const ssize_t result = transfer(size);
     if (result > 0) {
+        const std::lock_guard<std::mutex> lock(seamMutex);
         seam.moved += static_cast<size_t>(result);
     }
     return result;
+}
+
+// True when this call is to fail; errno is then set.
+bool Strikes(CallFault& fault) {
+    if (!armed) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> lock(seamMutex);
+    if (fault.times <= 0) {
+        return false;
+    }
+    --fault.times;
+    errno = fault.error;
+    return true;
 }
 
 }  // namespace
@@ -95,24 +134,70 @@ extern "C" {
 ssize_t __real_read(int fd, void* buffer, size_t size);
 ssize_t __real_write(int fd, const void* buffer, size_t size);
 int __real_close(int fd);
+int __real_openat(int folder, const char* name, int flags, ...);
+int __real_fchmod(int fd, mode_t mode);
+int __real_renameat(int fromFolder, const char* from, int toFolder, const char* to);
+int __real_unlinkat(int folder, const char* name, int flags);
+void* __real_aligned_alloc(size_t alignment, size_t size);
 
 ssize_t __wrap_read(int fd, void* buffer, size_t size) {
-    return Faulty(readSeam, fd, size, [&](size_t n) { return __real_read(fd, buffer, n); });
+    return Faulty(readSeam, faults.read, fd, size,
+                  [&](size_t n) { return __real_read(fd, buffer, n); });
 }
 
 ssize_t __wrap_write(int fd, const void* buffer, size_t size) {
-    return Faulty(writeSeam, fd, size, [&](size_t n) { return __real_write(fd, buffer, n); });
+    return Faulty(writeSeam, faults.write, fd, size,
+                  [&](size_t n) { return __real_write(fd, buffer, n); });
 }
 
 // As on Linux, the descriptor is released even when close reports an error.
 int __wrap_close(int fd) {
-    const int flags = fd > STDERR_FILENO && failCloseOfWriters ? fcntl(fd, F_GETFL) : -1;
+    const bool failWriters = armed && fd > STDERR_FILENO && faults.failCloseOfWriters;
+    const int flags = failWriters ? fcntl(fd, F_GETFL) : -1;
     const int result = __real_close(fd);
     if (result == 0 && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
         errno = EIO;
         return -1;
     }
     return result;
+}
+
+int __wrap_openat(int folder, const char* name, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+        if (armed) {
+            const std::lock_guard<std::mutex> lock(seamMutex);
+            ++createCalls;
+        }
+        if (Strikes(faults.create)) {
+            return -1;
+        }
+    }
+    return __real_openat(folder, name, flags, mode);
+}
+
+int __wrap_fchmod(int fd, mode_t mode) {
+    return Strikes(faults.chmod) ? -1 : __real_fchmod(fd, mode);
+}
+
+int __wrap_renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    return Strikes(faults.rename) ? -1 : __real_renameat(fromFolder, from, toFolder, to);
+}
+
+int __wrap_unlinkat(int folder, const char* name, int flags) {
+    return Strikes(faults.unlink) ? -1 : __real_unlinkat(folder, name, flags);
+}
+
+void* __wrap_aligned_alloc(size_t alignment, size_t size) {
+    if (armed && faults.noMemory) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __real_aligned_alloc(alignment, size);
 }
 }
 
@@ -121,375 +206,195 @@ namespace {
 // Arms the seam for one scope.
 class ArmedFaults {
   public:
-    ArmedFaults(const IoFault& read, const IoFault& write, bool failClose = false) {
-        readSeam = {true, read, 0, 0};
-        writeSeam = {true, write, 0, 0};
-        failCloseOfWriters = failClose;
+    explicit ArmedFaults(const Faults& armedFaults) {
+        const std::lock_guard<std::mutex> lock(seamMutex);
+        faults = armedFaults;
+        readSeam = {};
+        writeSeam = {};
+        createCalls = 0;
+        armed = true;
     }
-    ~ArmedFaults() {
-        readSeam.armed = false;
-        writeSeam.armed = false;
-        failCloseOfWriters = false;
-    }
+    ~ArmedFaults() { armed = false; }
     ArmedFaults(const ArmedFaults&) = delete;
     ArmedFaults& operator=(const ArmedFaults&) = delete;
 
-    int ReadCalls() const { return readSeam.calls; }
-};
-
-// --- Expected output and the folder's state -----------------------------------------------
-
-constexpr size_t Chunk = FileChunkSize;
-const XxteaKey TestKey{0x9E3779B9, 0x7F4A7C15, 0xF39CC060, 0x5CEDC834};
-
-Bytes ExpectedOutput(const Bytes& input, int32_t direction) {
-    return ExpectedFileOutput(input, TestKey, direction);
-}
-
-uint64_t Fnv1a(const Bytes& bytes) {
-    uint64_t hash = 0xcbf29ce484222325;
-    for (uint8_t b : bytes) {
-        hash = (hash ^ b) * 0x100000001b3;
+    int ReadCalls() const {
+        const std::lock_guard<std::mutex> lock(seamMutex);
+        return readSeam.calls;
     }
-    return hash;
-}
-
-// What each entry of a folder tree is, by its path below the folder: enough to see any
-// change of type, size, bytes, modification time or link target. Links are not followed.
-using Snapshot = std::map<std::string, std::string>;
-
-std::string Describe(const fs::path& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) {
-        return "unreadable";
-    }
-    char text[128];
-    switch (info.st_mode & S_IFMT) {
-        case S_IFREG:
-            std::snprintf(text, sizeof(text), "file %lld bytes, mtime %lld.%09ld, fnv %016llx",
-                          static_cast<long long>(info.st_size),
-                          static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec,
-                          static_cast<unsigned long long>(Fnv1a(ReadFile(path))));
-            return text;
-        case S_IFLNK:
-            return "link to " + fs::read_symlink(path).string();
-        case S_IFDIR:
-            return "folder";
-        case S_IFIFO:
-            return "fifo";
-        case S_IFSOCK:
-            return "socket";
-        default:
-            return "other";
-    }
-}
-
-// Files are made with a modification time in the past, so that any write to them shows.
-class FileFaultTest : public TempFolderTest {
-  protected:
-    void MakeFile(const std::string& name, const Bytes& bytes) const {
-        {
-            std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-            ASSERT_TRUE(out.good()) << name;
-        }
-        const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, Path(name).c_str(), past, 0), 0) << name;
-    }
-
-    Snapshot Take() const {
-        Snapshot snapshot;
-        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            snapshot[entry.path().lexically_relative(dir_).string()] = Describe(entry.path());
-        }
-        return snapshot;
-    }
-
-    // Everything is as in `before` except the entry `output` (new, changed or absent).
-    void ExpectOnlyChanged(const Snapshot& before, const std::string& output = {}) const {
-        Snapshot expected = before;
-        Snapshot after = Take();
-        expected.erase(output);
-        after.erase(output);
-        EXPECT_EQ(after, expected);
+    int CreateCalls() const {
+        const std::lock_guard<std::mutex> lock(seamMutex);
+        return createCalls;
     }
 };
 
-int32_t Transform(const fs::path& input, int32_t direction = DirectionEncrypt) {
-    return XxteaFile(input.c_str(), TestKey, direction);
-}
+using FileFaultTest = TempFolderTest;
 
-// --- Reads, writes and closes that fail or stop part-way ----------------------------------
+// --- Faults of the seam, every way --------------------------------------------------------
 
-// Sizes are large enough to need several of any buffer the transform may use, so faults land
-// in the first and in later rounds, on and off chunk boundaries.
-TEST_F(FileFaultTest, FaultsPartWayGiveZeroAndKeepWhatWasWritten) {
+// The input needs several slots of the pipeline and goes round its ring, so faults land in
+// the first and in later rounds, on and off chunk and slot boundaries.
+TEST_F(FileFaultTest, EveryFaultGivesItsCodeAndLeavesTheFolderAsItWas) {
+    constexpr size_t Slot = PipelineSlotBytes;
+    constexpr size_t Ring = PipelineRingSlots * Slot;
+    const size_t size = Ring + 3 * Slot + 10;
     struct Case {
         const char* name;
-        IoFault read;
-        IoFault write;
-        bool failClose;
+        Faults faults;
         int32_t result;
-        size_t outputBytes;  // a prefix of the correct output; SIZE_MAX: all of it
+        FileStep step;
+        int error;
     };
-    const size_t all = SIZE_MAX;
+    const auto read = [](IoFault f) { return With(&Faults::read, f); };
+    const auto write = [](IoFault f) { return With(&Faults::write, f); };
     const Case cases[] = {
-        // A failed read ends the output after the whole chunks that arrived before it; the
-        // chunk the failure cut short is not written.
-        {"read fails at once", {0, EIO}, {}, false, FileIoFailed, 0},
-        {"read fails inside chunk 2", {Chunk + Chunk / 2, EIO}, {}, false, FileIoFailed, Chunk},
-        {"read fails inside chunk 34", {33 * Chunk + 5, EIO}, {}, false, FileIoFailed, 33 * Chunk},
-        {"read fails after chunk 64", {64 * Chunk, EIO}, {}, false, FileIoFailed, 64 * Chunk},
-        // A failed write leaves the bytes that went out before it, and nothing after them.
-        {"no space at once", {}, {0, ENOSPC}, false, FileIoFailed, 0},
-        {"no space after chunk 1", {}, {Chunk, ENOSPC}, false, FileIoFailed, Chunk},
-        {"no space in chunk 40", {}, {39 * Chunk + 6, ENOSPC}, false, FileIoFailed, 39 * Chunk + 6},
-        {"write makes no progress", {}, {Chunk + 1, 0}, false, FileIoFailed, Chunk + 1},
-        {"closing the output fails", {}, {}, true, FileIoFailed, all},
-        // Short and interrupted calls are no faults: the chunks stay 16 KiB slices.
-        {"short reads", {SIZE_MAX, 0, 4093}, {}, false, FileDone, all},
-        {"short writes", {}, {SIZE_MAX, 0, 4093}, false, FileDone, all},
-        {"interrupted read", {SIZE_MAX, 0, SIZE_MAX, true}, {}, false, FileDone, all},
-        {"interrupted write", {}, {SIZE_MAX, 0, SIZE_MAX, true}, false, FileDone, all},
+        {"read fails at once", read({0, EIO}), FileIoFailed, FileStep::Read, EIO},
+        {"read fails inside chunk 2", read({Chunk + Chunk / 2, EIO}), FileIoFailed, FileStep::Read,
+         EIO},
+        {"read fails inside slot 3", read({2 * Slot + 5 * Chunk + 5, EIO}), FileIoFailed,
+         FileStep::Read, EIO},
+        {"read fails when the ring goes round", read({Ring, EIO}), FileIoFailed, FileStep::Read,
+         EIO},
+        {"read fails before the last byte", read({size - 1, EIO}), FileIoFailed, FileStep::Read,
+         EIO},
+        {"no space at once", write({0, ENOSPC}), FileIoFailed, FileStep::Write, ENOSPC},
+        {"no space after chunk 1", write({Chunk, ENOSPC}), FileIoFailed, FileStep::Write, ENOSPC},
+        {"no space in slot 6", write({5 * Slot + 6, ENOSPC}), FileIoFailed, FileStep::Write,
+         ENOSPC},
+        {"no space for the last bytes", write({size - 2, ENOSPC}), FileIoFailed, FileStep::Write,
+         ENOSPC},
+        {"write makes no progress", write({Chunk + 1, 0}), FileIoFailed, FileStep::Write, EIO},
+        {"closing the output fails", With(&Faults::failCloseOfWriters, true), FileIoFailed,
+         FileStep::Commit, EIO},
+        {"the temporary file cannot be made", With(&Faults::create, CallFault{EACCES, 1}),
+         FileOpenFailed, FileStep::CreateOutput, EACCES},
+        {"every temporary name is taken", With(&Faults::create, CallFault{EEXIST, 1000}),
+         FileOpenFailed, FileStep::CreateOutput, EEXIST},
+        {"permission bits cannot be set", With(&Faults::chmod, CallFault{EIO, 1}), FileOpenFailed,
+         FileStep::CreateOutput, EIO},
+        {"the rename fails", With(&Faults::rename, CallFault{EIO, 1}), FileIoFailed,
+         FileStep::Commit, EIO},
+        // No faults: the chunks stay 16 KiB slices and the job succeeds.
+        {"short reads", read({SIZE_MAX, 0, 4093}), FileDone, FileStep::None, 0},
+        {"short writes", write({SIZE_MAX, 0, 4093}), FileDone, FileStep::None, 0},
+        {"interrupted read", read({SIZE_MAX, 0, SIZE_MAX, true}), FileDone, FileStep::None, 0},
+        {"interrupted write", write({SIZE_MAX, 0, SIZE_MAX, true}), FileDone, FileStep::None, 0},
+        {"a temporary name is taken", With(&Faults::create, CallFault{EEXIST, 3}), FileDone,
+         FileStep::None, 0},
+        {"a file system without permission bits", With(&Faults::chmod, CallFault{EPERM, 1}),
+         FileDone, FileStep::None, 0},
+        {"no memory for the pipeline", With(&Faults::noMemory, true), FileDone, FileStep::None, 0},
     };
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    const Bytes input = RandomBytes(70 * Chunk + 10, rng);
-    const Bytes expected = ExpectedOutput(input, DirectionEncrypt);
+    TestRandom random;
+    const Bytes input = RandomBytes(size, random.rng);
+    const Bytes expected = ExpectedFileOutput(input, TestKey, DirectionEncrypt);
     MakeFile("in", input);
-    MakeFile("in.enc", Bytes(3, 0xEE));  // replaced in every case
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Snapshot before = Take();
-        int32_t result = 0;
-        {
-            const ArmedFaults faults(c.read, c.write, c.failClose);
-            result = Transform(Path("in"));
-            ASSERT_GT(faults.ReadCalls(), 0) << "the seam did not see the transform's reads";
-        }
-        EXPECT_EQ(result, c.result);
-        const Bytes output = ReadFile(Path("in.enc"));
-        const size_t length = std::min(c.outputBytes, expected.size());
-        EXPECT_EQ(output.size(), length);
-        const Bytes start(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(length));
-        EXPECT_TRUE(output == start) << "the output is not the start of the correct output";
-        ExpectOnlyChanged(before, "in.enc");
-    }
-}
-
-// --- Inputs that are not regular files ------------------------------------------------------
-
-// Each is refused before an output exists. The reads are capped by the seam so that a
-// transform that took /dev/zero would fail quickly instead of running forever.
-TEST_F(FileFaultTest, InputsThatAreNotRegularFilesGiveMinusOneAndNoOutput) {
-    fs::create_directory(Path("folder"));
-    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
-    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = Path("socket").string();
-    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    close(listener);  // the socket file stays
-    const std::pair<const char*, const char*> links[] = {
-        {"null", "/dev/null"},   {"zero", "/dev/zero"}, {"to-folder", "folder"},
-        {"dangling", "missing"}, {"loop", "loop"},
-    };
-    for (const auto& [name, target] : links) {
-        fs::create_symlink(target, Path(name));
-    }
-    const char* const inputs[] = {"null", "zero", "to-folder", "dangling", "loop", "socket"};
-    const Snapshot before = Take();
-    for (const char* name : inputs) {
-        for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
-            SCOPED_TRACE(std::string(name) + (direction == DirectionEncrypt ? " enc" : " dec"));
+        for (const JobWay& way : JobWays) {
+            SCOPED_TRACE(std::string(c.name) + ", " + way.name);
+            MakeFile("in.enc", Bytes(3, 0xEE));  // an earlier output, kept by every failure
+            const Snapshot before = Take();
+            FileJobReport report;
             int32_t result = 0;
             {
-                const ArmedFaults cap({1 << 20, EIO}, {});
-                result = Transform(Path(name), direction);
+                const ArmedFaults armedFaults(c.faults);
+                result = RunJob(Path("in"), DirectionEncrypt, way, report);
+                if (c.step != FileStep::CreateOutput) {
+                    ASSERT_GT(armedFaults.ReadCalls(), 0) << "the seam did not see the reads";
+                }
+                ASSERT_GT(armedFaults.CreateCalls(), 0) << "the seam did not see the create";
             }
-            EXPECT_EQ(result, FileOpenFailed);
-            ExpectOnlyChanged(before);
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(report.Step, c.step);
+            EXPECT_EQ(report.Error, c.error) << std::strerror(report.Error);
+            if (c.result == FileDone) {
+                EXPECT_TRUE(ReadFile(Path("in.enc")) == expected) << "not the correct output";
+                ExpectOnlyChanged(before, "in.enc");
+            } else {
+                ExpectOnlyChanged(before);
+            }
         }
     }
 }
 
-// --- Outputs that cannot be made ----------------------------------------------------------
+// A temporary file that cannot be removed after a failure stays (nothing else can be done),
+// but the job still reports the failure that ended it, and the old output stays.
+TEST_F(FileFaultTest, AFailedRemovalKeepsTheReportOfTheFailure) {
+    MakeFile("in", Bytes(100, 1));
+    MakeFile("in.enc", Bytes(3, 0xEE));
+    FileJobReport report;
+    {
+        Faults both = With(&Faults::rename, CallFault{ENOSPC, 1});
+        both.unlink = {EIO, 1};
+        const ArmedFaults armedFaults(both);
+        EXPECT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0], report), FileIoFailed);
+    }
+    EXPECT_EQ(report.Step, FileStep::Commit);
+    EXPECT_EQ(report.Error, ENOSPC);
+    EXPECT_EQ(ReadFile(Path("in.enc")), Bytes(3, 0xEE));
+    EXPECT_EQ(Take().size(), 3u) << "in, in.enc and the temporary file";
+}
 
-TEST_F(FileFaultTest, OutputThatCannotBeCreatedGivesMinusOneAndChangesNothing) {
-    const Bytes input{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    MakeFile("a", input);
-    fs::create_directory(Path("a.dec"));  // a folder of the output's name, while decrypting
-    MakeFile("a.dec/inside", {7});
-    MakeFile("b", input);
-    fs::create_directory(Path("folder"));
-    fs::create_symlink("folder", Path("b.enc"));  // a link to a folder
-    MakeFile("c", input);
-    fs::create_symlink("missing/x", Path("c.enc"));  // a link into a folder that is not there
-    MakeFile("d", input);
-    MakeFile("d.enc", {5});
-    fs::create_directory(Path("d.enc.dec"));
+// --- Faults of the real file system -------------------------------------------------------
+
+// Limits the size of files this process may write (root included) for one scope; a write
+// across the limit is cut short, the next one fails with EFBIG instead of a signal.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        const rlimit limit{bytes, saved_.rlim_max};
+        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Active() const { return active_; }
+
+  private:
+    rlimit saved_{};
+    bool active_ = false;
+    void (*previous_)(int) = SIG_DFL;
+};
+
+// A write cut short by the limit must be retried (and then fail), not taken as written; the
+// half-written temporary file goes, the old output stays.
+TEST_F(FileFaultTest, FileTooLargeForTheLimitGivesZero) {
+    TestRandom random;
+    MakeFile("in", RandomBytes(3 * PipelineSlotBytes + 5, random.rng));
+    MakeFile("in.enc", Bytes(3, 0xEE));
     const Snapshot before = Take();
-    const std::pair<const char*, int32_t> cases[] = {
-        {"a", DirectionDecrypt},
-        {"b", DirectionEncrypt},
-        {"c", DirectionEncrypt},
-        {"d.enc", DirectionDecrypt},
-    };
-    for (const auto& [name, direction] : cases) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(Transform(Path(name), direction), FileOpenFailed);
+    for (const JobWay& way : JobWays) {
+        SCOPED_TRACE(way.name);
+        FileJobReport report;
+        int32_t result = 0;
+        {
+            const FileSizeLimit guard(PipelineSlotBytes + 100);
+            ASSERT_TRUE(guard.Active());
+            result = RunJob(Path("in"), DirectionEncrypt, way, report);
+        }
+        EXPECT_EQ(result, FileIoFailed);
+        EXPECT_EQ(report.Step, FileStep::Write);
+        EXPECT_EQ(report.Error, EFBIG);
         ExpectOnlyChanged(before);
     }
 }
 
-// Opening a FIFO for writing waits for a reader, so an output name that is a FIFO would
-// freeze the window for good. If the call has not returned after a while, the test opens
-// the FIFO itself so that the call (and the test) can end, and fails.
-TEST_F(FileFaultTest, OutputThatIsAFifoDoesNotWaitForAReader) {
-    MakeFile("in", {1, 2, 3, 4, 5, 6, 7, 8});
-    ASSERT_EQ(mkfifo(Path("in.enc").c_str(), 0600), 0);
+// /proc/self/mem is a regular file whose read at offset 0 fails (nothing is mapped there), so
+// it makes a read failure for root too; the link puts the output into our folder.
+TEST_F(FileFaultTest, FailedReadOfARealFileGivesZero) {
+    fs::create_symlink("/proc/self/mem", Path("mem"));
     const Snapshot before = Take();
-    std::future<int32_t> call =
-        std::async(std::launch::async, [this] { return Transform(Path("in")); });
-    if (call.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        ADD_FAILURE() << "the transform waits for a reader of the FIFO output";
-        const int reader = open(Path("in.enc").c_str(), O_RDONLY | O_NONBLOCK);
-        call.wait();
-        if (reader >= 0) {
-            close(reader);
-        }
-    }
-    EXPECT_EQ(call.get(), FileOpenFailed);
-    ExpectOnlyChanged(before);
-}
-
-// --- Output names that lead back to the input ----------------------------------------------
-
-// Truncating such an output would destroy the input; each must be refused untouched.
-TEST_F(FileFaultTest, OutputThatResolvesToTheInputIsRefused) {
-    const Bytes input{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-    fs::create_directory(Path("real"));
-    fs::create_symlink("real", Path("alias"));
-    MakeFile("real/x", input);
-    // Each link is made, tried and removed, so that only one leads back at a time.
-    struct Case {
-        const char* name;
-        const char* input;
-        const char* output;  // made as a link to the input
-        enum { Symlink, HardLink } kind;
-        const char* target;
-    };
-    const std::string absolute = Path("real/x").string();
-    const Case cases[] = {
-        {"link through a folder link", "real/x", "real/x.enc", Case::Symlink, "../alias/x"},
-        {"absolute link", "real/x", "real/x.enc", Case::Symlink, absolute.c_str()},
-        {"chain of links", "real/x", "real/x.enc", Case::Symlink, "y"},
-        {"input named through a folder link", "alias/x", "real/x.enc", Case::HardLink, ""},
-        {"hard link, decrypting", "alias/x", "real/x.dec", Case::HardLink, ""},
-    };
-    fs::create_symlink("x", Path("real/y"));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.kind == Case::Symlink) {
-            fs::create_symlink(c.target, Path(c.output));
-        } else {
-            fs::create_hard_link(Path("real/x"), Path(c.output));
-        }
-        const Snapshot before = Take();
-        const int32_t direction =
-            std::string(c.output).ends_with(".enc") ? DirectionEncrypt : DirectionDecrypt;
-        EXPECT_EQ(Transform(Path(c.input), direction), FileOpenFailed);
-        ExpectOnlyChanged(before);
-        EXPECT_EQ(ReadFile(Path("real/x")), input);
-        fs::remove(Path(c.output));
-    }
-    // Through the folder link to a name that is free, the output is made beside the input.
-    const Snapshot before = Take();
-    EXPECT_EQ(Transform(Path("alias/x")), FileDone);
-    EXPECT_EQ(ReadFile(Path("real/x.enc")), ExpectedOutput(input, DirectionEncrypt));
-    ExpectOnlyChanged(before, "real/x.enc");
-}
-
-// --- Names ----------------------------------------------------------------------------------
-
-// Names are bytes: blanks, letters of any script, bytes that are no UTF-8 at all, control
-// characters and shell patterns all go through as they are, the suffix appended.
-TEST_F(FileFaultTest, NamesAreUsedByteForByte) {
-    const std::string names[] = {
-        "with space",
-        " leading and trailing ",
-        "na\xc3\xafve caf\xc3\xa9.txt",  // UTF-8 letters
-        "\xe6\x97\xa5\xe6\x9c\xac",      // CJK
-        "\xf0\x9f\x94\x91 key",          // an emoji
-        "\xe2\x80\x8frtl",               // a right-to-left mark
-        "\xff\xfe latin-1 \xe9",         // not UTF-8
-        "cut \xc3",                      // a UTF-8 sequence cut short
-        "line\nbreak",
-        "tab\tand\x01\x7f",
-        "-starts-with-dash",
-        "*?[a]",
-        "already.enc",
-    };
-    const Bytes input{'p', 'l', 'a', 'i', 'n', ' ', 't', 'e', 'x', 't'};
-    for (const std::string& name : names) {
-        SCOPED_TRACE(::testing::PrintToString(name));
-        MakeFile(name, input);
-        for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
-            const std::string output = name + (direction == DirectionEncrypt ? ".enc" : ".dec");
-            const Snapshot before = Take();
-            EXPECT_EQ(Transform(Path(name), direction), FileDone);
-            EXPECT_EQ(ReadFile(Path(output)), ExpectedOutput(input, direction));
-            ExpectOnlyChanged(before, output);
-        }
-    }
-}
-
-// A name component may be NAME_MAX bytes, counted in bytes: both sides of that edge for the
-// output's last component, in ASCII and in two-byte letters, and a path beyond PATH_MAX.
-TEST_F(FileFaultTest, LongNamesOnBothSidesOfTheLimits) {
-    const std::string e = "\xc3\xa9";  // two bytes
-    std::string twoByteName;
-    while (twoByteName.size() + e.size() <= NAME_MAX - 4) {
-        twoByteName += e;
-    }
-    struct Case {
-        std::string name;
-        int32_t result;
-    };
-    const Case cases[] = {
-        {std::string(NAME_MAX - 4, 'n'), FileDone},  // the output's name is NAME_MAX long
-        {std::string(NAME_MAX - 3, 'n'), FileOpenFailed},
-        {std::string(NAME_MAX, 'n'), FileOpenFailed},
-        {twoByteName + "x", FileDone},  // 251 bytes, 126 letters
-        {twoByteName + e, FileOpenFailed},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name.size());
-        MakeFile(c.name, {1, 2, 3, 4, 5});
-        const Snapshot before = Take();
-        EXPECT_EQ(Transform(Path(c.name)), c.result);
-        std::error_code invalidName;  // the output name of a failing case is none at all
-        EXPECT_EQ(fs::exists(Path(c.name + ".enc"), invalidName), c.result == FileDone);
-        ExpectOnlyChanged(before, c.name + ".enc");
-        fs::remove(Path(c.name));
-        fs::remove(Path(c.name + ".enc"), invalidName);
-    }
-
-    // A component too long to exist, and a path longer than any the system opens.
-    MakeFile("in", {1, 2, 3});
-    std::string tooLong = Path("in").string();
-    while (tooLong.size() < 2 * PATH_MAX) {
-        tooLong.insert(dir_.string().size(), "/.");
-    }
-    const Snapshot before = Take();
-    for (const std::string& path : {Path(std::string(NAME_MAX + 1, 'n')).string(), tooLong}) {
-        SCOPED_TRACE(path.size());
-        EXPECT_EQ(XxteaFile(path.c_str(), TestKey, DirectionEncrypt), FileOpenFailed);
+    for (const JobWay& way : JobWays) {
+        SCOPED_TRACE(way.name);
+        FileJobReport report;
+        EXPECT_EQ(RunJob(Path("mem"), DirectionEncrypt, way, report), FileIoFailed);
+        EXPECT_EQ(report.Step, FileStep::Read);
+        EXPECT_EQ(report.Error, EIO);
         ExpectOnlyChanged(before);
     }
 }

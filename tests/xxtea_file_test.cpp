@@ -1,151 +1,123 @@
+// The file job's output and what it does to the folder when it succeeds, is cancelled or sees
+// its input change: layout, round trip, names, what replaces an existing output, permission
+// bits, progress, and jobs at once. Every way of running the job (one thread or a pipeline)
+// must give the same bytes and results.
+
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "cipher/byte_order.h"
 #include "cipher/xxtea.h"
 #include "tests/file_test_support.h"
+#include "tests/test_random.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t Chunk = FileChunkSize;
-constexpr size_t Buffer = 32 * Chunk;  // what XxteaFile reads, transforms and writes at once
-const XxteaKey TestKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
+constexpr size_t Piece = ChunkGroupSize * Chunk;  // what the one-thread way reads at once
+constexpr size_t Slot = PipelineSlotBytes;        // what the pipeline reads at once
+constexpr size_t Ring = PipelineRingSlots * Slot;
 
 size_t RoundUpToWord(size_t n) {
     return (n + 3) / 4 * 4;
 }
 
-class XxteaFileTest : public TempFolderTest {
-  protected:
-    // Writes `input` as "in", transforms it, and checks that the output is each 16 KiB slice
-    // transformed alone. Contents are compared whole, not printed: they can be megabytes.
-    void ExpectEachSliceTransformed(const Bytes& input, int32_t direction) const {
-        WriteFile(Path("in"), input);
-        ASSERT_EQ(XxteaFile(Path("in").c_str(), TestKey, direction), FileDone);
-        const Bytes output = ReadFile(Path(direction == DirectionEncrypt ? "in.enc" : "in.dec"));
-        EXPECT_EQ(output.size(), RoundUpToWord(input.size()));
-        EXPECT_TRUE(output == ExpectedFileOutput(input, TestKey, direction))
-            << "the output is not each slice transformed alone";
-    }
-
-    // The folder's names, sorted: shows what a call created.
-    std::vector<std::string> Listing() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
-
-int32_t Transform(const fs::path& input, int32_t direction, const XxteaKey& key = TestKey) {
-    return XxteaFile(input.c_str(), key, direction);
-}
+using XxteaFileTest = TempFolderTest;
 
 // --- Layout -------------------------------------------------------------------------------
 
-// Sizes on both sides of a word and of the chunk edge, and several chunks with a short tail.
-TEST_F(XxteaFileTest, OutputIsEachSliceTransformedAsOneBlock) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
-        for (size_t size : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{5}, size_t{10},
-                            Chunk - 1, Chunk, Chunk + 1, 2 * Chunk, 3 * Chunk + 4095 * 4 + 3}) {
-            SCOPED_TRACE("direction " + std::to_string(direction) + ", size " +
-                         std::to_string(size));
-            ExpectEachSliceTransformed(RandomBytes(size, rng), direction);
-        }
-    }
-}
-
-// The same on both sides of the multi-chunk buffer's edge: a short chunk ending at the
-// buffer's last byte, a buffer followed by nothing, by a one- or two-word chunk or by a lone
-// whole chunk, and several buffers with a tail. Before each, a buffer's worth of 0xFF fills
-// every byte the padding could take from an earlier call.
-TEST_F(XxteaFileTest, OutputIsEachSliceTransformedAsOneBlockAcrossBuffers) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    WriteFile(Path("ff"), Bytes(Buffer, 0xFF));
-    for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
-        for (size_t size : {Buffer - 1, Buffer, Buffer + 1, Buffer + 5, Buffer + Chunk,
-                            3 * Buffer + 2 * Chunk + 10}) {
-            SCOPED_TRACE("direction " + std::to_string(direction) + ", size " +
-                         std::to_string(size));
-            ASSERT_EQ(Transform(Path("ff"), direction), FileDone);
-            ExpectEachSliceTransformed(RandomBytes(size, rng), direction);
-        }
-    }
-}
-
-// A last chunk of 1 to 4 bytes is a one-word block: it goes out as it came, plus zero bytes.
-TEST_F(XxteaFileTest, OneWordLastChunkIsWrittenUntransformed) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    for (size_t size : {size_t{1}, size_t{4}, Chunk + 1, Chunk + 2, Chunk + 4}) {
-        SCOPED_TRACE("size " + std::to_string(size));
-        const Bytes input = RandomBytes(size, rng);
+// Sizes on both sides of a word, of a chunk, of each way's read and of the pipeline's ring.
+// A short last chunk after the ring went round lands where earlier slots held other bytes, so
+// the zero padding is checked against stale bytes too.
+TEST_F(XxteaFileTest, EveryWayWritesEachSliceTransformedAsOneBlock) {
+    TestRandom random;
+    const size_t sizes[] = {0,         1,
+                            3,         4,
+                            5,         10,
+                            Chunk - 1, Chunk,
+                            Chunk + 1, 3 * Chunk + 4095 * 4 + 3,
+                            Piece - 1, Piece,
+                            Piece + 1, Slot - 1,
+                            Slot,      Slot + 3,
+                            Ring + 5,  3 * Ring + Slot / 2 + Chunk + 1};
+    for (const size_t size : sizes) {
+        const Bytes input = RandomBytes(size, random.rng);
         WriteFile(Path("in"), input);
-        ASSERT_EQ(Transform(Path("in"), DirectionEncrypt), FileDone);
+        for (const int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
+            const Bytes expected = ExpectedFileOutput(input, TestKey, direction);
+            ASSERT_EQ(expected.size(), RoundUpToWord(size));
+            for (const JobWay& way : JobWays) {
+                SCOPED_TRACE(std::string(way.name) + ", direction " + std::to_string(direction) +
+                             ", size " + std::to_string(size));
+                FileJobReport report;
+                ASSERT_EQ(RunJob(Path("in"), direction, way, report), FileDone);
+                EXPECT_EQ(report.Step, FileStep::None);
+                EXPECT_EQ(report.InputBytes, size);
+                EXPECT_EQ(report.OutputBytes, expected.size());
+                // Contents are compared whole, not printed: they can be megabytes.
+                EXPECT_TRUE(ReadFile(OutputOf(Path("in"), direction)) == expected)
+                    << "the output is not each slice transformed alone";
+            }
+        }
+    }
+}
+
+// The way a job takes by itself follows the input's size and the machine.
+TEST_F(XxteaFileTest, TheDefaultWayWritesTheSameBytes) {
+    TestRandom random;
+    EXPECT_EQ(FileJobWorkers(0), 0);
+    EXPECT_EQ(FileJobWorkers(2 * Slot), 0);
+    for (const size_t size : {size_t{10}, 2 * Slot + 1, Ring + Chunk + 7}) {
+        SCOPED_TRACE(size);
+        const Bytes input = RandomBytes(size, random.rng);
+        WriteFile(Path("in"), input);
+        ASSERT_EQ(XxteaFile(Path("in").c_str(), TestKey, DirectionEncrypt), FileDone);
+        EXPECT_TRUE(ReadFile(Path("in.enc")) == ExpectedFileOutput(input, TestKey, 1));
+    }
+}
+
+// A last chunk of 1 to 4 bytes is a one-word block: it goes out as it came, plus zero bytes,
+// and the report says how many bytes stayed as they were.
+TEST_F(XxteaFileTest, OneWordLastChunkIsWrittenUntransformedAndReported) {
+    TestRandom random;
+    for (const size_t size : {size_t{1}, size_t{4}, size_t{5}, Chunk + 1, Chunk + 4, Chunk + 5}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        const Bytes input = RandomBytes(size, random.rng);
+        WriteFile(Path("in"), input);
+        FileJobReport report;
+        ASSERT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0], report), FileDone);
+        const size_t last = size % Chunk;
+        EXPECT_EQ(report.UntransformedBytes, last <= 4 ? last : 0);
         const Bytes output = ReadFile(Path("in.enc"));
         ASSERT_EQ(output.size(), RoundUpToWord(size));
-        const size_t tail = size / Chunk * Chunk;
-        Bytes expectedTail(input.begin() + static_cast<std::ptrdiff_t>(tail), input.end());
-        expectedTail.resize(4, 0);
-        EXPECT_EQ(Bytes(output.begin() + static_cast<std::ptrdiff_t>(tail), output.end()),
-                  expectedTail);
-    }
-}
-
-// The padding is zero even when the buffer last held other bytes: a chunk of 0xFF from an
-// earlier call, or (for Chunk + 1) the transformed first chunk of the same file.
-TEST_F(XxteaFileTest, PaddingIsZeroNotBytesOfAnEarlierChunk) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    WriteFile(Path("ff"), Bytes(Chunk, 0xFF));
-    for (size_t size : {size_t{1}, size_t{5}, size_t{10}, Chunk - 1, Chunk + 1, Chunk + 7}) {
-        SCOPED_TRACE("size " + std::to_string(size));
-        ASSERT_EQ(Transform(Path("ff"), DirectionEncrypt), FileDone);
-        const Bytes input = RandomBytes(size, rng);
-        WriteFile(Path("in"), input);
-        ASSERT_EQ(Transform(Path("in"), DirectionEncrypt), FileDone);
-        EXPECT_EQ(ReadFile(Path("in.enc")), ExpectedFileOutput(input, TestKey, DirectionEncrypt));
+        const Bytes tail(output.begin() + static_cast<std::ptrdiff_t>(size - last), output.end());
+        Bytes inputTail(input.begin() + static_cast<std::ptrdiff_t>(size - last), input.end());
+        inputTail.resize(RoundUpToWord(last), 0);
+        EXPECT_EQ(tail == inputTail, last <= 4);
     }
 }
 
 // Chunks are independent blocks under one key, so equal chunks give equal output chunks.
 TEST_F(XxteaFileTest, EqualChunksEncryptToEqualChunks) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    const Bytes chunk = RandomBytes(Chunk, rng);
+    TestRandom random;
+    const Bytes chunk = RandomBytes(Chunk, random.rng);
     Bytes input;
     for (int i = 0; i < 3; ++i) {
         input.insert(input.end(), chunk.begin(), chunk.end());
     }
     WriteFile(Path("in"), input);
-    ASSERT_EQ(Transform(Path("in"), DirectionEncrypt), FileDone);
+    ASSERT_EQ(XxteaFile(Path("in").c_str(), TestKey, DirectionEncrypt), FileDone);
     const Bytes output = ReadFile(Path("in.enc"));
     ASSERT_EQ(output.size(), 3 * Chunk);
     const Bytes first(output.begin(), output.begin() + Chunk);
@@ -157,201 +129,274 @@ TEST_F(XxteaFileTest, EqualChunksEncryptToEqualChunks) {
 // --- Names and round trip -----------------------------------------------------------------
 
 TEST_F(XxteaFileTest, EncryptThenDecryptGivesOriginalPlusPadding) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    const Bytes original = RandomBytes(2 * Chunk + 10, rng);
+    TestRandom random;
+    const Bytes original = RandomBytes(2 * Chunk + 10, random.rng);
     WriteFile(Path("a.txt"), original);
-    ASSERT_EQ(Transform(Path("a.txt"), DirectionEncrypt), FileDone);
+    ASSERT_EQ(XxteaFile(Path("a.txt").c_str(), TestKey, DirectionEncrypt), FileDone);
     Bytes padded = original;
     padded.resize(RoundUpToWord(original.size()), 0);
     // Every direction other than 1 decrypts.
-    for (int32_t direction : {DirectionDecrypt, 2, -1}) {
+    for (const int32_t direction : {DirectionDecrypt, 2, -1}) {
         SCOPED_TRACE("direction " + std::to_string(direction));
-        ASSERT_EQ(Transform(Path("a.txt.enc"), direction), FileDone);
+        ASSERT_EQ(XxteaFile(Path("a.txt.enc").c_str(), TestKey, direction), FileDone);
         EXPECT_EQ(ReadFile(Path("a.txt.enc.dec")), padded);
     }
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "a.txt.enc", "a.txt.enc.dec"}));
-}
-
-TEST_F(XxteaFileTest, ExistingOutputIsReplacedAndTruncated) {
-    const Bytes input{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    WriteFile(Path("a"), input);
-    WriteFile(Path("a.enc"), Bytes(3 * Chunk, 0x5A));
-    ASSERT_EQ(Transform(Path("a"), DirectionEncrypt), FileDone);
-    EXPECT_EQ(ReadFile(Path("a.enc")), ExpectedFileOutput(input, TestKey, DirectionEncrypt));
+    EXPECT_EQ(Take().size(), 3u) << "a.txt, a.txt.enc, a.txt.enc.dec and nothing else";
 }
 
 // Nothing records the key, so a wrong key is not an error: it gives other bytes.
 TEST_F(XxteaFileTest, DecryptingWithAnotherKeySucceeds) {
     const Bytes input(100, 0x42);
     WriteFile(Path("a"), input);
-    ASSERT_EQ(Transform(Path("a"), DirectionEncrypt), FileDone);
+    ASSERT_EQ(XxteaFile(Path("a").c_str(), TestKey, DirectionEncrypt), FileDone);
     const XxteaKey other{1, 2, 3, 4};
-    ASSERT_EQ(Transform(Path("a.enc"), DirectionDecrypt, other), FileDone);
+    ASSERT_EQ(XxteaFile(Path("a.enc").c_str(), other, DirectionDecrypt), FileDone);
     const Bytes decrypted = ReadFile(Path("a.enc.dec"));
     EXPECT_EQ(decrypted, ExpectedFileOutput(ReadFile(Path("a.enc")), other, DirectionDecrypt));
     EXPECT_NE(decrypted, input);
 }
 
-// --- Inputs and outputs that cannot be used -----------------------------------------------
+// Names are bytes: blanks, letters of any script, bytes that are no UTF-8 at all, control
+// characters and shell patterns all go through as they are, the suffix appended; the
+// temporary file beside the output is gone afterwards.
+TEST_F(XxteaFileTest, NamesAreUsedByteForByte) {
+    const std::string names[] = {
+        "with space",
+        " leading and trailing ",
+        "na\xc3\xafve caf\xc3\xa9.txt",  // UTF-8 letters
+        "\xe6\x97\xa5\xe6\x9c\xac",      // CJK
+        "\xf0\x9f\x94\x91 key",          // an emoji
+        "\xe2\x80\x8frtl",               // a right-to-left mark
+        "\xff\xfe latin-1 \xe9",         // not UTF-8
+        "cut \xc3",                      // a UTF-8 sequence cut short
+        "line\nbreak",
+        "tab\tand\x01\x7f",
+        "-starts-with-dash",
+        "*?[a]",
+        "already.enc",
+        std::string(NAME_MAX - 4, 'n'),  // the output's name is as long as a name may be
+    };
+    const Bytes input{'p', 'l', 'a', 'i', 'n', ' ', 't', 'e', 'x', 't'};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        MakeFile(name, input);
+        for (const int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
+            const std::string output = name + (direction == DirectionEncrypt ? ".enc" : ".dec");
+            const Snapshot before = Take();
+            EXPECT_EQ(XxteaFile(Path(name).c_str(), TestKey, direction), FileDone);
+            EXPECT_EQ(ReadFile(Path(output)), ExpectedFileOutput(input, TestKey, direction));
+            ExpectOnlyChanged(before, output);
+        }
+    }
+}
 
-TEST_F(XxteaFileTest, InputThatIsNotAnExistingRegularFileGivesMinusOneAndNoOutput) {
+// --- What had the output name before ------------------------------------------------------
+
+// Whatever has the output name is replaced as a whole by a new file: a link is never written
+// through, a hard link's other name keeps its bytes, a FIFO's reader gets nothing.
+TEST_F(XxteaFileTest, WhateverHasTheOutputNameIsReplacedAsAWhole) {
+    const Bytes input{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    MakeFile("in", input);
+    MakeFile("other", Bytes(3 * Chunk, 0x5A));
     fs::create_directory(Path("folder"));
-    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);  // opening it must not wait for a writer
-    const std::vector<std::string> before = Listing();
-    for (const char* name : {"missing", "folder", "pipe"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(Transform(Path(name), DirectionEncrypt), FileOpenFailed);
-        EXPECT_EQ(Transform(Path(name), DirectionDecrypt), FileOpenFailed);
-        EXPECT_EQ(Listing(), before);
-    }
-    EXPECT_EQ(XxteaFile("", TestKey, DirectionEncrypt), FileOpenFailed);
-    EXPECT_FALSE(fs::exists(".enc"));
-}
-
-// Failures that hold for root too: the output name is a folder, or a name longer than a
-// file name may be. The input must be closed again (the descriptor count in TearDown).
-TEST_F(XxteaFileTest, OutputThatCannotBeCreatedGivesMinusOneAndClosesInput) {
-    const std::string longName(NAME_MAX - 2, 'n');  // a valid name; with ".enc" it is not
-    fs::create_directory(Path("in.enc"));
-    for (const std::string& name : {std::string("in"), longName}) {
-        SCOPED_TRACE(name.size());
-        const Bytes input{1, 2, 3, 4, 5, 6, 7, 8};
-        WriteFile(Path(name), input);
-        const int descriptors = OpenDescriptorCount();
-        EXPECT_EQ(Transform(Path(name), DirectionEncrypt), FileOpenFailed);
-        EXPECT_EQ(OpenDescriptorCount(), descriptors);
-        EXPECT_EQ(ReadFile(Path(name)), input);
-        fs::rename(Path(name), Path("moved"));
-        EXPECT_TRUE(fs::remove(Path("moved")));
-    }
-    EXPECT_TRUE(fs::is_directory(Path("in.enc")));
-    EXPECT_TRUE(fs::is_empty(Path("in.enc")));
-}
-
-TEST_F(XxteaFileTest, OutputInReadOnlyFolderGivesMinusOne) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may create files in a read-only folder";
-    }
-    WriteFile(Path("in"), Bytes{1, 2, 3});
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(Transform(Path("in"), DirectionEncrypt), FileOpenFailed);
-    fs::permissions(dir_, fs::perms::owner_all);
-    EXPECT_EQ(Listing(), std::vector<std::string>{"in"});
-}
-
-// Both sides of the edge: the output name with its terminating zero just fits the
-// PATH_MAX-sized name buffer, or is one character too long (with the input itself valid).
-TEST_F(XxteaFileTest, OutputNameLongerThanTheNameBufferGivesMinusOne) {
     struct Case {
-        size_t inputLength;
-        int32_t expected;
+        const char* name;
+        void (*make)(const fs::path& output, const fs::path& dir);
+        bool fifo = false;
     };
     const Case cases[] = {
-        {PATH_MAX - 1 - 4, FileDone},
-        {PATH_MAX - 4, FileOpenFailed},
-        {PATH_MAX - 1, FileOpenFailed},  // the longest path the system opens
+        {"a longer file", [](const fs::path& o, const fs::path&) { WriteFile(o, Bytes(99, 7)); }},
+        {"a link to another file",
+         [](const fs::path& o, const fs::path&) { fs::create_symlink("other", o); }},
+        {"a hard link to another file",
+         [](const fs::path& o, const fs::path& d) { fs::create_hard_link(d / "other", o); }},
+        {"a link to a folder",
+         [](const fs::path& o, const fs::path&) { fs::create_symlink("folder", o); }},
+        {"a dangling link",
+         [](const fs::path& o, const fs::path&) { fs::create_symlink("missing/x", o); }},
+        {"a FIFO",
+         [](const fs::path& o, const fs::path&) { ASSERT_EQ(mkfifo(o.c_str(), 0600), 0); }, true},
     };
-    WriteFile(Path("in"), Bytes{1, 2, 3, 4, 5, 6, 7, 8});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.inputLength);
-        // The same file, reached through enough "./" to give the path the wanted length.
-        const std::string folder = dir_.string() + "/";
-        std::string path = folder;
-        const size_t fill = c.inputLength - folder.size() - 2;
-        if (fill % 2 != 0) {
-            path += "/";
-        }
-        for (size_t i = 0; i < fill / 2; ++i) {
-            path += "./";
-        }
-        path += "in";
-        ASSERT_EQ(path.size(), c.inputLength);
-        EXPECT_EQ(XxteaFile(path.c_str(), TestKey, DirectionEncrypt), c.expected);
-        EXPECT_EQ(fs::exists(Path("in.enc")), c.expected == FileDone);
-        fs::remove(Path("in.enc"));
-    }
-}
-
-// Truncating the output must not destroy the input when both names lead to one file.
-TEST_F(XxteaFileTest, OutputThatIsTheInputItselfIsRefused) {
-    const Bytes input{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    WriteFile(Path("x"), input);
-    fs::create_symlink("x", Path("x.enc"));
-    fs::create_hard_link(Path("x"), Path("x.dec"));
-    EXPECT_EQ(Transform(Path("x"), DirectionEncrypt), FileOpenFailed);
-    EXPECT_EQ(Transform(Path("x"), DirectionDecrypt), FileOpenFailed);
-    EXPECT_EQ(ReadFile(Path("x")), input);
-}
-
-// --- Write failures -----------------------------------------------------------------------
-
-TEST_F(XxteaFileTest, FailedWriteGivesZero) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full to make writes fail";
-    }
-    const Bytes input(Chunk + 5, 0x11);
-    WriteFile(Path("in.txt"), input);
-    fs::create_symlink("/dev/full", Path("in.txt.enc"));
-    EXPECT_EQ(Transform(Path("in.txt"), DirectionEncrypt), FileIoFailed);
-    EXPECT_EQ(ReadFile(Path("in.txt")), input);
-}
-
-// Limits the size of files this process may write (root included) for one scope; a write
-// across the limit is cut short, the next one fails with EFBIG instead of a signal.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        const rlimit limit{bytes, saved_.rlim_max};
-        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-        previous_ = signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool Active() const { return active_; }
-
-  private:
-    rlimit saved_{};
-    bool active_ = false;
-    void (*previous_)(int) = SIG_DFL;
-};
-
-// The last chunk's write is cut short by the limit: the rest must be retried (and then fail),
-// not taken as written. The chunk before it stays as written.
-TEST_F(XxteaFileTest, WriteStoppedPartWayGivesZeroAndKeepsWrittenChunks) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    const Bytes input = RandomBytes(2 * Chunk, rng);
-    WriteFile(Path("in"), input);
-    const size_t limit = Chunk + 100;
-    int32_t result = 0;
-    {
-        FileSizeLimit guard(limit);
-        ASSERT_TRUE(guard.Active());
-        result = Transform(Path("in"), DirectionEncrypt);
-    }
-    EXPECT_EQ(result, FileIoFailed);
-    const Bytes output = ReadFile(Path("in.enc"));
-    ASSERT_EQ(output.size(), limit);
     const Bytes expected = ExpectedFileOutput(input, TestKey, DirectionEncrypt);
-    EXPECT_TRUE(std::equal(output.begin(), output.begin() + Chunk, expected.begin()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path("in.enc"));
+        c.make(Path("in.enc"), dir_);
+        // A reader of the FIFO, opened first so that it would see anything written to it.
+        const int reader =
+            c.fifo ? open(Path("in.enc").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        const Snapshot before = Take();
+        EXPECT_EQ(XxteaFile(Path("in").c_str(), TestKey, DirectionEncrypt), FileDone);
+        EXPECT_EQ(Describe(Path("in.enc")).substr(0, 5), "file ");
+        EXPECT_EQ(ReadFile(Path("in.enc")), expected);
+        ExpectOnlyChanged(before, "in.enc");  // "other" and "folder" untouched
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0) << "the old entry was written through";
+            close(reader);
+        }
+    }
 }
 
-// --- Read failures ------------------------------------------------------------------------
+// The output gets the input's permission bits, whatever the umask: a private secret does not
+// become readable by others when it is decrypted.
+TEST_F(XxteaFileTest, OutputHasTheInputsPermissionBits) {
+    const mode_t saved = umask(0);
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+        umask(mask);
+        for (const mode_t mode : {mode_t{0600}, mode_t{0644}, mode_t{0400}, mode_t{0755}}) {
+            SCOPED_TRACE("umask " + std::to_string(mask) + ", mode " + std::to_string(mode));
+            WriteFile(Path("in"), Bytes(40, 3));
+            ASSERT_EQ(chmod(Path("in").c_str(), mode), 0);
+            fs::remove(Path("in.dec"));
+            WriteFile(Path("in.dec"), {1});
+            ASSERT_EQ(chmod(Path("in.dec").c_str(), 0666), 0);
+            ASSERT_EQ(XxteaFile(Path("in").c_str(), TestKey, DirectionDecrypt), FileDone);
+            struct stat info;
+            ASSERT_EQ(stat(Path("in.dec").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, mode);
+            fs::remove(Path("in"));
+        }
+    }
+    umask(saved);
+}
 
-// /proc/self/mem is a regular file whose read at offset 0 fails (nothing is mapped there), so
-// it makes a read failure for root too; the link puts the output into our folder.
-TEST_F(XxteaFileTest, FailedReadGivesZero) {
-    fs::create_symlink("/proc/self/mem", Path("mem"));
-    EXPECT_EQ(Transform(Path("mem"), DirectionEncrypt), FileIoFailed);
-    EXPECT_TRUE(fs::is_empty(Path("mem.enc")));
+// --- Observer: progress, cancel, an input that changes --------------------------------------
+
+// The observer is called on the calling thread only, whichever way runs, with the bytes read
+// so far of the input's size: first 0, never backwards, never beyond the size, and not more
+// often than once per 512 KiB read.
+TEST_F(XxteaFileTest, ObserverSeesBytesReadOnTheCallingThread) {
+    const size_t size = Ring + 2 * Slot + 123;
+    WriteFile(Path("in"), Bytes(size, 0x33));
+    for (const JobWay& way : JobWays) {
+        SCOPED_TRACE(way.name);
+        std::vector<uint64_t> seen;
+        bool otherThread = false;
+        const std::thread::id caller = std::this_thread::get_id();
+        const auto observe = [&](uint64_t done, uint64_t total) {
+            otherThread |= std::this_thread::get_id() != caller;
+            EXPECT_EQ(total, size);
+            seen.push_back(done);
+            return true;
+        };
+        ASSERT_EQ(RunJob(Path("in"), DirectionEncrypt, way, observe), FileDone);
+        EXPECT_FALSE(otherThread);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), 0u);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_LE(seen.back(), size);
+        EXPECT_LE(seen.size(), size / Piece + 2);
+        EXPECT_GE(seen.size(), size / Slot);
+    }
+}
+
+// Cancel at the first call, part-way and at the last call: result -2, and the folder is as
+// it was, the earlier output included.
+TEST_F(XxteaFileTest, CancelLeavesTheFolderAsItWas) {
+    const size_t size = Ring + 3 * Slot + 5;
+    MakeFile("in", Bytes(size, 0x44));
+    MakeFile("in.enc", Bytes(1000, 0xEE));
+    const Snapshot before = Take();
+    for (const JobWay& way : JobWays) {
+        int calls = 0;
+        ASSERT_EQ(RunJob(Path("in"), DirectionEncrypt, way,
+                         [&](uint64_t, uint64_t) {
+                             ++calls;
+                             return true;
+                         }),
+                  FileDone);
+        ASSERT_GT(calls, 3);
+        MakeFile("in.enc", Bytes(1000, 0xEE));
+        for (const int stopAt : {1, 2, calls / 2, calls}) {
+            SCOPED_TRACE(std::string(way.name) + ", stop at call " + std::to_string(stopAt));
+            int call = 0;
+            FileJobReport report;
+            EXPECT_EQ(RunJob(Path("in"), DirectionEncrypt, way, report,
+                             [&](uint64_t, uint64_t) { return ++call < stopAt; }),
+                      FileCancelled);
+            EXPECT_EQ(call, stopAt) << "called again after it said stop";
+            EXPECT_EQ(report.Step, FileStep::Cancelled);
+            ExpectOnlyChanged(before);
+        }
+    }
+}
+
+// An input that grows, shrinks or is rewritten while it is read gives 0 and commits nothing.
+TEST_F(XxteaFileTest, InputThatChangesDuringTheJobGivesZero) {
+    const size_t size = Ring + 3 * Slot + 5;
+    struct Case {
+        const char* name;
+        void (*change)(const fs::path& input);
+    };
+    const Case cases[] = {
+        {"appended to",
+         [](const fs::path& in) { std::ofstream(in, std::ios::binary | std::ios::app) << "x"; }},
+        {"cut short", [](const fs::path& in) { fs::resize_file(in, Chunk + 3); }},
+        {"rewritten in place",
+         [](const fs::path& in) {
+             std::fstream(in, std::ios::binary | std::ios::in | std::ios::out) << "y";
+         }},
+    };
+    for (const JobWay& way : JobWays) {
+        for (const Case& c : cases) {
+            for (const int changeAt : {1, 3}) {
+                SCOPED_TRACE(std::string(way.name) + ", " + c.name + " at call " +
+                             std::to_string(changeAt));
+                MakeFile("in", Bytes(size, 0x55));
+                MakeFile("in.enc", Bytes(1000, 0xEE));
+                const Snapshot before = Take();
+                int call = 0;
+                FileJobReport report;
+                EXPECT_EQ(RunJob(Path("in"), DirectionEncrypt, way, report,
+                                 [&](uint64_t, uint64_t) {
+                                     if (++call == changeAt) {
+                                         c.change(Path("in"));
+                                     }
+                                     return true;
+                                 }),
+                          FileIoFailed);
+                EXPECT_EQ(report.Step, FileStep::InputChanged);
+                ExpectOnlyChanged(before, "in");
+            }
+        }
+    }
+}
+
+// --- Jobs at once -------------------------------------------------------------------------
+
+// Two processes write the same output under different keys, again and again: each time the
+// output is one job's output whole, never chunks of both.
+TEST_F(XxteaFileTest, TwoJobsOnOneOutputAtOnceLeaveOneWholeOutput) {
+    TestRandom random;
+    const Bytes input = RandomBytes(Ring + 5 * Chunk + 9, random.rng);
+    WriteFile(Path("in"), input);
+    const XxteaKey keys[2] = {TestKey, {1, 2, 3, 4}};
+    const Bytes outputs[2] = {ExpectedFileOutput(input, keys[0], DirectionEncrypt),
+                              ExpectedFileOutput(input, keys[1], DirectionEncrypt)};
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        pid_t children[2];
+        for (int k = 0; k < 2; ++k) {
+            children[k] = fork();
+            ASSERT_GE(children[k], 0);
+            if (children[k] == 0) {
+                FileJobReport report;
+                const int32_t result =
+                    XxteaFileJobTuned(Path("in").c_str(), keys[k], DirectionEncrypt, {}, report,
+                                      JobWays[static_cast<size_t>(round) % 3].tuning);
+                _exit(result == FileDone ? 0 : 1);
+            }
+        }
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const Bytes output = ReadFile(Path("in.enc"));
+        EXPECT_TRUE(output == outputs[0] || output == outputs[1]) << "chunks of both jobs";
+        EXPECT_EQ(Take().size(), 2u) << "in, in.enc and no temporary file";
+    }
 }
 
 }  // namespace

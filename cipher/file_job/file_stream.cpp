@@ -1,0 +1,132 @@
+// The one-thread stream and what the pipeline shares with it. Both cut the input into the
+// same 16 KiB chunks, so the output never depends on the way it was made.
+
+#include "cipher/file_job/file_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "cipher/byte_order.h"
+#include "cipher/secure_wipe.h"
+#include "cipher/xxtea_chunks.h"
+
+namespace {
+
+// One chunk group, 512 KiB: reads and writes this large cost little more than copying the bytes
+// (64 or 128 chunks are no faster on one thread), and it is exactly one group of the widest
+// SIMD path; 8 or 16 chunks would leave most of its lanes idle.
+constexpr size_t BufferWords = size_t{ChunkGroupSize} * FileChunkWords;
+
+// Module-level so that the one-thread way allocates nothing and is there whenever the
+// pipeline's buffers are not; the mutex keeps two jobs at once from sharing them.
+std::mutex BufferInUse;
+alignas(64) uint32_t ChunkBuffer[BufferWords];
+alignas(64) uint32_t LaneScratch[ChunkScratchWords];
+
+// They hold plaintext (or the key's work) and outlive the job: wiped however it ends.
+struct WipeWhenDone {
+    WipeWhenDone() = default;
+    WipeWhenDone(const WipeWhenDone&) = delete;
+    WipeWhenDone& operator=(const WipeWhenDone&) = delete;
+    ~WipeWhenDone() {
+        SecureWipe(ChunkBuffer, sizeof(ChunkBuffer));
+        SecureWipe(LaneScratch, sizeof(LaneScratch));
+    }
+};
+
+}  // namespace
+
+ReadOutcome ReadFull(int fd, void* buffer, size_t size) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, bytes + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return {done, true};
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return {done, false};
+}
+
+bool WriteFull(int fd, const void* buffer, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = write(fd, bytes + done, size - done);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (put == 0) {
+            errno = EIO;  // no progress and no reason: retrying would spin
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+size_t TransformPiece(uint32_t* words, size_t bytes, const XxteaKey& key, int32_t direction,
+                      uint32_t* scratch) {
+    // Only the last chunk can be short. Its word is completed with zero bytes, never with
+    // what the buffer held from the chunk (or the file) before.
+    const size_t padding = (4 - bytes % 4) % 4;
+    std::memset(reinterpret_cast<unsigned char*>(words) + bytes, 0, padding);
+    bytes += padding;
+
+    const size_t wholeChunks = bytes / FileChunkSize;
+    const auto lastWords = static_cast<int32_t>(bytes % FileChunkSize / 4);
+    SwapLittleEndianInPlace(words, bytes / 4);
+    XxteaTransformChunksKeyed(words, static_cast<int32_t>(wholeChunks), key, direction, scratch);
+    XxteaTransformWith(words + wholeChunks * FileChunkWords, lastWords, key, direction);
+    SwapLittleEndianInPlace(words, bytes / 4);
+    return bytes;
+}
+
+StreamOutcome StreamOneThread(const FileStream& stream) {
+    const std::lock_guard<std::mutex> lock(BufferInUse);
+    const WipeWhenDone wipe;
+    StreamOutcome outcome;
+    for (;;) {
+        if (stream.Progress && !stream.Progress(outcome.BytesRead, stream.Total)) {
+            outcome.Step = FileStep::Cancelled;
+            break;
+        }
+        const ReadOutcome got = ReadFull(stream.Input, ChunkBuffer, sizeof(ChunkBuffer));
+        outcome.BytesRead += got.bytes;
+        if (got.failed) {
+            outcome.Step = FileStep::Read;
+            outcome.Error = errno;
+            break;
+        }
+        if (got.bytes == 0) {
+            break;
+        }
+        const size_t out =
+            TransformPiece(ChunkBuffer, got.bytes, stream.Key, stream.Direction, LaneScratch);
+        if (!WriteFull(stream.Output, ChunkBuffer, out)) {
+            outcome.Step = FileStep::Write;
+            outcome.Error = errno;
+            break;
+        }
+        outcome.BytesWritten += out;
+        // A short piece is the end of the file: a read after it would see only bytes added
+        // since, which the job's check of the input's size reports as a change.
+        if (got.bytes < sizeof(ChunkBuffer)) {
+            break;
+        }
+    }
+    return outcome;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Inside a file job: moving the input's bytes through the transform into the output. The job
+// (cipher/xxtea_file.cpp) opens both files and commits the output; a stream only reads,
+// transforms and writes, on one thread or as a pipeline of threads, with the same bytes out.
+// Not part of the engine's menu: tests and benchmarks include it to choose a way.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/xxtea.h"
+#include "cipher/xxtea_chunks.h"
+
+// How many worker threads a job's pipeline uses.
+inline constexpr int32_t FileJobAutoWorkers = -1;  // by the core count; small inputs: none
+inline constexpr int32_t FileJobOneThread = 0;     // read, transform, write in turn
+
+struct FileJobTuning {
+    int32_t Workers = FileJobAutoWorkers;  // a positive count forces the pipeline at any size
+};
+
+// The pipeline's ring: slots of whole groups of chunks, so every SIMD lane has a chunk.
+inline constexpr size_t PipelineSlotBytes = size_t{2} * ChunkGroupSize * FileChunkSize;
+inline constexpr size_t PipelineRingSlots = 8;
+
+// XxteaFileJob run the given way. The output and the report are the same for every way.
+int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t direction,
+                          const FileProgress& progress, FileJobReport& report,
+                          const FileJobTuning& tuning);
+
+// The workers XxteaFileJob gives an input of `bytes` on this machine; 0: the one-thread way.
+int32_t FileJobWorkers(uint64_t bytes);
+
+// --- What both ways share ------------------------------------------------------------------
+
+struct FileStream {
+    int Input;   // read from its start
+    int Output;  // written from its start, in order
+    const XxteaKey& Key;
+    int32_t Direction;
+    const FileProgress& Progress;  // may be empty; called on the thread that runs the stream
+    uint64_t Total;                // the input's size, for the observer
+};
+
+struct StreamOutcome {
+    FileStep Step = FileStep::None;  // None, Read, Write or Cancelled
+    int Error = 0;
+    uint64_t BytesRead = 0;
+    uint64_t BytesWritten = 0;
+};
+
+// Reads until `size` bytes arrived or the file ended (EINTR and short reads retried);
+// `failed` with errno set when a read failed, `bytes` then still counts what arrived.
+struct ReadOutcome {
+    size_t bytes;
+    bool failed;
+};
+ReadOutcome ReadFull(int fd, void* buffer, size_t size);
+
+// Writes all `size` bytes (EINTR and short writes retried); false with errno set otherwise.
+bool WriteFull(int fd, const void* buffer, size_t size);
+
+// Transforms `bytes` bytes of whole 16 KiB chunks and at most one short last chunk in place,
+// that chunk first completed with zero bytes to whole words; returns the bytes to write.
+// `words` must hold the rounded-up size; `scratch` ChunkScratchWords words.
+size_t TransformPiece(uint32_t* words, size_t bytes, const XxteaKey& key, int32_t direction,
+                      uint32_t* scratch);
+
+// The one-thread way, in a module-level buffer: jobs at once take turns for it.
+StreamOutcome StreamOneThread(const FileStream& stream);
+
+// A reader (the calling thread, which also calls the observer), `workers` threads that
+// transform whole slots and a writer thread, over a bounded ring of slots. False when its
+// buffers or threads cannot be had: nothing was read or written then.
+bool StreamPipeline(const FileStream& stream, int32_t workers, StreamOutcome& outcome);
