@@ -306,9 +306,7 @@ class SlowJobTest : public FilePanelTest {
             }
         });
         poll.start(10);
-        const auto start = std::chrono::steady_clock::now();
         Click(form->btEncDec);
-        elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_TRUE(acted) << "no progress dialog";
         EXPECT_EQ(form->findChild<QProgressDialog*>(), nullptr) << "progress dialog left";
         EXPECT_TRUE(form->GroupBox2->isEnabled());
@@ -327,7 +325,6 @@ class SlowJobTest : public FilePanelTest {
 
     QString input;
     std::atomic<int> reports{0};
-    std::chrono::steady_clock::duration elapsed{};
 };
 
 TEST_F(SlowJobTest, ProgressShowsNamesAndMiBAndCancelLeavesNothingBehind) {
@@ -363,10 +360,14 @@ TEST_F(SlowJobTest, ProgressShowsNamesAndMiBAndCancelLeavesNothingBehind) {
 
 // Closing the window mid-job cancels the job; the window closes once the box was shown.
 TEST_F(SlowJobTest, ClosingTheWindowCancelsTheJob) {
-    RunWhileShown([&](QProgressDialog&) { EXPECT_FALSE(form->close()); });
+    int reportsAtClose = 0;
+    RunWhileShown([&](QProgressDialog&) {
+        EXPECT_FALSE(form->close());
+        reportsAtClose = reports;
+    });
     ExpectBoxes({InformationBox("Cancelled.")});
     EXPECT_FALSE(form->isVisible());
-    EXPECT_LT(elapsed, std::chrono::seconds(InputMiB * 2 / 10 * 2 + 1)) << "the job ran on";
+    EXPECT_LE(reports, reportsAtClose + 1) << "the job ran on";
     EXPECT_EQ(Contents(input + ".enc"), "an earlier output");
 }
 
