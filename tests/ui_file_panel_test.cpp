@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -328,6 +329,8 @@ class SlowJobTest : public FilePanelTest {
 };
 
 TEST_F(SlowJobTest, ProgressShowsNamesAndMiBAndCancelLeavesNothingBehind) {
+    // An armed vector locks "<<Decrypt Block"; the panels given back after the job keep it.
+    form->chkVectors->setChecked(true);
     int reportsAtCancel = 0;
     RunWhileShown([&](QProgressDialog& progress) {
         EXPECT_EQ(progress.windowModality(), Qt::WindowModal);
@@ -349,6 +352,8 @@ TEST_F(SlowJobTest, ProgressShowsNamesAndMiBAndCancelLeavesNothingBehind) {
     EXPECT_LE(reports, reportsAtCancel + 1);
     EXPECT_EQ(Names(), (QStringList{"big.txt", "big.txt.enc"}));
     EXPECT_EQ(Contents(input + ".enc"), "an earlier output");
+    EXPECT_FALSE(form->btDecBlock->isEnabled());
+    EXPECT_TRUE(form->btEncBlock->isEnabled());
 
     // The window goes on working, and a job too short for the dialog shows none.
     form->FileJobProgressHook = nullptr;

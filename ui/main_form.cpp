@@ -581,7 +581,7 @@ void TForm1::RunFileJob(const QByteArray& name, const QString& shownName, const 
         unsetCursor();
         GroupBox2->setEnabled(true);
         GroupBox3->setEnabled(true);
-        if (focused != nullptr && focused->isEnabled()) {
+        if (focused != nullptr && isAncestorOf(focused) && focused->isEnabled()) {
             focused->setFocus();
         }
     });

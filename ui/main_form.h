@@ -56,8 +56,8 @@ class TForm1 : public QWidget {
     // Builds the window and runs FormCreate. `dialogs` must outlive the window.
     explicit TForm1(Dialogs& dialogs, const QString& decimalSeparator = SystemDecimalSeparator(),
                     QWidget* parent = nullptr);
-    // A file job still running (a window destroyed from inside its wait) is cancelled and
-    // waited for.
+    // Should the window be destroyed from inside a file job's wait, the job is cancelled and
+    // waited for, so that its thread never outlives what it reads.
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
