@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -258,6 +259,15 @@ TEST(PositionOnScreenTest, MovesTheWindowOntoTheAvailableAreaOnly) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(PositionOnScreen(frame, c.available), c.position);
     }
+}
+
+// The offscreen screen (800 x 600) is smaller than the window's place asks for.
+TEST_F(MainFormTest, TheWindowOpensWithinTheScreensFreeArea) {
+    const QRect available = form->screen()->availableGeometry();
+    ASSERT_LT(available.width(), 318 + 780);
+    EXPECT_TRUE(available.contains(QRect(form->pos(), QSize(780, 537))))
+        << form->pos().x() << ", " << form->pos().y();
+    EXPECT_EQ(form->size(), QSize(764, 498));
 }
 
 TEST_F(MainFormTest, ErrorBoxEndsTheTextWithOneStop) {
