@@ -198,7 +198,7 @@ TEST_F(FilePanelTest, FailuresSayWhichStepFailedAndWhy) {
     const QString missing = PathOf("missing.txt");
     form->edFilename->setText(missing);
     Click(form->btEncDec);
-    EXPECT_EQ(TakeBox().Informative, "Cannot open '" + missing + "': No such file or directory.");
+    EXPECT_EQ(TakeBox().Note, "Cannot open '" + missing + "': No such file or directory.");
 
     // Files may grow to 64 KiB only, so writing the output of 1 MiB fails part-way; the
     // signal that would end the process for it is ignored.

@@ -7,8 +7,12 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-void QtDialogs::Information(QWidget* parent, const QString& text, const QString& informativeText) {
-    MakeMessageBox(parent, QMessageBox::Information, text, informativeText)->exec();
+void QtDialogs::Information(QWidget* parent, const QString& text) {
+    InformationWithNote(parent, text, {});
+}
+
+void QtDialogs::InformationWithNote(QWidget* parent, const QString& text, const QString& note) {
+    MakeMessageBox(parent, QMessageBox::Information, text, note)->exec();
 }
 
 void QtDialogs::Error(QWidget* parent, const QString& text) {
@@ -61,14 +65,14 @@ QString BreakLongWords(const QString& text, qsizetype longest) {
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
-                                            const QString& text, const QString& informativeText) {
+                                            const QString& text, const QString& note) {
     const QString elided = ElideMiddle(text);
-    const QString elidedInformative = ElideMiddle(informativeText);
+    const QString elidedNote = ElideMiddle(note);
     auto box = std::make_unique<QMessageBox>(icon, QGuiApplication::applicationDisplayName(),
                                              BreakLongWords(elided), QMessageBox::Ok, parent);
-    box->setInformativeText(BreakLongWords(elidedInformative));
-    if (elided != text || elidedInformative != informativeText) {
-        box->setDetailedText(informativeText.isEmpty() ? text : text + "\n\n" + informativeText);
+    box->setInformativeText(BreakLongWords(elidedNote));
+    if (elided != text || elidedNote != note) {
+        box->setDetailedText(note.isEmpty() ? text : text + "\n\n" + note);
     }
     return box;
 }

@@ -24,11 +24,14 @@ class Dialogs {
   public:
     virtual ~Dialogs() = default;
 
-    // A modal box with the text, the informative text under it (none when empty) and an OK
-    // button; returns when it is closed.
-    virtual void Information(QWidget* parent, const QString& text,
-                             const QString& informativeText) = 0;
-    void Information(QWidget* parent, const QString& text) { Information(parent, text, {}); }
+    // A modal box with the text and an OK button; returns when it is closed.
+    virtual void Information(QWidget* parent, const QString& text) = 0;
+    // The same box with a note under the text (Qt's informative text; none when empty). A seam
+    // that keeps texts only may leave this to the default, which shows the text alone.
+    virtual void InformationWithNote(QWidget* parent, const QString& text, const QString& note) {
+        (void)note;
+        Information(parent, text);
+    }
     // The same with the error icon.
     virtual void Error(QWidget* parent, const QString& text) = 0;
     // The chosen file's full path, or nothing when the user cancels.
@@ -41,8 +44,8 @@ class Dialogs {
 // The real boxes and dialog, titled with the application's display name.
 class QtDialogs : public Dialogs {
   public:
-    using Dialogs::Information;
-    void Information(QWidget* parent, const QString& text, const QString& informativeText) override;
+    void Information(QWidget* parent, const QString& text) override;
+    void InformationWithNote(QWidget* parent, const QString& text, const QString& note) override;
     void Error(QWidget* parent, const QString& text) override;
     // Qt's dialog keeps its folder history in the user's configuration folder; this one
     // leaves nothing there (the program remembers nothing between runs).
@@ -62,11 +65,10 @@ QString ElideMiddle(const QString& text, qsizetype kept = 200, qsizetype keptLin
 QString BreakLongWords(const QString& text, qsizetype longest = 30);
 
 // The box QtDialogs shows: titled with the application's display name, one OK button, the
-// text and the informative text elided and broken for display and, when either was elided,
-// both whole behind "Show Details...".
+// text and the note under it (Qt's informative text) elided and broken for display and, when
+// either was elided, both whole behind "Show Details...".
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
-                                            const QString& text,
-                                            const QString& informativeText = {});
+                                            const QString& text, const QString& note = {});
 
 // "Text Files|*.txt|All Files|*.*" becomes "Text Files (*.txt);;All Files (*)": "*.*" means
 // every file, which here must also offer names without a dot.

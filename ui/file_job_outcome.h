@@ -8,8 +8,8 @@
 #include "cipher/xxtea.h"
 
 struct FileJobOutcomeBox {
-    QString Text;         // "Success!", "Failure!" or "Cancelled."
-    QString Informative;  // what was written, or why it failed; empty after a cancel
+    QString Text;  // "Success!", "Failure!" or "Cancelled."
+    QString Note;  // what was written, or why it failed; empty after a cancel
 };
 
 // The box after a job on the file named `inputName` (as typed) ended with `report`.

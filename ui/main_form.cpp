@@ -551,7 +551,7 @@ void TForm1::btEncDecClick() {
         RunFileJob(name, typed, key, direction, report);
     }
     const FileJobOutcomeBox outcome = FileJobOutcome(report, typed, direction);
-    dialogs_.Information(this, outcome.Text, outcome.Informative);
+    dialogs_.InformationWithNote(this, outcome.Text, outcome.Note);
     if (std::exchange(closeAfterJob_, false)) {
         close();
     }
