@@ -5,8 +5,12 @@
 #include <ostream>
 #include <utility>
 
-void RecordingDialogs::Information(QWidget*, const QString& text) {
-    boxes_.push_back({BoxKind::Information, text});
+void RecordingDialogs::Information(QWidget* parent, const QString& text) {
+    InformationWithNote(parent, text, {});
+}
+
+void RecordingDialogs::InformationWithNote(QWidget*, const QString& text, const QString& note) {
+    boxes_.push_back({BoxKind::Information, text, note});
 }
 
 void RecordingDialogs::Error(QWidget*, const QString& text) {
@@ -35,4 +39,7 @@ void PrintTo(const QString& text, std::ostream* out) {
 void PrintTo(const RecordingDialogs::Box& box, std::ostream* out) {
     *out << (box.Kind == RecordingDialogs::BoxKind::Error ? "error box " : "information box ")
          << ::testing::PrintToString(box.Text.toStdString());
+    if (!box.Note.isEmpty()) {
+        *out << " with " << ::testing::PrintToString(box.Note.toStdString());
+    }
 }

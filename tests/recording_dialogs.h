@@ -17,10 +17,12 @@ class RecordingDialogs : public Dialogs {
     struct Box {
         BoxKind Kind;
         QString Text;
+        QString Note = {};
         bool operator==(const Box&) const = default;
     };
 
     void Information(QWidget* parent, const QString& text) override;
+    void InformationWithNote(QWidget* parent, const QString& text, const QString& note) override;
     void Error(QWidget* parent, const QString& text) override;
     std::optional<QString> OpenFile(QWidget* parent, const OpenDialogSettings& settings) override;
     QString DocumentsFolder() override { return documentsFolder; }

@@ -6,22 +6,21 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/ui_form_fixture.h"
 #include "text/block_text.h"
-#include "ui/dialogs.h"
 
 namespace {
 
@@ -100,6 +99,17 @@ class BadInputTest : public FormTest {
         for (QWidget* field : EditableFields()) {
             defaults[field] = TextOf(field);
         }
+    }
+
+    // QTemporaryDir cannot remove a file whose name is no UTF-8, so the folder goes by its
+    // bytes.
+    void TearDown() override {
+        const std::filesystem::path path = QFile::encodeName(folder.path()).toStdString();
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+        EXPECT_FALSE(error) << error.message();
+        EXPECT_FALSE(std::filesystem::exists(path)) << path << " left behind";
+        FormTest::TearDown();
     }
 
     std::vector<QWidget*> EditableFields() const {
@@ -387,96 +397,6 @@ TEST_F(BadInputTest, ANulCharacterCutsNeitherTheMessageNorTheFileName) {
     for (const Case& c : cases) {
         Run(c);
     }
-}
-
-// --- How the real boxes show very long texts ----------------------------------------------
-
-const QString Ellipsis = QChar(0x2026);
-const QString Break = QChar(0x200B);
-
-TEST(ElideMiddleTest, KeepsBothEndsOfLongTexts) {
-    struct Case {
-        QString text;
-        qsizetype kept;
-        qsizetype keptLines;
-        QString shown;
-    };
-    const QString key = Utf8("\xf0\x9f\x94\x91");  // two UTF-16 units
-    const Case cases[] = {
-        {"", 3, 8, ""},
-        {"abcdefg", 3, 8, "abcdefg"},  // one character left out is not worth it
-        {"abcdefgh", 3, 8, "abc" + Ellipsis + "fgh"},
-        {QString(32767, u'x'), 200, 8, QString(200, u'x') + Ellipsis + QString(200, u'x')},
-        {"a\nb\nc\nd\ne", 100, 2, "a\nb" + Ellipsis + "d\ne"},
-        {"a\nb\nc\nd\ne", 100, 3, "a\nb\nc\nd\ne"},
-        {QString(500, u'\n'), 200, 8, QString(7, u'\n') + Ellipsis + QString(7, u'\n')},
-        // A pair at either cut stays whole, on the side of the ellipsis.
-        {"ab" + key + "cdefghi", 3, 8, "ab" + Ellipsis + "ghi"},
-        {"abcdefg" + key + "hi", 3, 8, "abc" + Ellipsis + "hi"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.left(20).toStdString());
-        EXPECT_EQ(ElideMiddle(c.text, c.kept, c.keptLines), c.shown);
-    }
-}
-
-TEST(BreakLongWordsTest, BreaksRunsWithoutBlanksOnly) {
-    const QString key = Utf8("\xf0\x9f\x94\x91");
-    const QString acute = QChar(0x0301);  // combines with the letter before it
-    const std::pair<QString, QString> cases[] = {
-        {"", ""},
-        {"abc def", "abc def"},
-        {"abcdefg", "abc" + Break + "def" + Break + "g"},
-        {"ab cdef\nghij", "ab cde" + Break + "f\nghi" + Break + "j"},
-        {"ab" + key + "c", "ab" + key + Break + "c"},
-        {"abc" + acute + "d", "abc" + acute + Break + "d"},
-    };
-    for (const auto& [text, shown] : cases) {
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(BreakLongWords(text, 3), shown);
-    }
-}
-
-// A whole field in a message made a box far taller than the screen, its button out of reach,
-// and a long word was cut off at the box's edge. The box shows the ends, all of them, and
-// keeps the whole text in its details.
-TEST(MessageBoxTest, ABoxForAHugeMessageFitsTheScreenAndShowsAllItsText) {
-    const QString messages[] = {
-        HexWordRefusal(QString(LineEditMax, u'g')),
-        HexWordRefusal(QString(LineEditMax, u'W')),
-        FloatRefusal(QString(LineEditMax, u'\n')),
-        IntegerRefusal(QString(LineEditMax / 2, u'1') + " " + QString(LineEditMax / 2, u'2')),
-        FloatRefusal(QString(100, u'W')),  // not elided, only broken
-    };
-    for (const QString& message : messages) {
-        SCOPED_TRACE(message.left(20).toStdString());
-        const auto box = MakeMessageBox(nullptr, QMessageBox::Critical, message);
-        box->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-        const QRect screen = box->screen()->availableGeometry();
-        EXPECT_LE(box->width(), screen.width());
-        EXPECT_LE(box->height(), screen.height());
-        EXPECT_EQ(box->windowTitle(), "XXTEA Workbench");
-        const QString elided = ElideMiddle(message);
-        EXPECT_EQ(box->text(), BreakLongWords(elided));
-        EXPECT_EQ(box->detailedText(), elided == message ? "" : message);
-
-        QLabel* shown = nullptr;
-        for (QLabel* label : box->findChildren<QLabel*>()) {
-            if (label->text() == box->text()) {
-                shown = label;
-            }
-        }
-        ASSERT_NE(shown, nullptr);
-        const QRect needed = shown->fontMetrics().boundingRect(QRect(0, 0, shown->width(), 1 << 20),
-                                                               Qt::TextWordWrap, shown->text());
-        EXPECT_LE(needed.width(), shown->width()) << "text cut off at the right";
-        EXPECT_LE(needed.height(), shown->height()) << "text cut off at the bottom";
-    }
-    const auto box = MakeMessageBox(nullptr, QMessageBox::Information, "Success!");
-    EXPECT_EQ(box->text(), "Success!");
-    EXPECT_EQ(box->detailedText(), "");
-    EXPECT_EQ(box->icon(), QMessageBox::Information);
 }
 
 }  // namespace

@@ -189,4 +189,24 @@ TEST_F(BlockPanelTest, ErrorsShowInTheBoxAndChangeNoOutput) {
     EXPECT_EQ(Verdict(), "MATCH");
 }
 
+// The verdict belongs to the last encryption: decrypting empties it first, whether the
+// ciphertext converts or not.
+TEST_F(BlockPanelTest, DecryptingEmptiesTheVerdictFirst) {
+    const std::pair<QString, QString> cases[] = {
+        {"31E1DD346F27E1EC", ""},
+        {"31E1DD346F27E1EZ", "'$EZ' is not a valid integer value."},
+    };
+    for (const auto& [ciphertext, error] : cases) {
+        SCOPED_TRACE(ciphertext.toStdString());
+        form->memoCiphertext->setPlainText(ciphertext);
+        form->edVectorResult->setText("MATCH");
+        Click(form->btDecBlock);
+        if (!error.isEmpty()) {
+            ExpectBoxes({ErrorBox(error)});
+        }
+        EXPECT_EQ(Verdict(), "");
+    }
+    EXPECT_EQ(PlainText(), "0000000000000000");
+}
+
 }  // namespace

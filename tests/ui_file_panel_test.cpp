@@ -1,11 +1,32 @@
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QByteArray>
+#include <QCheckBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "cipher/xxtea.h"
+#include "tests/test_random.h"
 
 #include "tests/ui_form_fixture.h"
 
@@ -27,8 +48,23 @@ class FilePanelTest : public FormTest {
         Click(form->edSelectFile);
         EXPECT_EQ(form->edFilename->text(), path);
         Click(form->btEncDec);
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left on";
+        EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor) << "busy cursor left on";
     }
+
+    // The outcome box of a job that succeeded.
+    void ExpectSuccess() { ExpectBoxes({InformationBox("Success!")}); }
+
+    // The one box the last job showed.
+    RecordingDialogs::Box TakeBox() {
+        const std::vector<RecordingDialogs::Box> boxes = dialogs.TakeBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        return boxes.empty() ? RecordingDialogs::Box{} : boxes[0];
+    }
+
+    // The names in the folder, sorted.
+    QStringList Names() const { return QDir(folder.path()).entryList(QDir::Files | QDir::System); }
+
+    QString PathOf(const QString& name) const { return QDir(folder.path()).filePath(name); }
 
     static QByteArray Contents(const QString& path) {
         QFile file(path);
@@ -108,7 +144,79 @@ TEST_F(FilePanelTest, FailuresOfTheTransformSayFailure) {
     form->edFilename->setText(path + " ");
     Click(form->btEncDec);
     ExpectBoxes({InformationBox("Failure!")});
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Success names the output and its size, and says plainly when a last piece of 1 to 4 bytes
+// stayed as it was (a block of one word is not transformed).
+TEST_F(FilePanelTest, SuccessSaysWhereWhatSizeAndWhatStayedUnencrypted) {
+    struct Case {
+        qsizetype size;
+        bool encrypting;
+        QString untransformed;  // the second line, if any
+    };
+    const Case cases[] = {
+        {10, true, ""},
+        {3, true, "\nThe file is not encrypted: a file of 1 to 4 bytes is written as it is."},
+        {16384 + 1, true,
+         "\nThe last byte is not encrypted: a last piece of 1 to 4 bytes is written as it is."},
+        {2 * 16384 + 4, true,
+         "\nThe last 4 bytes are not encrypted: a last piece of 1 to 4 bytes is written as it "
+         "is."},
+        {16384 + 5, true, ""},
+        {4, false, "\nThe file is copied as it is: a file of 1 to 4 bytes is never encrypted."},
+        {16384 + 2, false,
+         "\nThe last 2 bytes are copied as they are: a last piece of 1 to 4 bytes is never "
+         "encrypted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QString("%1 bytes, encrypting %2").arg(c.size).arg(c.encrypting).toStdString());
+        const QString input = PathOf(QString("in%1").arg(c.size));
+        Write(input, QByteArray(c.size, 'x'));
+        Click(c.encrypting ? form->rbEnc : form->rbDec);
+        form->edFilename->setText(input);
+        Click(form->btEncDec);
+        const QString output = input + (c.encrypting ? ".enc" : ".dec");
+        const qsizetype written = (c.size + 3) / 4 * 4;
+        EXPECT_EQ(TakeBox(), (RecordingDialogs::Box{
+                                 RecordingDialogs::BoxKind::Information, "Success!",
+                                 QString("Written to '%1', %2 bytes.").arg(output).arg(written) +
+                                     c.untransformed}));
+        EXPECT_EQ(QFile(output).size(), written);
+    }
+}
+
+// The failure box gives the step that failed and the system's reason, also for a write that
+// fails part-way (result 0), not only for a file that cannot be opened.
+TEST_F(FilePanelTest, FailuresSayWhichStepFailedAndWhy) {
+    form->edFilename->setText("");
+    Click(form->btEncDec);
+    EXPECT_EQ(TakeBox(), (RecordingDialogs::Box{RecordingDialogs::BoxKind::Information, "Failure!",
+                                                "No file named."}));
+
+    const QString missing = PathOf("missing.txt");
+    form->edFilename->setText(missing);
+    Click(form->btEncDec);
+    EXPECT_EQ(TakeBox().Note, "Cannot open '" + missing + "': No such file or directory.");
+
+    // Files may grow to 64 KiB only, so writing the output of 1 MiB fails part-way; the
+    // signal that would end the process for it is ignored.
+    const QString input = PathOf("big");
+    Write(input, QByteArray(1 << 20, 'x'));
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    form->edFilename->setText(input);
+    Click(form->btEncDec);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(TakeBox(),
+              (RecordingDialogs::Box{RecordingDialogs::BoxKind::Information, "Failure!",
+                                     "Cannot write '" + input + ".enc': File too large."}));
 }
 
 TEST_F(FilePanelTest, ABadKeyWordStopsBeforeAnyFileIsTouched) {
@@ -120,7 +228,7 @@ TEST_F(FilePanelTest, ABadKeyWordStopsBeforeAnyFileIsTouched) {
     Click(form->btEncDec);
     ExpectBoxes({ErrorBox("'$7310592 ' is not a valid integer value.")});
     EXPECT_FALSE(QFile::exists(path + ".enc"));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
 
     // The other words are read in order, and the window goes on working.
     form->edKKey1->setText("7310592");
@@ -130,6 +238,189 @@ TEST_F(FilePanelTest, ABadKeyWordStopsBeforeAnyFileIsTouched) {
     Click(form->btEncDec);
     ExpectBoxes({InformationBox("Success!")});
     EXPECT_TRUE(QFile::exists(path + ".enc"));
+}
+
+// Each key field gives its own word, k[0] from Key1 on: the window's output is the core's
+// output under the fields' key, for four distinct random words and random bytes.
+TEST_F(FilePanelTest, TheKeyFieldsGiveTheKeyWordsInOrder) {
+    TestRandom random;
+    XxteaKey key;
+    do {
+        for (uint32_t& word : key) {
+            word = random.rng();
+        }
+    } while (std::set<uint32_t>(key.begin(), key.end()).size() < key.size());
+    const std::array<QLineEdit*, 4> fields{form->edKKey1, form->edKKey2, form->edKKey3,
+                                           form->edKKey4};
+    for (size_t i = 0; i < fields.size(); ++i) {
+        fields[i]->setText(QString::number(key[i], 16));
+    }
+    QByteArray bytes(3 * 16384 + 7, '\0');
+    for (char& b : bytes) {
+        b = static_cast<char>(random.rng());
+    }
+    const QString input = QDir(folder.path()).filePath("in");
+    const QString copy = QDir(folder.path()).filePath("copy");
+    Write(input, bytes);
+    Write(copy, bytes);
+
+    for (QRadioButton* choice : {form->rbEnc, form->rbDec}) {
+        SCOPED_TRACE(choice->text().toStdString());
+        Click(choice);
+        const int32_t direction = choice == form->rbEnc ? DirectionEncrypt : DirectionDecrypt;
+        const QString suffix = choice == form->rbEnc ? ".enc" : ".dec";
+        form->edFilename->setText(input);
+        Click(form->btEncDec);
+        ExpectSuccess();
+        ASSERT_EQ(XxteaFile(QFile::encodeName(copy).constData(), key, direction), FileDone);
+        EXPECT_EQ(Contents(input + suffix), Contents(copy + suffix));
+    }
+}
+
+// A job slowed down to about 100 ms a progress report, and what the window shows of it.
+class SlowJobTest : public FilePanelTest {
+  protected:
+    static constexpr int InputMiB = 8;
+
+    void SetUp() override {
+        FilePanelTest::SetUp();
+        input = PathOf("big.txt");
+        Write(input, QByteArray(InputMiB << 20, 'p'));
+        Write(input + ".enc", "an earlier output");
+        form->edFilename->setText(input);
+        form->FileJobProgressHook = [this](uint64_t, uint64_t) {
+            ++reports;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        };
+    }
+
+    // Runs the job; `act` is called once on the window's thread with the progress dialog as
+    // soon as the dialog shows.
+    void RunWhileShown(const std::function<void(QProgressDialog&)>& act) {
+        QTimer poll;
+        bool acted = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* progress = form->findChild<QProgressDialog*>();
+            if (!acted && progress != nullptr && progress->isVisible()) {
+                acted = true;
+                act(*progress);
+            }
+        });
+        poll.start(10);
+        Click(form->btEncDec);
+        EXPECT_TRUE(acted) << "no progress dialog";
+        EXPECT_EQ(form->findChild<QProgressDialog*>(), nullptr) << "progress dialog left";
+        EXPECT_TRUE(form->GroupBox2->isEnabled());
+        EXPECT_TRUE(form->GroupBox3->isEnabled());
+    }
+
+    // Cancel is pressed; returns the reports made until then.
+    int PressCancel(QProgressDialog& progress) {
+        auto* cancel = progress.findChild<QPushButton*>();
+        EXPECT_NE(cancel, nullptr);
+        if (cancel != nullptr) {
+            Click(cancel);
+        }
+        return reports;
+    }
+
+    QString input;
+    std::atomic<int> reports{0};
+};
+
+TEST_F(SlowJobTest, ProgressShowsNamesAndMiBAndCancelLeavesNothingBehind) {
+    // An armed vector locks "<<Decrypt Block"; the panels given back after the job keep it.
+    form->chkVectors->setChecked(true);
+    int reportsAtCancel = 0;
+    RunWhileShown([&](QProgressDialog& progress) {
+        EXPECT_EQ(progress.windowModality(), Qt::WindowModal);
+        EXPECT_EQ(progress.parentWidget(), form.get());
+        EXPECT_FALSE(form->btEncDec->isEnabled()) << "a second job could start";
+        EXPECT_FALSE(form->btEncBlock->isEnabled()) << "the engine is the job's";
+        const QString text = progress.labelText();
+        EXPECT_TRUE(text.startsWith("Encrypting 'big.txt' into 'big.txt.enc'\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QString(" of %1.0 MiB").arg(InputMiB))) << text.toStdString();
+        auto* bar = progress.findChild<QProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->maximum(), 100);
+        EXPECT_LT(bar->value(), 100);
+        reportsAtCancel = PressCancel(progress);
+    });
+    ExpectBoxes({InformationBox("Cancelled.")});
+    // Cancel took effect at the next report, and the folder is as it was.
+    EXPECT_LE(reports, reportsAtCancel + 1);
+    EXPECT_EQ(Names(), (QStringList{"big.txt", "big.txt.enc"}));
+    EXPECT_EQ(Contents(input + ".enc"), "an earlier output");
+    EXPECT_FALSE(form->btDecBlock->isEnabled());
+    EXPECT_TRUE(form->btEncBlock->isEnabled());
+
+    // The window goes on working, and a job too short for the dialog shows none.
+    form->FileJobProgressHook = nullptr;
+    Write(input, "short");
+    Click(form->btEncDec);
+    ExpectSuccess();
+    EXPECT_EQ(QFile(input + ".enc").size(), 8);
+}
+
+// Closing the window mid-job cancels the job; the window closes once the box was shown.
+TEST_F(SlowJobTest, ClosingTheWindowCancelsTheJob) {
+    int reportsAtClose = 0;
+    RunWhileShown([&](QProgressDialog&) {
+        EXPECT_FALSE(form->close());
+        reportsAtClose = reports;
+    });
+    ExpectBoxes({InformationBox("Cancelled.")});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_LE(reports, reportsAtClose + 1) << "the job ran on";
+    EXPECT_EQ(Contents(input + ".enc"), "an earlier output");
+}
+
+// A local file dropped onto the name field or anywhere on the window names the file; other
+// drops change nothing.
+TEST_F(FilePanelTest, ADroppedFileFillsTheNameField) {
+    const QString file = PathOf("dropped.txt");
+    Write(file, "x");
+    // As a drag ends: the drop reaches the widget that accepted the drag's entry.
+    const auto drop = [&](QWidget* target, QMimeData* data) {
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(QPoint(5, 5), actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent event(QPointF(5, 5), actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+    };
+    struct Case {
+        const char* label;
+        std::function<void(QMimeData&)> fill;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a local file", [&](QMimeData& d) { d.setUrls({QUrl::fromLocalFile(file)}); }, true},
+        {"plain text", [&](QMimeData& d) { d.setText(file); }, false},
+        {"a remote file", [](QMimeData& d) { d.setUrls({QUrl("https://example.org/a.txt")}); },
+         false},
+        {"two files",
+         [&](QMimeData& d) {
+             d.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)});
+         },
+         false},
+        {"a folder", [&](QMimeData& d) { d.setUrls({QUrl::fromLocalFile(folder.path())}); }, false},
+    };
+    for (QWidget* target :
+         {static_cast<QWidget*>(form->edFilename), static_cast<QWidget*>(form.get())}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(target->objectName().toStdString() + ": " + c.label);
+            form->edFilename->setText("typed");
+            QMimeData data;
+            c.fill(data);
+            EXPECT_EQ(drop(target, &data), c.taken);
+            EXPECT_EQ(form->edFilename->text(), c.taken ? file : "typed");
+        }
+    }
 }
 
 }  // namespace

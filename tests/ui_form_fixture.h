@@ -37,8 +37,14 @@ class FormTest : public ::testing::Test {
     static RecordingDialogs::Box InformationBox(const QString& text) {
         return {RecordingDialogs::BoxKind::Information, text};
     }
+    // The boxes shown, by kind and text; tests of the notes take the boxes and look at them
+    // whole.
     void ExpectBoxes(const std::vector<RecordingDialogs::Box>& expected) {
-        EXPECT_EQ(dialogs.TakeBoxes(), expected);
+        std::vector<RecordingDialogs::Box> shown = dialogs.TakeBoxes();
+        for (RecordingDialogs::Box& box : shown) {
+            box.Note.clear();
+        }
+        EXPECT_EQ(shown, expected);
     }
 
     RecordingDialogs dialogs;

@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -215,6 +217,58 @@ TEST_F(MainFormTest, EveryControlHasAnAccessibleName) {
     }
 }
 
+// Each field's label is tied to it, so a screen reader announces the field by its label.
+TEST_F(MainFormTest, EveryLabelButTheNoteIsTiedToTheFieldAfterIt) {
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        if (label->objectName().isEmpty() || label == form->Label10) {
+            continue;
+        }
+        SCOPED_TRACE(label->objectName().toStdString());
+        QWidget* field = label->buddy();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->parentWidget(), label->parentWidget());
+        // The field is just right of its label or just below it.
+        const QPoint offset = field->pos() - label->pos();
+        const bool right = std::abs(offset.y()) <= 5 && offset.x() > 0 && offset.x() < 130;
+        const bool below = offset.y() > 0 && offset.y() <= 25 && std::abs(offset.x()) <= 5;
+        EXPECT_TRUE(right || below) << field->objectName().toStdString();
+    }
+}
+
+// The window opens at its place unless that is not on the screen's free area: then it is moved,
+// never resized, as little as it takes, and never past the area's left or top edge.
+TEST(PositionOnScreenTest, MovesTheWindowOntoTheAvailableAreaOnly) {
+    const QRect frame(QPoint(318, 189), QSize(780, 537));
+    struct Case {
+        const char* label;
+        QRect available;
+        QPoint position;
+    };
+    const Case cases[] = {
+        {"fits", {0, 0, 1920, 1080}, {318, 189}},
+        {"just fits", {0, 0, 1098, 726}, {318, 189}},
+        {"1024 x 768", {0, 0, 1024, 768}, {244, 189}},
+        {"1024 x 768 with a panel on top", {0, 32, 1024, 736}, {244, 189}},
+        {"a low screen below a panel", {0, 32, 1024, 600}, {244, 32 + 600 - 537}},
+        {"1024 x 768 at scale 2", {0, 0, 512, 384}, {0, 0}},
+        {"a second screen to the right", {1920, 0, 1280, 1024}, {1920, 189}},
+        {"a primary screen elsewhere", {1920, 100, 800, 600}, {1920, 163}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(PositionOnScreen(frame, c.available), c.position);
+    }
+}
+
+// The offscreen screen (800 x 600) is smaller than the window's place asks for.
+TEST_F(MainFormTest, TheWindowOpensWithinTheScreensFreeArea) {
+    const QRect available = form->screen()->availableGeometry();
+    ASSERT_LT(available.width(), 318 + 780);
+    EXPECT_TRUE(available.contains(QRect(form->pos(), QSize(780, 537))))
+        << form->pos().x() << ", " << form->pos().y();
+    EXPECT_EQ(form->size(), QSize(764, 498));
+}
+
 TEST_F(MainFormTest, ErrorBoxEndsTheTextWithOneStop) {
     struct Case {
         std::string message;
@@ -234,14 +288,6 @@ TEST_F(MainFormTest, ErrorBoxEndsTheTextWithOneStop) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(ErrorBoxText(c.message), c.shown);
     }
-}
-
-TEST(QtFileFilterTest, TurnsPairsIntoQtFiltersAndStarDotStarIntoEveryFile) {
-    EXPECT_EQ(QtFileFilter("Text Files|*.txt|Office Documents|*.doc|All Files|*.*"),
-              "Text Files (*.txt);;Office Documents (*.doc);;All Files (*)");
-    EXPECT_EQ(QtFileFilter("Encoded files|*.enc"), "Encoded files (*.enc)");
-    EXPECT_EQ(QtFileFilter("Texts|*.txt;*.text"), "Texts (*.txt *.text)");
-    EXPECT_EQ(QtFileFilter(""), "");
 }
 
 }  // namespace

@@ -12,6 +12,19 @@ TEST_F(MathPanelTest, DefaultsGiveTheKnownResult) {
     EXPECT_EQ(form->edResult->text(), "-0.399455815905235");
 }
 
+// Enter in either number field calculates, as the button does, errors included.
+TEST_F(MathPanelTest, EnterInANumberFieldCalculates) {
+    for (QLineEdit* field : {form->edDouble, form->ed64bitInt}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        form->edResult->clear();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(form->edResult->text(), "-0.399455815905235");
+    }
+    form->ed64bitInt->setText("0");
+    QTest::keyClick(form->edDouble, Qt::Key_Enter);
+    ExpectBoxes({ErrorBox("Floating point division by zero.")});
+}
+
 TEST_F(MathPanelTest, ResultsAndErrorsForEachSeparator) {
     struct Case {
         QString separator;

@@ -216,8 +216,8 @@ TEST_F(FileRefusalTest, ARaceOnTheOutputNameCannotHarmTheInput) {
     std::atomic<bool> done{false};
     std::thread flipper([&] {
         while (!done) {
-            // Fails while a job's output holds the name; the name is freed either way.
-            [[maybe_unused]] const int made = symlink("x", Path("x.enc").c_str());
+            // A link that cannot be made (the name still exists) is part of the race.
+            [[maybe_unused]] const int linked = symlink("x", Path("x.enc").c_str());
             unlink(Path("x.enc").c_str());
         }
     });

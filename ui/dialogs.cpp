@@ -3,11 +3,16 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 
 void QtDialogs::Information(QWidget* parent, const QString& text) {
-    MakeMessageBox(parent, QMessageBox::Information, text)->exec();
+    InformationWithNote(parent, text, {});
+}
+
+void QtDialogs::InformationWithNote(QWidget* parent, const QString& text, const QString& note) {
+    MakeMessageBox(parent, QMessageBox::Information, text, note)->exec();
 }
 
 void QtDialogs::Error(QWidget* parent, const QString& text) {
@@ -60,17 +65,29 @@ QString BreakLongWords(const QString& text, qsizetype longest) {
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
-                                            const QString& text) {
+                                            const QString& text, const QString& note) {
     const QString elided = ElideMiddle(text);
+    const QString elidedNote = ElideMiddle(note);
     auto box = std::make_unique<QMessageBox>(icon, QGuiApplication::applicationDisplayName(),
                                              BreakLongWords(elided), QMessageBox::Ok, parent);
-    if (elided != text) {
-        box->setDetailedText(text);
+    box->setInformativeText(BreakLongWords(elidedNote));
+    if (elided != text || elidedNote != note) {
+        box->setDetailedText(note.isEmpty() ? text : text + "\n\n" + note);
     }
     return box;
 }
 
 std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const OpenDialogSettings& settings) {
+    // Every QFileDialog writes its history, last folder and view into the user's QtProject.conf
+    // when it is destroyed, and offers no option against it. The program keeps no settings of
+    // its own, so Qt's user settings are pointed where no file can be made: under /dev/null,
+    // which is no folder, even for root.
+    static const bool userSettingsNowhere = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("/dev/null"));
+        return true;
+    }();
+    (void)userSettingsNowhere;
     QString directory = settings.InitialDir;
     if (!settings.FileName.isEmpty()) {
         directory = QDir(directory).filePath(settings.FileName);

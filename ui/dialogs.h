@@ -26,6 +26,12 @@ class Dialogs {
 
     // A modal box with the text and an OK button; returns when it is closed.
     virtual void Information(QWidget* parent, const QString& text) = 0;
+    // The same box with a note under the text (Qt's informative text; none when empty). A seam
+    // that keeps texts only may leave this to the default, which shows the text alone.
+    virtual void InformationWithNote(QWidget* parent, const QString& text, const QString& note) {
+        (void)note;
+        Information(parent, text);
+    }
     // The same with the error icon.
     virtual void Error(QWidget* parent, const QString& text) = 0;
     // The chosen file's full path, or nothing when the user cancels.
@@ -39,7 +45,10 @@ class Dialogs {
 class QtDialogs : public Dialogs {
   public:
     void Information(QWidget* parent, const QString& text) override;
+    void InformationWithNote(QWidget* parent, const QString& text, const QString& note) override;
     void Error(QWidget* parent, const QString& text) override;
+    // Qt's dialog keeps its folder history in the user's configuration folder; this one
+    // leaves nothing there (the program remembers nothing between runs).
     std::optional<QString> OpenFile(QWidget* parent, const OpenDialogSettings& settings) override;
     QString DocumentsFolder() override;
 };
@@ -56,10 +65,10 @@ QString ElideMiddle(const QString& text, qsizetype kept = 200, qsizetype keptLin
 QString BreakLongWords(const QString& text, qsizetype longest = 30);
 
 // The box QtDialogs shows: titled with the application's display name, one OK button, the
-// text elided and broken for display and, when it was elided, the whole text behind
-// "Show Details...".
+// text and the note under it (Qt's informative text) elided and broken for display and, when
+// either was elided, both whole behind "Show Details...".
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
-                                            const QString& text);
+                                            const QString& text, const QString& note = {});
 
 // "Text Files|*.txt|All Files|*.*" becomes "Text Files (*.txt);;All Files (*)": "*.*" means
 // every file, which here must also offer names without a dot.

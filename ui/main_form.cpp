@@ -2,34 +2,55 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QLocale>
+#include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <exception>
 #include <string_view>
+#include <thread>
+#include <type_traits>
 #include <utility>
 
+#include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
-#include "numeric/arithmetic_error.h"
 #include "numeric/quotient_sine.h"
 #include "text/block_text.h"
 #include "text/conversion_error.h"
+#include "text/hex.h"
 #include "text/number_format.h"
 #include "text/number_parse.h"
 #include "text/test_vectors.h"
 #include "text/text_util.h"
+#include "ui/file_job_outcome.h"
 
 std::string ExpectedCiphertext;
 
@@ -59,88 +80,77 @@ QFont PixelFont(const QString& family, int pixelSize) {
     return font;
 }
 
-template <typename Widget>
-Widget* Create(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* widget = new Widget(parent);
+// Creates a control of kind W on `parent` with its name, place and caption or starting text.
+// Labels size themselves to their caption, so only their position counts.
+template <typename W>
+W* Place(QWidget* parent, const char* name, const QRect& geometry, const QString& text = {}) {
+    auto* widget = new W(parent);
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(geometry);
+    if constexpr (std::is_same_v<W, QGroupBox>) {
+        widget->setTitle(text);
+    } else if constexpr (std::is_same_v<W, QPlainTextEdit>) {
+        widget->setPlainText(text);
+    } else if constexpr (requires { widget->setText(text); }) {
+        widget->setText(text);
+    }
+    if constexpr (std::is_same_v<W, QLabel>) {
+        widget->adjustSize();
+    }
     return widget;
 }
 
-// Labels size themselves to their caption.
-QLabel* CreateLabel(QWidget* parent, const char* name, int x, int y, const QString& caption) {
-    auto* label = Create<QLabel>(parent, name, QRect(x, y, 0, 0));
-    label->setText(caption);
-    label->adjustSize();
-    return label;
-}
-
-QLineEdit* CreateEdit(QWidget* parent, const char* name, const QRect& geometry,
-                      const QString& text = {}) {
-    auto* edit = Create<QLineEdit>(parent, name, geometry);
-    edit->setText(text);
-    return edit;
-}
-
-template <typename Button>
-Button* CreateButton(QWidget* parent, const char* name, const QRect& geometry,
-                     const QString& caption) {
-    auto* button = Create<Button>(parent, name, geometry);
-    button->setText(caption);
-    return button;
-}
-
-QPlainTextEdit* CreateMemo(QWidget* parent, const char* name, const QRect& geometry,
-                           const QString& text = {}) {
-    auto* memo = Create<QPlainTextEdit>(parent, name, geometry);
+void ConfigureMemo(QPlainTextEdit* memo) {
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab moves on to the next control, as in every other field of the window.
     memo->setTabChangesFocus(true);
-    memo->setPlainText(text);
-    return memo;
 }
 
-QGroupBox* CreateGroupBox(QWidget* parent, const char* name, const QRect& geometry,
-                          const QString& caption) {
-    auto* box = Create<QGroupBox>(parent, name, geometry);
-    box->setTitle(caption);
+void ConfigureGroupBox(QGroupBox* box) {
     // The classic frame runs through the middle of the caption, so the first row of controls
     // keeps clear of the frame line. The style is not passed on to the box's controls.
     static QStyle* const classicFrame = QStyleFactory::create("Windows");
     if (classicFrame != nullptr) {
         box->setStyle(classicFrame);
     }
-    return box;
 }
 
-// Owns the texts of four key fields for as long as the core reads them.
-class KeyFieldTexts {
-  public:
-    explicit KeyFieldTexts(const std::array<QLineEdit*, 4>& fields) {
-        for (size_t i = 0; i < fields.size(); ++i) {
-            texts_[i] = fields[i]->text().toStdString();
-        }
-    }
-    std::array<std::string_view, 4> Views() const {
-        return {texts_[0], texts_[1], texts_[2], texts_[3]};
-    }
+// The block key fields start with the key of row 2, as eight lowercase digits per word.
+QString Row2KeyWord(size_t i) {
+    return FromStd(FormatHexWord(TestVectors[1].Key[i])).toLower();
+}
 
-  private:
-    std::array<std::string, 4> texts_;
-};
+// The texts of four key fields, in order; they stay alive while the core reads views of them.
+std::array<std::string, 4> FieldTexts(const std::array<QLineEdit*, 4>& fields) {
+    std::array<std::string, 4> texts;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        texts[i] = fields[i]->text().toStdString();
+    }
+    return texts;
+}
 
-// Shows the busy cursor while a file is processed, and takes it away however the call ends.
-class BusyCursor {
-  public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
+std::array<std::string_view, 4> Views(const std::array<std::string, 4>& texts) {
+    return {texts[0], texts[1], texts[2], texts[3]};
+}
+
+// The progress dialog shows only for a job that lasts longer than this, so that a short one
+// does not flash a dialog.
+constexpr int ProgressDelayMs = 500;
+constexpr int ProgressRefreshMs = 100;
 
 }  // namespace
+
+// What the window's thread and the job's thread share while a file job runs.
+struct TForm1::FileJob {
+    std::atomic<uint64_t> done{0};
+    std::atomic<uint64_t> total{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::exception_ptr error;  // set by the job's thread before `finished`
+    std::thread worker;
+};
 
 QString ErrorBoxText(const std::string& message) {
     QString text = FromStd(message);
@@ -154,103 +164,135 @@ QString SystemDecimalSeparator() {
     return QLocale::system().decimalPoint();
 }
 
+QPoint PositionOnScreen(const QRect& frame, const QRect& available) {
+    // Moved back by what sticks out right and below, but never past the left or top edge, so
+    // the caption and the first controls stay in reach when the window is the larger.
+    const int x = std::min(frame.x(), available.x() + available.width() - frame.width());
+    const int y = std::min(frame.y(), available.y() + available.height() - frame.height());
+    return {std::max(x, available.x()), std::max(y, available.y())};
+}
+
+std::optional<QString> DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return std::nullopt;
+    }
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return std::nullopt;
+    }
+    QString path = urls.front().toLocalFile();
+    if (QFileInfo(path).isDir()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), decimalSeparator_(decimalSeparator.toStdString()) {
     setObjectName("Form1");
     setWindowTitle("XXTEA Workbench");
     setFont(PixelFont("MS Sans Serif", 11));
     setBackgroundRole(QPalette::Window);
-    // The client area of a 780 x 537 window with a classic frame and caption.
-    move(318, 189);
+    // The client area of a 780 x 537 window with a classic frame and caption, at 318, 189
+    // unless that would put part of it off the screen.
+    const QRect frame(QPoint(318, 189), QSize(780, 537));
+    QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    move(screen != nullptr ? PositionOnScreen(frame, screen->availableGeometry())
+                           : frame.topLeft());
     setFixedSize(764, 498);
+    setAcceptDrops(true);
 
-    CreateFilePanel();
-    CreateBlockPanel();
-    CreateMathPanel();
+    CreateControls();
+    ConfigureControls();
     SetTabOrder();
     SetAccessibleNames();
+    SetBuddies();
     ConnectHandlers();
+    // The name field takes a dropped file itself instead of its URL as text.
+    edFilename->installEventFilter(this);
     RunGuarded(&TForm1::FormCreate);
 }
 
-void TForm1::CreateFilePanel() {
-    GroupBox2 =
-        CreateGroupBox(this, "GroupBox2", {383, 23, 354, 198}, "XXTea Encrypt/Decrypt File");
-    QWidget* p = GroupBox2;
-    Label14 = CreateLabel(p, "Label14", 16, 18, "Select File to Encrypt/Decrypt:");
-    edFilename = CreateEdit(p, "edFilename", {16, 37, 305, 21});
-    edSelectFile = CreateButton<QPushButton>(p, "edSelectFile", {216, 64, 112, 25}, "Select File");
-    rbEnc = CreateButton<QRadioButton>(p, "rbEnc", {3, 68, 78, 17}, "Encrypt");
+void TForm1::CreateControls() {
+    // The layout, one row per control: its kind, panel, name, place in the panel (x, y, width,
+    // height) and caption or starting text. Panels come first, so their controls have a parent.
+    // clang-format off
+    GroupBox2      = Place<QGroupBox>     (this,      "GroupBox2",      {383,  23, 354, 198}, "XXTea Encrypt/Decrypt File");
+    GroupBox3      = Place<QGroupBox>     (this,      "GroupBox3",      { 29, 238, 716, 232}, "XXTea Block Enc and Test Vectors");
+    GroupBox1      = Place<QGroupBox>     (this,      "GroupBox1",      { 32,  24, 329, 193}, "Math - Calculate sin(x^2 / y)");
+
+    Label14        = Place<QLabel>        (GroupBox2, "Label14",        { 16,  18,   0,   0}, "Select File to Encrypt/Decrypt:");
+    edFilename     = Place<QLineEdit>     (GroupBox2, "edFilename",     { 16,  37, 305,  21});
+    edSelectFile   = Place<QPushButton>   (GroupBox2, "edSelectFile",   {216,  64, 112,  25}, "Select File");
+    rbEnc          = Place<QRadioButton>  (GroupBox2, "rbEnc",          {  3,  68,  78,  17}, "Encrypt");
+    rbDec          = Place<QRadioButton>  (GroupBox2, "rbDec",          { 87,  68,  98,  17}, "Decrypt");
+    Label15        = Place<QLabel>        (GroupBox2, "Label15",        {  3, 104,   0,   0}, "Key1:");
+    edKKey1        = Place<QLineEdit>     (GroupBox2, "edKKey1",        { 37, 101, 121,  21}, "7310592");
+    Label16        = Place<QLabel>        (GroupBox2, "Label16",        {164, 104,   0,   0}, "Key2:");
+    edKKey2        = Place<QLineEdit>     (GroupBox2, "edKKey2",        {196, 101, 121,  21}, "8402916");
+    Label17        = Place<QLabel>        (GroupBox2, "Label17",        {  3, 128,   0,   0}, "Key3:");
+    edKKey3        = Place<QLineEdit>     (GroupBox2, "edKKey3",        { 37, 128, 121,  21}, "5190273");
+    Label18        = Place<QLabel>        (GroupBox2, "Label18",        {164, 128,   0,   0}, "Key4:");
+    edKKey4        = Place<QLineEdit>     (GroupBox2, "edKKey4",        {197, 128, 121,  21}, "6023815");
+    btEncDec       = Place<QPushButton>   (GroupBox2, "btEncDec",       {184, 155, 136,  25}, "Encrypt");
+
+    Label7         = Place<QLabel>        (GroupBox3, "Label7",         { 19,  26,   0,   0}, "XXTEA Test Vectors - Select test:");
+    cbVectors      = Place<QComboBox>     (GroupBox3, "cbVectors",      { 19,  45, 321,  21});
+    chkVectors     = Place<QCheckBox>     (GroupBox3, "chkVectors",     {362,  49,  97,  17}, "Vector Test");
+    Label8         = Place<QLabel>        (GroupBox3, "Label8",         {483,  26,   0,   0}, "Vector Test Result");
+    edVectorResult = Place<QLineEdit>     (GroupBox3, "edVectorResult", {483,  45, 121,  21});
+    Label9         = Place<QLabel>        (GroupBox3, "Label9",         {  8,  72,   0,   0}, "128-bit Test Vector Key:");
+    edKey          = Place<QLineEdit>     (GroupBox3, "edKey",          {131,  72, 294,  21});
+    Label2         = Place<QLabel>        (GroupBox3, "Label2",         { 16,  96,   0,   0}, "Key1");
+    Label3         = Place<QLabel>        (GroupBox3, "Label3",         {103,  96,   0,   0}, "Key2");
+    Label4         = Place<QLabel>        (GroupBox3, "Label4",         {183,  96,   0,   0}, "Key3");
+    Label5         = Place<QLabel>        (GroupBox3, "Label5",         {263,  96,   0,   0}, "Key4");
+    edKey1         = Place<QLineEdit>     (GroupBox3, "edKey1",         { 16, 112,  66,  21}, Row2KeyWord(0));
+    edKey2         = Place<QLineEdit>     (GroupBox3, "edKey2",         { 98, 112,  66,  21}, Row2KeyWord(1));
+    edKey3         = Place<QLineEdit>     (GroupBox3, "edKey3",         {180, 112,  66,  21}, Row2KeyWord(2));
+    edKey4         = Place<QLineEdit>     (GroupBox3, "edKey4",         {263, 112,  66,  21}, Row2KeyWord(3));
+    Label1         = Place<QLabel>        (GroupBox3, "Label1",         { 16, 142,   0,   0}, "Plain text:");
+    memoPlainText  = Place<QPlainTextEdit>(GroupBox3, "memoPlainText",  { 16, 161, 290,  64}, "0000000000000000");
+    btEncBlock     = Place<QPushButton>   (GroupBox3, "btEncBlock",     {312, 160, 105,  25}, "Encrypt Block >>");
+    btDecBlock     = Place<QPushButton>   (GroupBox3, "btDecBlock",     {312, 191, 105,  25}, "<<Decrypt Block");
+    Label6         = Place<QLabel>        (GroupBox3, "Label6",         {423, 141,   0,   0}, "Ciphertext");
+    memoCiphertext = Place<QPlainTextEdit>(GroupBox3, "memoCiphertext", {423, 160, 268,  57});
+
+    Label10        = Place<QLabel>        (GroupBox1, "Label10",        { 13,  24,   0,   0}, "Assume Radians not Degrees");
+    Label11        = Place<QLabel>        (GroupBox1, "Label11",        { 13,  45,   0,   0}, "Floating Point number (x):");
+    edDouble       = Place<QLineEdit>     (GroupBox1, "edDouble",       { 13,  64, 121,  21}, "743312921.2573");
+    Label12        = Place<QLabel>        (GroupBox1, "Label12",        {179,  45,   0,   0}, "64-bit integer (y):");
+    ed64bitInt     = Place<QLineEdit>     (GroupBox1, "ed64bitInt",     {175,  64, 146,  21}, "-1344567890123456789");
+    Label13        = Place<QLabel>        (GroupBox1, "Label13",        { 56, 112,   0,   0}, "Result:");
+    edResult       = Place<QLineEdit>     (GroupBox1, "edResult",       {104, 112, 203,  21});
+    btCalc         = Place<QPushButton>   (GroupBox1, "btCalc",         {128, 152, 177,  25}, "Calculate sin(x^2 / y)");
+    // clang-format on
+}
+
+void TForm1::ConfigureControls() {
+    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3}) {
+        ConfigureGroupBox(box);
+    }
+    for (QPlainTextEdit* memo : {memoPlainText, memoCiphertext}) {
+        ConfigureMemo(memo);
+    }
     rbEnc->setChecked(true);
-    rbDec = CreateButton<QRadioButton>(p, "rbDec", {87, 68, 98, 17}, "Decrypt");
-    Label15 = CreateLabel(p, "Label15", 3, 104, "Key1:");
-    edKKey1 = CreateEdit(p, "edKKey1", {37, 101, 121, 21}, "7310592");
-    Label16 = CreateLabel(p, "Label16", 164, 104, "Key2:");
-    edKKey2 = CreateEdit(p, "edKKey2", {196, 101, 121, 21}, "8402916");
-    Label17 = CreateLabel(p, "Label17", 3, 128, "Key3:");
-    edKKey3 = CreateEdit(p, "edKKey3", {37, 128, 121, 21}, "5190273");
-    Label18 = CreateLabel(p, "Label18", 164, 128, "Key4:");
-    edKKey4 = CreateEdit(p, "edKKey4", {197, 128, 121, 21}, "6023815");
-    btEncDec = CreateButton<QPushButton>(p, "btEncDec", {184, 155, 136, 25}, "Encrypt");
-}
-
-void TForm1::CreateBlockPanel() {
-    GroupBox3 =
-        CreateGroupBox(this, "GroupBox3", {29, 238, 716, 232}, "XXTea Block Enc and Test Vectors");
-    QWidget* p = GroupBox3;
-    Label7 = CreateLabel(p, "Label7", 19, 26, "XXTEA Test Vectors - Select test:");
-    cbVectors = Create<QComboBox>(p, "cbVectors", {19, 45, 321, 21});
     cbVectors->setEditable(false);
-    chkVectors = CreateButton<QCheckBox>(p, "chkVectors", {362, 49, 97, 17}, "Vector Test");
-    Label8 = CreateLabel(p, "Label8", 483, 26, "Vector Test Result");
-    edVectorResult = CreateEdit(p, "edVectorResult", {483, 45, 121, 21});
-    Label9 = CreateLabel(p, "Label9", 8, 72, "128-bit Test Vector Key:");
-    edKey = CreateEdit(p, "edKey", {131, 72, 294, 21});
     edKey->setReadOnly(true);
-    Label2 = CreateLabel(p, "Label2", 16, 96, "Key1");
-    Label3 = CreateLabel(p, "Label3", 103, 96, "Key2");
-    Label4 = CreateLabel(p, "Label4", 183, 96, "Key3");
-    Label5 = CreateLabel(p, "Label5", 263, 96, "Key4");
-    // The key of row 2, as eight lowercase digits per word.
-    const XxteaKey& key = TestVectors[1].Key;
-    const auto word = [&key](size_t i) {
-        return QString::number(key[i], 16).rightJustified(8, u'0');
-    };
-    edKey1 = CreateEdit(p, "edKey1", {16, 112, 66, 21}, word(0));
-    edKey2 = CreateEdit(p, "edKey2", {98, 112, 66, 21}, word(1));
-    edKey3 = CreateEdit(p, "edKey3", {180, 112, 66, 21}, word(2));
-    edKey4 = CreateEdit(p, "edKey4", {263, 112, 66, 21}, word(3));
-    Label1 = CreateLabel(p, "Label1", 16, 142, "Plain text:");
-    memoPlainText = CreateMemo(p, "memoPlainText", {16, 161, 290, 64}, "0000000000000000");
-    btEncBlock =
-        CreateButton<QPushButton>(p, "btEncBlock", {312, 160, 105, 25}, "Encrypt Block >>");
-    btDecBlock = CreateButton<QPushButton>(p, "btDecBlock", {312, 191, 105, 25}, "<<Decrypt Block");
-    Label6 = CreateLabel(p, "Label6", 423, 141, "Ciphertext");
-    memoCiphertext = CreateMemo(p, "memoCiphertext", {423, 160, 268, 57});
-}
 
-void TForm1::CreateMathPanel() {
-    GroupBox1 =
-        CreateGroupBox(this, "GroupBox1", {32, 24, 329, 193}, "Math - Calculate sin(x^2 / y)");
-    QWidget* p = GroupBox1;
-    QFont tahoma = PixelFont("Tahoma", 11);
-    Label10 = CreateLabel(p, "Label10", 13, 24, "Assume Radians not Degrees");
+    const QFont tahoma = PixelFont("Tahoma", 11);
     QFont underlined = tahoma;
     underlined.setUnderline(true);
     Label10->setFont(underlined);
     Label10->adjustSize();
-    Label11 = CreateLabel(p, "Label11", 13, 45, "Floating Point number (x):");
-    edDouble = CreateEdit(p, "edDouble", {13, 64, 121, 21}, "743312921.2573");
-    Label12 = CreateLabel(p, "Label12", 179, 45, "64-bit integer (y):");
-    ed64bitInt = CreateEdit(p, "ed64bitInt", {175, 64, 146, 21}, "-1344567890123456789");
-    Label13 = CreateLabel(p, "Label13", 56, 112, "Result:");
-    edResult = CreateEdit(p, "edResult", {104, 112, 203, 21});
     edResult->setFont(tahoma);
     QPalette palette = edResult->palette();
     palette.setColor(QPalette::Base, Qt::black);
     palette.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
     edResult->setPalette(palette);
-    btCalc = CreateButton<QPushButton>(p, "btCalc", {128, 152, 177, 25}, "Calculate sin(x^2 / y)");
 }
 
 void TForm1::SetTabOrder() {
@@ -293,6 +335,21 @@ void TForm1::SetAccessibleNames() {
     }
 }
 
+void TForm1::SetBuddies() {
+    // A screen reader announces a field by the label tied to it.
+    const std::pair<QLabel*, QWidget*> buddies[] = {
+        {Label14, edFilename},    {Label15, edKKey1},       {Label16, edKKey2},
+        {Label17, edKKey3},       {Label18, edKKey4},       {Label7, cbVectors},
+        {Label8, edVectorResult}, {Label9, edKey},          {Label2, edKey1},
+        {Label3, edKey2},         {Label4, edKey3},         {Label5, edKey4},
+        {Label1, memoPlainText},  {Label6, memoCiphertext}, {Label11, edDouble},
+        {Label12, ed64bitInt},    {Label13, edResult},
+    };
+    for (const auto& [label, field] : buddies) {
+        label->setBuddy(field);
+    }
+}
+
 void TForm1::ConnectHandlers() {
     const auto wire = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
         connect(sender, signal, this, [this, handler] { RunGuarded(handler); });
@@ -308,6 +365,9 @@ void TForm1::ConnectHandlers() {
     wire(btEncBlock, &QPushButton::clicked, &TForm1::btEncBlockClick);
     wire(btDecBlock, &QPushButton::clicked, &TForm1::btDecBlockClick);
     wire(btCalc, &QPushButton::clicked, &TForm1::btCalcClick);
+    // Enter in either number field calculates, as the button does.
+    wire(edDouble, &QLineEdit::returnPressed, &TForm1::btCalcClick);
+    wire(ed64bitInt, &QLineEdit::returnPressed, &TForm1::btCalcClick);
 }
 
 void TForm1::RunGuarded(void (TForm1::*handler)()) {
@@ -316,11 +376,75 @@ void TForm1::RunGuarded(void (TForm1::*handler)()) {
         (this->*handler)();
     } catch (const ConversionError& e) {
         dialogs_.Error(this, ErrorBoxText(e.Message()));
-    } catch (const ArithmeticError& e) {
-        dialogs_.Error(this, ErrorBoxText(e.what()));
     } catch (const std::exception& e) {
         dialogs_.Error(this, ErrorBoxText(e.what()));
     }
+}
+
+TForm1::~TForm1() {
+    if (fileJob_ != nullptr && fileJob_->worker.joinable()) {
+        fileJob_->cancel = true;
+        fileJob_->worker.join();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (fileJob_ != nullptr) {
+        fileJob_->cancel = true;
+        closeAfterJob_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+// A dragged file is only named, never moved: the drop is a copy (or a link) or nothing. While
+// a job runs the name is not changed under it.
+void TForm1::AcceptFileDrag(QDropEvent* event) {
+    const Qt::DropActions offered = event->possibleActions();
+    if (fileJob_ != nullptr || !DroppedFile(event->mimeData()) ||
+        !(offered & (Qt::CopyAction | Qt::LinkAction))) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(offered & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+}
+
+void TForm1::TakeFileDrop(QDropEvent* event) {
+    AcceptFileDrag(event);
+    if (event->isAccepted()) {
+        edFilename->setText(*DroppedFile(event->mimeData()));
+    }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    AcceptFileDrag(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    AcceptFileDrag(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    TakeFileDrop(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edFilename) {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+                AcceptFileDrag(static_cast<QDropEvent*>(event));
+                return true;
+            case QEvent::Drop:
+                TakeFileDrop(static_cast<QDropEvent*>(event));
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // Block and vector panel.
@@ -364,9 +488,9 @@ void TForm1::chkVectorsClick() {
 
 void TForm1::btEncBlockClick() {
     edVectorResult->clear();
-    const std::string out = TransformHexBlock(
-        memoPlainText->toPlainText().toStdString(),
-        KeyFieldTexts({edKey1, edKey2, edKey3, edKey4}).Views(), DirectionEncrypt);
+    const std::string out =
+        TransformHexBlock(memoPlainText->toPlainText().toStdString(),
+                          Views(FieldTexts({edKey1, edKey2, edKey3, edKey4})), DirectionEncrypt);
     memoCiphertext->setPlainText(FromStd(out));
     if (chkVectors->isChecked()) {
         edVectorResult->setText(out == ExpectedCiphertext ? "MATCH" : "FAILURE");
@@ -375,9 +499,9 @@ void TForm1::btEncBlockClick() {
 
 void TForm1::btDecBlockClick() {
     edVectorResult->clear();
-    const std::string out = TransformHexBlock(
-        memoCiphertext->toPlainText().toStdString(),
-        KeyFieldTexts({edKey1, edKey2, edKey3, edKey4}).Views(), DirectionDecrypt);
+    const std::string out =
+        TransformHexBlock(memoCiphertext->toPlainText().toStdString(),
+                          Views(FieldTexts({edKey1, edKey2, edKey3, edKey4})), DirectionDecrypt);
     memoPlainText->setPlainText(FromStd(out));
 }
 
@@ -403,17 +527,127 @@ void TForm1::edSelectFileClick() {
 }
 
 void TForm1::btEncDecClick() {
+    // The key fields' texts and the key spell the key: wiped however the handler ends.
+    std::array<std::string, 4> keyTexts = FieldTexts({edKKey1, edKKey2, edKKey3, edKKey4});
+    XxteaKey key{};
+    const auto wipe = qScopeGuard([&keyTexts, &key] {
+        for (std::string& text : keyTexts) {
+            SecureWipe(text.data(), text.size());
+        }
+        SecureWipe(key.data(), sizeof(key));
+    });
     // The key stays alive for the whole call: the engine reads it through a reference.
-    const XxteaKey key = ParseKeyWords(KeyFieldTexts({edKKey1, edKKey2, edKKey3, edKKey4}).Views());
+    key = ParseKeyWords(Views(keyTexts));
     const int32_t direction = rbEnc->isChecked() ? DirectionEncrypt : DirectionDecrypt;
-    const QByteArray name = QFile::encodeName(edFilename->text());
-    int32_t result = FileOpenFailed;
+    const QString typed = edFilename->text();
+    const QByteArray name = QFile::encodeName(typed);
+    FileJobReport report;
     // A path cannot hold a NUL: cut there it would name another file than the one typed.
-    if (!name.contains('\0')) {
-        const BusyCursor busy;
-        result = XxteaFile(name.constData(), key, direction);
+    if (name.contains('\0')) {
+        report.Result = FileOpenFailed;
+        report.Step = FileStep::OpenInput;
+        report.Error = ENOENT;
+    } else {
+        RunFileJob(name, typed, key, direction, report);
     }
-    dialogs_.Information(this, result == FileDone ? "Success!" : "Failure!");
+    const FileJobOutcomeBox outcome = FileJobOutcome(report, typed, direction);
+    dialogs_.InformationWithNote(this, outcome.Text, outcome.Note);
+    if (std::exchange(closeAfterJob_, false)) {
+        close();
+    }
+}
+
+void TForm1::RunFileJob(const QByteArray& name, const QString& shownName, const XxteaKey& key,
+                        int32_t direction, FileJobReport& report) {
+    // The job's thread ends the wait through the loop, so the loop outlives the thread.
+    QEventLoop loop;
+    fileJob_ = std::make_unique<FileJob>();
+    FileJob& job = *fileJob_;
+    // The engine's shared state belongs to the job until it ends, so neither panel that uses
+    // it may start another transform; the busy cursor is the window's only, so the progress
+    // dialog's Cancel keeps the usual one. Focus comes back to where it was.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    GroupBox2->setEnabled(false);
+    GroupBox3->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    const auto restore = qScopeGuard([this, focused] {
+        if (fileJob_->worker.joinable()) {
+            fileJob_->cancel = true;
+            fileJob_->worker.join();
+        }
+        fileJob_.reset();
+        unsetCursor();
+        GroupBox2->setEnabled(true);
+        GroupBox3->setEnabled(true);
+        if (focused != nullptr && isAncestorOf(focused) && focused->isEnabled()) {
+            focused->setFocus();
+        }
+    });
+
+    job.worker =
+        std::thread([&job, &loop, &name, &key, direction, &report, hook = FileJobProgressHook] {
+            try {
+                XxteaFileJob(
+                    name.constData(), key, direction,
+                    [&job, &hook](uint64_t done, uint64_t total) {
+                        if (hook) {
+                            hook(done, total);
+                        }
+                        job.done = done;
+                        job.total = total;
+                        return !job.cancel;
+                    },
+                    report);
+            } catch (...) {
+                job.error = std::current_exception();
+            }
+            job.finished = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+
+    std::unique_ptr<QProgressDialog> progress;
+    const auto refresh = [&] {
+        if (progress == nullptr) {
+            return;
+        }
+        const uint64_t done = job.done;
+        const uint64_t total = job.total;
+        progress->setLabelText(FileJobProgressText(shownName, direction, done, total));
+        progress->setValue(total == 0 ? 0 : static_cast<int>(done * 100 / total));
+    };
+    QTimer showTimer;
+    showTimer.setSingleShot(true);
+    connect(&showTimer, &QTimer::timeout, this, [&] {
+        if (job.finished || job.cancel) {
+            return;
+        }
+        progress = std::make_unique<QProgressDialog>(this);
+        progress->setWindowTitle(windowTitle());
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setAutoReset(false);
+        progress->setAutoClose(false);
+        progress->setMinimumDuration(0);
+        progress->setRange(0, 100);
+        connect(progress.get(), &QProgressDialog::canceled, this, [&job] { job.cancel = true; });
+        refresh();
+        progress->show();
+    });
+    QTimer refreshTimer;
+    connect(&refreshTimer, &QTimer::timeout, this, refresh);
+    showTimer.start(ProgressDelayMs);
+    refreshTimer.start(ProgressRefreshMs);
+
+    loop.exec();
+    // The loop also ends when the application quits: then the job is stopped, not abandoned.
+    if (!job.finished) {
+        job.cancel = true;
+    }
+    job.worker.join();
+    refreshTimer.stop();
+    progress.reset();
+    if (job.error) {
+        std::rethrow_exception(job.error);
+    }
 }
 
 // Math panel.

@@ -3,17 +3,31 @@
 // Handlers read their panel's fields, call the core, and write fields or show a box; every
 // one is connected through a guard that shows the errors it raises in the error box.
 
+#include <QByteArray>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "cipher/xxtea.h"
 
 #include "ui/dialogs.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -28,11 +42,25 @@ QString ErrorBoxText(const std::string& message);
 // The user's decimal separator, as the math panel reads and writes numbers.
 QString SystemDecimalSeparator();
 
+// Where a window whose frame wants to be at `frame` opens: there, when the screen's free area
+// holds it; else moved (never resized) just far enough to fit, and never past the area's left
+// or top edge.
+QPoint PositionOnScreen(const QRect& frame, const QRect& available);
+
+// The path of the one local file that a drag carries; nothing for several files, a folder, a
+// remote address or plain text.
+std::optional<QString> DroppedFile(const QMimeData* data);
+
 class TForm1 : public QWidget {
   public:
     // Builds the window and runs FormCreate. `dialogs` must outlive the window.
     explicit TForm1(Dialogs& dialogs, const QString& decimalSeparator = SystemDecimalSeparator(),
                     QWidget* parent = nullptr);
+    // Should the window be destroyed from inside a file job's wait, the job is cancelled and
+    // waited for, so that its thread never outlives what it reads.
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
 
     // File panel.
     QGroupBox* GroupBox2;
@@ -89,6 +117,10 @@ class TForm1 : public QWidget {
     // Configured each time the file panel's "Select File" shows it.
     OpenDialogSettings OpenDialog1;
 
+    // For tests: when set, called on the file job's thread with each progress report
+    // (bytes read, input size) before the window looks at it, so a test can slow a job down.
+    std::function<void(uint64_t done, uint64_t total)> FileJobProgressHook;
+
     // Handlers. Called directly they may throw ConversionError or ArithmeticError; through the
     // window's signals the error box shows them instead.
     void FormCreate();
@@ -105,14 +137,33 @@ class TForm1 : public QWidget {
     // Runs a handler and shows any error it raises in the error box; nothing escapes.
     void RunGuarded(void (TForm1::*handler)());
 
+  protected:
+    // Closing while a file job runs cancels it; the window closes once its box was shown.
+    void closeEvent(QCloseEvent* event) override;
+    // A file dropped onto the window or the name field fills the name field.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
-    void CreateFilePanel();
-    void CreateBlockPanel();
-    void CreateMathPanel();
+    void CreateControls();
+    void ConfigureControls();
     void SetTabOrder();
     void SetAccessibleNames();
+    void SetBuddies();
     void ConnectHandlers();
+    void AcceptFileDrag(QDropEvent* event);
+    void TakeFileDrop(QDropEvent* event);
+    // Runs the file job on a thread of its own while the window goes on painting, with the
+    // progress dialog once it takes longer than a moment; returns when the job has ended.
+    void RunFileJob(const QByteArray& name, const QString& shownName, const XxteaKey& key,
+                    int32_t direction, FileJobReport& report);
 
+    struct FileJob;
     Dialogs& dialogs_;
     const std::string decimalSeparator_;
+    // Set while a file job runs; the file and block panels are disabled meanwhile.
+    std::unique_ptr<FileJob> fileJob_;
+    bool closeAfterJob_ = false;
 };

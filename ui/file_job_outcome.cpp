@@ -1,0 +1,87 @@
+#include "ui/file_job_outcome.h"
+
+#include <QFileInfo>
+#include <string>
+
+namespace {
+
+constexpr double Mebibyte = 1024.0 * 1024.0;
+
+QString Bytes(uint64_t count) {
+    return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
+}
+
+QString Size(uint64_t bytes) {
+    if (bytes < 1024 * 1024) {
+        return Bytes(bytes);
+    }
+    return QStringLiteral("%1 MiB (%2)").arg(bytes / Mebibyte, 0, 'f', 1).arg(Bytes(bytes));
+}
+
+// A last piece of 1 to 4 bytes is one word, and XXTEA leaves a block of one word as it is.
+QString UntransformedText(const FileJobReport& report, int32_t direction) {
+    const uint64_t count = report.UntransformedBytes;
+    if (count == 0) {
+        return {};
+    }
+    const bool encrypting = direction == DirectionEncrypt;
+    if (count == report.InputBytes) {
+        return encrypting ? QStringLiteral(
+                                "The file is not encrypted: a file of 1 to 4 bytes "
+                                "is written as it is.")
+                          : QStringLiteral(
+                                "The file is copied as it is: a file of 1 to 4 "
+                                "bytes is never encrypted.");
+    }
+    const QString last = count == 1 ? QStringLiteral("The last byte is")
+                                    : QStringLiteral("The last %1 bytes are").arg(count);
+    return encrypting ? last + QStringLiteral(
+                                   " not encrypted: a last piece of 1 to 4 bytes is "
+                                   "written as it is.")
+                      : last + QStringLiteral(
+                                   " copied as they are: a last piece of 1 to 4 "
+                                   "bytes is never encrypted.");
+}
+
+}  // namespace
+
+QString FileJobOutputName(const QString& inputName, int32_t direction) {
+    return QString::fromStdString(XxteaOutputName(inputName.toStdString(), direction));
+}
+
+FileJobOutcomeBox FileJobOutcome(const FileJobReport& report, const QString& inputName,
+                                 int32_t direction) {
+    const QString outputName = FileJobOutputName(inputName, direction);
+    if (report.Result == FileDone) {
+        QString informative =
+            QStringLiteral("Written to '%1', %2.")
+                .arg(QFileInfo(outputName).absoluteFilePath(), Size(report.OutputBytes));
+        if (const QString untransformed = UntransformedText(report, direction);
+            !untransformed.isEmpty()) {
+            informative += u'\n' + untransformed;
+        }
+        return {QStringLiteral("Success!"), informative};
+    }
+    if (report.Result == FileCancelled) {
+        return {QStringLiteral("Cancelled."), {}};
+    }
+    // "cannot create 'a.enc': Permission denied" as a sentence.
+    QString reason = QString::fromStdString(
+        FileJobFailureText(report, inputName.toStdString(), outputName.toStdString()));
+    if (!reason.isEmpty()) {
+        reason[0] = reason[0].toUpper();
+        reason += u'.';
+    }
+    return {QStringLiteral("Failure!"), reason};
+}
+
+QString FileJobProgressText(const QString& inputName, int32_t direction, uint64_t done,
+                            uint64_t total) {
+    const QString verb =
+        direction == DirectionEncrypt ? QStringLiteral("Encrypting") : QStringLiteral("Decrypting");
+    return QStringLiteral("%1 '%2' into '%3'\n%4 of %5 MiB")
+        .arg(verb, QFileInfo(inputName).fileName(),
+             QFileInfo(FileJobOutputName(inputName, direction)).fileName())
+        .arg(done / Mebibyte, 0, 'f', 1)
+        .arg(total / Mebibyte, 0, 'f', 1);
+}
