@@ -9,10 +9,10 @@
 // of state; it is taken a few times per MiB, against a fraction of a millisecond of work per
 // slot.
 //
-// A thread that waits spins a little before it sleeps: the next slot is usually a fraction of
-// a millisecond away, and waking a sleeping thread can cost about as much (an idle core of a
-// virtual machine is halted, and its host has to wake it). On a virtual machine this took
-// away the slow outliers of 1 GiB jobs, some two to three times the usual time.
+// A thread that waits spins a little before it sleeps, when every thread has a core: the next slot
+// is usually a fraction of a millisecond away, and waking a sleeping thread can cost about as much
+// (an idle core of a virtual machine is halted, and its host has to wake it). On a virtual machine
+// this took away the slow outliers of 1 GiB jobs, some two to three times the usual time.
 
 #include <sched.h>
 #include <unistd.h>
@@ -50,6 +50,7 @@ struct Slot {
 
 // About the time a slot's read or transform takes: a longer wait is worth the sleep.
 constexpr auto SpinTime = std::chrono::microseconds(200);
+using Spin = std::chrono::microseconds;
 
 void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -59,15 +60,17 @@ void Relax() {
 #endif
 }
 
-// Waits with `lock` held until `ready()`, which reads only atomics; each change it waits for
+// Waits with `lock` held until `ready()`, spinning for at most `spin` first; `ready` reads only
+// atomics; each change it waits for
 // is made under the lock and followed by a notify of `changed`.
 template <typename Ready>
-void Await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Ready ready) {
+void Await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Spin spin,
+           Ready ready) {
     if (ready()) {
         return;
     }
     lock.unlock();
-    const auto until = std::chrono::steady_clock::now() + SpinTime;
+    const auto until = std::chrono::steady_clock::now() + spin;
     for (int i = 1; !ready(); ++i) {
         Relax();
         if (i % 64 == 0 && std::chrono::steady_clock::now() > until) {
@@ -100,7 +103,10 @@ class WipedBuffer {
 
 class Pipeline {
   public:
-    Pipeline(const FileStream& stream, uint32_t* ring) : stream_(stream), key_(stream.Key) {
+    // Threads spin only when each has a core: on fewer, a spinning thread would hold back the
+    // one it waits for.
+    Pipeline(const FileStream& stream, uint32_t* ring, bool spin)
+        : stream_(stream), key_(stream.Key), spin_(spin ? SpinTime : Spin(0)) {
         for (size_t i = 0; i < RingSlots; ++i) {
             slots_[i].Words = ring + i * (SlotBytes / 4);
         }
@@ -113,7 +119,8 @@ class Pipeline {
     void Transform(uint32_t* scratch) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            Await(lock, filled_, [this] { return stopped_ || claimed_ < filledCount_ || ended_; });
+            Await(lock, filled_, spin_,
+                  [this] { return stopped_ || claimed_ < filledCount_ || ended_; });
             if (stopped_ || claimed_ >= filledCount_) {
                 return;  // stopped, or the reader is done and every slot is claimed
             }
@@ -133,7 +140,7 @@ class Pipeline {
             Slot& slot = slots_[next % RingSlots];
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                Await(lock, transformed_, [&] {
+                Await(lock, transformed_, spin_, [&] {
                     return stopped_ || slot.State == SlotState::Transformed ||
                            (ended_ && next >= filledCount_);
                 });
@@ -162,7 +169,8 @@ class Pipeline {
             Slot& slot = slots_[next % RingSlots];
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                Await(lock, freed_, [&] { return stopped_ || slot.State == SlotState::Free; });
+                Await(lock, freed_, spin_,
+                      [&] { return stopped_ || slot.State == SlotState::Free; });
                 if (stopped_) {
                     return;
                 }
@@ -211,6 +219,7 @@ class Pipeline {
   private:
     const FileStream& stream_;
     XxteaKey key_;  // the workers' own copy: nothing the caller does can reach them
+    const Spin spin_;
     Slot slots_[RingSlots];
 
     std::mutex mutex_;
@@ -265,7 +274,7 @@ bool StreamPipeline(const FileStream& stream, int32_t workers, StreamOutcome& ou
     if (ring.Words() == nullptr || scratch.Words() == nullptr) {
         return false;
     }
-    Pipeline pipeline(stream, ring.Words());
+    Pipeline pipeline(stream, ring.Words(), UsableCores() >= static_cast<unsigned>(workers) + 2);
     std::vector<std::thread> threads;
     try {
         threads.reserve(static_cast<size_t>(workers) + 1);
