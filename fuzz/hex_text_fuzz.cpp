@@ -9,9 +9,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/text_rules.h"
+#include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
-#include "text/text_util.h"
 
 namespace {
 

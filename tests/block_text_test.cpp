@@ -7,9 +7,9 @@
 
 #include "tests/thrown_message.h"
 #include "text/block_text.h"
+#include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/test_vectors.h"
-#include "text/text_util.h"
 namespace {
 
 // Key of row 2 as the panel's key fields start.

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "tests/thrown_message.h"
+#include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
-#include "text/text_util.h"
 namespace {
 
 using namespace std::string_literals;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tests/ui_form_fixture.h"
+#include "text/characters.h"
 #include "text/test_vectors.h"
-#include "text/text_util.h"
 
 namespace {
 

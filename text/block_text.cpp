@@ -1,9 +1,9 @@
 #include "text/block_text.h"
 
 #include "cipher/byte_order.h"
+#include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
-#include "text/text_util.h"
 
 XxteaKey ParseKeyWords(const std::array<std::string_view, 4>& keyTexts) {
     XxteaKey key{};

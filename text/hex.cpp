@@ -6,20 +6,6 @@ namespace {
 
 constexpr char UpperDigits[] = "0123456789ABCDEF";
 
-// The value of one hexadecimal digit, or -1.
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 // The shared reading of "$" + text; false when the text is not 1 or more digits up to FFFFFFFF.
 bool ReadHexWord(std::string_view text, uint32_t& value) {
     if (text.empty()) {
@@ -44,6 +30,19 @@ std::string WithDollar(std::string_view text) {
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
 
 std::string HexToBytes(std::string_view text) {
     std::string bytes;

@@ -26,11 +26,11 @@
 #include "numeric/quotient_sine.h"
 #include "packaging/workbench_icon.h"
 #include "text/block_text.h"
+#include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/number_format.h"
 #include "text/number_parse.h"
 #include "text/test_vectors.h"
-#include "text/text_util.h"
 
 std::string ExpectedCiphertext;
 

@@ -1,4 +1,4 @@
-#include "text/text_util.h"
+#include "text/characters.h"
 
 namespace {
 

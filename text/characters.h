@@ -1,5 +1,5 @@
 #pragma once
-// Small byte-wise text helpers.
+// Character classes of field texts: trimming and upper-casing.
 
 #include <string>
 #include <string_view>
