@@ -25,10 +25,10 @@
 
 #define FUZZ_FAIL(what) FuzzFail(__FILE__, __LINE__, what)
 
-// Whether the error carries `expected`. what() is a C string, so a message that quotes a NUL
-// byte of the input reads only up to it.
+// Whether the error carries exactly `expected` (messages show a NUL of the input as an
+// escape, so what() holds all of it).
 inline bool MessageIs(const std::exception& error, std::string_view expected) {
-    return std::string_view(error.what()) == expected.substr(0, expected.find('\0'));
+    return std::string_view(error.what()) == expected;
 }
 
 // Reads fields off the front of the input; past its end every field reads as zero or empty,

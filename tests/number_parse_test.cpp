@@ -99,7 +99,7 @@ TEST(ParseExtendedTest, TakesOnlyTheGivenSeparatorWhichMayBeSeveralBytes) {
     EXPECT_EQ(ParseExtended(arabic + "5e1", arabic), 5.0L);
     // Only the separator's first byte.
     const std::string half = "1" + arabic.substr(0, 1) + "5";
-    EXPECT_EQ(FloatErrorOf(half, arabic), FloatError(half));
+    EXPECT_EQ(FloatErrorOf(half, arabic), "'1\\xD95' is not a valid floating point value");
     EXPECT_EQ(FloatErrorOf("1.5", arabic), FloatError("1.5"));
 }
 
@@ -107,10 +107,11 @@ TEST(ParseExtendedTest, RejectsOtherTextNamingAllOfIt) {
     const std::string rejected[] = {
         "",     " ",    ".",    "-",     "+.",    "e5",  ".e5",   "1e",
         "1e+",  "1e-",  "1.5.", "1..5",  "1.5.5", "--1", "+-1",   "- 1",
-        "1 5",  "1e 5", "1e5.", "1e1.5", "\t1",   "1\t", "1\n",   "0x1p3",
+        "1 5",  "1e 5", "1e5.", "1e1.5", "1 e5",  "1.e", "1e5 5", "0x1p3",
         "inf",  "-INF", "nan",  "1f",    "1_000", "$10", "1e5e5", "\xD9\xA1" /* Arabic-Indic one */,
         "1 .5", "1. 5", "e",    "E+1",
     };
+    // Texts with control characters, which the message shows as escapes: text_test.cpp.
     for (const std::string& text : rejected) {
         SCOPED_TRACE(text);
         EXPECT_EQ(FloatErrorOf(text, "."), FloatError(text));
@@ -249,7 +250,7 @@ TEST(ParseInt64Test, RejectsOtherTextAndOverflowNamingAllOfIt) {
         "$",
         "-$",
         "1 ",  // nothing may follow the digits, not even a blank
-        "\t1",
+        " -1 ",
         "1.0",
         "1e3",
         "0x10",
@@ -267,6 +268,7 @@ TEST(ParseInt64Test, RejectsOtherTextAndOverflowNamingAllOfIt) {
         "-$8000000000000001",
         "$10000000000000000",
     };
+    // Texts with control characters, which the message shows as escapes: text_test.cpp.
     for (const std::string& text : rejected) {
         SCOPED_TRACE(text);
         EXPECT_EQ(IntegerErrorOf(text), IntegerError(text));
