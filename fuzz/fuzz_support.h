@@ -2,6 +2,7 @@
 // Shared by the fuzz targets: the property check, a reader that cuts the input into fields,
 // and a generator that stretches a short input into a long block.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -94,3 +95,21 @@ class Stretch {
   private:
     uint64_t state_ = 0xCBF29CE484222325ULL;
 };
+
+// Fills count words from the bytes, little-endian, and the rest from a Stretch of them. Not
+// under test, so kept out of the sanitizers' and the coverage's way.
+__attribute__((no_sanitize("address", "undefined", "coverage"))) inline void FillWords(
+    uint32_t* words, size_t count, std::string_view bytes) {
+    const size_t given = std::min(count, bytes.size() / 4);
+    for (size_t i = 0; i < given; ++i) {
+        uint32_t word = 0;
+        for (size_t b = 0; b < 4; ++b) {
+            word |= uint32_t{static_cast<unsigned char>(bytes[4 * i + b])} << (8 * b);
+        }
+        words[i] = word;
+    }
+    Stretch stretch(bytes);
+    for (size_t i = given; i < count; ++i) {
+        words[i] = static_cast<uint32_t>(stretch.Next());
+    }
+}
