@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t ChunkWords = FileChunkSize / 4;
 constexpr int32_t BenchChunks = 64;  // 1 MiB: several groups for every path
 
 const XxteaKey BenchKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
@@ -36,9 +35,9 @@ void SetContext(int32_t direction) {
 // The block transformed again and again: the data stays random, and its value is irrelevant.
 void BM_XxteaTransform(benchmark::State& state, int32_t direction) {
     SetContext(direction);
-    std::vector<uint32_t> block = RandomWords(ChunkWords);
+    std::vector<uint32_t> block = RandomWords(FileChunkWords);
     for (auto _ : state) {
-        XxteaTransform(block.data(), ChunkWords);
+        XxteaTransform(block.data(), FileChunkWords);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * FileChunkSize);
@@ -46,7 +45,7 @@ void BM_XxteaTransform(benchmark::State& state, int32_t direction) {
 
 void BM_XxteaTransformChunks(benchmark::State& state, ChunkPath path, int32_t direction) {
     SetContext(direction);
-    std::vector<uint32_t> words = RandomWords(static_cast<size_t>(BenchChunks) * ChunkWords);
+    std::vector<uint32_t> words = RandomWords(static_cast<size_t>(BenchChunks) * FileChunkWords);
     for (auto _ : state) {
         XxteaTransformChunksWith(path, words.data(), BenchChunks);
         benchmark::ClobberMemory();

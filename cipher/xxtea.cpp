@@ -1,14 +1,10 @@
 #include "cipher/xxtea.h"
 
+#include "cipher/xxtea_mix.h"
+
 CipherContextRecord CipherContext{};
 
 namespace {
-
-// z precedes position p in the cyclic block, y follows it.
-inline uint32_t Mx(uint32_t z, uint32_t y, uint32_t sum, uint32_t p, uint32_t e,
-                   const XxteaKey& k) {
-    return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (k[(p & 3) ^ e] ^ z));
-}
 
 void Encrypt(uint32_t* v, uint32_t n, const XxteaKey& k) {
     uint32_t sum = 0;
@@ -18,9 +14,9 @@ void Encrypt(uint32_t* v, uint32_t n, const XxteaKey& k) {
         const uint32_t e = (sum >> 2) & 3;
         uint32_t p = 0;
         for (; p < n - 1; ++p) {
-            z = v[p] += Mx(z, v[p + 1], sum, p, e, k);
+            z = v[p] += XxteaMx(z, v[p + 1], sum, k[(p & 3) ^ e]);
         }
-        z = v[n - 1] += Mx(z, v[0], sum, p, e, k);
+        z = v[n - 1] += XxteaMx(z, v[0], sum, k[(p & 3) ^ e]);
     }
 }
 
@@ -32,9 +28,9 @@ void Decrypt(uint32_t* v, uint32_t n, const XxteaKey& k) {
         const uint32_t e = (sum >> 2) & 3;
         uint32_t p = n - 1;
         for (; p > 0; --p) {
-            y = v[p] -= Mx(v[p - 1], y, sum, p, e, k);
+            y = v[p] -= XxteaMx(v[p - 1], y, sum, k[(p & 3) ^ e]);
         }
-        y = v[0] -= Mx(v[n - 1], y, sum, p, e, k);
+        y = v[0] -= XxteaMx(v[n - 1], y, sum, k[(p & 3) ^ e]);
         sum -= XxteaDelta;
     }
 }

@@ -26,6 +26,14 @@
 
 #define FUZZ_FAIL(what) FuzzFail(__FILE__, __LINE__, what)
 
+// For helpers that are not under test (generators, reference code): kept out of the
+// sanitizers' and the coverage's way under clang, where they would cost most of an input's time.
+#if defined(__clang__)
+#define FUZZ_UNINSTRUMENTED __attribute__((no_sanitize("address", "undefined", "coverage")))
+#else
+#define FUZZ_UNINSTRUMENTED
+#endif
+
 // Whether the error carries exactly `expected` (messages show a NUL of the input as an
 // escape, so what() holds all of it).
 inline bool MessageIs(const std::exception& error, std::string_view expected) {
@@ -85,7 +93,7 @@ class Stretch {
         }
     }
 
-    uint64_t Next() {
+    FUZZ_UNINSTRUMENTED uint64_t Next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -96,10 +104,8 @@ class Stretch {
     uint64_t state_ = 0xCBF29CE484222325ULL;
 };
 
-// Fills count words from the bytes, little-endian, and the rest from a Stretch of them. Not
-// under test, so kept out of the sanitizers' and the coverage's way.
-__attribute__((no_sanitize("address", "undefined", "coverage"))) inline void FillWords(
-    uint32_t* words, size_t count, std::string_view bytes) {
+// Fills count words from the bytes, little-endian, and the rest from a Stretch of them.
+FUZZ_UNINSTRUMENTED inline void FillWords(uint32_t* words, size_t count, std::string_view bytes) {
     const size_t given = std::min(count, bytes.size() / 4);
     for (size_t i = 0; i < given; ++i) {
         uint32_t word = 0;

@@ -1,22 +1,21 @@
 #pragma once
 // XXTEA straight from the published corrected Block TEA, kept apart from the engine on purpose:
-// the targets compare the engine's paths with it. It is built without sanitizers and coverage:
-// it is not under test and, at thousands of words a block, would otherwise take most of each
-// input's time.
+// the targets compare the engine's paths with it. Uninstrumented: at thousands of words a
+// block it would otherwise take most of each input's time.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "cipher/xxtea.h"
+#include "fuzz/fuzz_support.h"
 
-#define FUZZ_REFERENCE __attribute__((no_sanitize("address", "undefined", "coverage")))
-
-FUZZ_REFERENCE inline uint32_t ReferenceMx(uint32_t y, uint32_t z, uint32_t sum, uint32_t k) {
+FUZZ_UNINSTRUMENTED inline uint32_t ReferenceMx(uint32_t y, uint32_t z, uint32_t sum, uint32_t k) {
     return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (k ^ z));
 }
 
 // Encrypts (encrypt) or decrypts the n words at v in place under k; n below 2 does nothing.
-FUZZ_REFERENCE inline void ReferenceXxtea(uint32_t* v, size_t n, const XxteaKey& k, bool encrypt) {
+FUZZ_UNINSTRUMENTED inline void ReferenceXxtea(uint32_t* v, size_t n, const XxteaKey& k,
+                                               bool encrypt) {
     if (n < 2) {
         return;
     }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the benchmarks as Release in build-release/ and runs them one after the other: the
-# cipher suite (plain block routine against the multi-chunk paths), then XxteaFile on a large
-# cached file against plain copies and the chunk-by-chunk loop. Arguments go to the file
-# benchmark:
+# Builds the benchmarks in build-release/ (the "release" preset: Release, -O3, no tests) and
+# runs them one after the other: the cipher suite (plain block routine against the multi-chunk
+# paths), then XxteaFile on a large cached file against plain copies and the chunk-by-chunk
+# loop. Arguments go to the file benchmark:
 #
 #   scripts/bench.sh [--size-mib N] [--rounds R] [--dir FOLDER]
 #
@@ -12,11 +12,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_missing "${PACKAGES[@]}"
-RELEASE_DIR="${RELEASE_DIR:-$ROOT/build-release}"
-# Only the benchmarks are built, so the test suites are left out of the tree.
-cmake -S "$ROOT" -B "$RELEASE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DXXTEA_BUILD_TESTS=OFF -DXXTEA_BUILD_BENCH=ON >/dev/null
-cmake --build "$RELEASE_DIR" --parallel --target xxtea_bench xxtea_file_bench
+# The preset builds only the two benchmark targets.
+configure_and_build release
+RELEASE_DIR="$ROOT/build-release"
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$RELEASE_DIR/bench/xxtea_bench"

@@ -29,8 +29,7 @@ fi
 
 FUZZ_DIR="${FUZZ_DIR:-$ROOT/build-fuzz}"
 install_missing "${PACKAGES[@]}"
-cmake -S "$ROOT" -B "$FUZZ_DIR" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-    -DXXTEA_FUZZ=ON -DXXTEA_BUILD_TESTS=OFF -DXXTEA_BUILD_BENCH=OFF >/dev/null
+(cd "$ROOT" && cmake --preset fuzz -B "$FUZZ_DIR" >/dev/null)
 cmake --build "$FUZZ_DIR" --parallel --target "${TARGETS[@]/%/_fuzzer}"
 
 # libFuzzer stops at the first broken property; these make the report readable.

@@ -7,7 +7,5 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_missing "${PACKAGES[@]}"
-cd "$ROOT"
-cmake --preset asan >/dev/null
-cmake --build --preset asan --parallel
-ctest --preset asan --parallel "$(nproc)"
+configure_and_build asan
+run_tests asan

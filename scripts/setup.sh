@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Shared set-up of ./run and ./test: installs the Debian packages that are missing,
-# then configures and builds the project in build/. Quick when nothing is missing.
+# Shared set-up of the scripts: installs the Debian packages that are missing, and configures
+# and builds a preset of CMakePresets.json. Quick when nothing is missing or changed.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+# Where the default preset builds.
+BUILD_DIR="$ROOT/build"
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config git clang-format
@@ -34,7 +35,21 @@ install_missing() {
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# configure_and_build [PRESET]: the default preset unless another is named. The build runs as
+# many jobs as Ninja chooses, or CMAKE_BUILD_PARALLEL_LEVEL when that is set.
 configure_and_build() {
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@" >/dev/null
-    cmake --build "$BUILD_DIR" --parallel
+    local preset="${1:-default}"
+    (
+        cd "$ROOT"
+        cmake --preset "$preset" >/dev/null
+        cmake --build --preset "$preset"
+    )
+}
+
+# run_tests PRESET [CTEST ARGUMENTS]: every test of the preset's build, in parallel
+# (CTEST_PARALLEL_LEVEL jobs when that is set, otherwise one per processor).
+run_tests() {
+    local preset="$1"
+    shift
+    (cd "$ROOT" && ctest --preset "$preset" --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@")
 }

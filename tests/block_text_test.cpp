@@ -23,11 +23,6 @@ std::string Decrypt(std::string_view block, const std::array<std::string_view, 4
     return TransformHexBlock(block, key, DirectionDecrypt);
 }
 
-template <typename Convert>
-std::string ErrorOf(Convert convert) {
-    return ThrownMessage<ConversionError>(convert);
-}
-
 TEST(TransformHexBlockTest, ReproducesEveryKnownAnswerRowBothWays) {
     for (const TestVectorStruct& row : TestVectors) {
         SCOPED_TRACE(row.Name);
@@ -110,7 +105,7 @@ TEST(TransformHexBlockTest, ErrorsComeInInputOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(ErrorOf([&] { Encrypt(c.block, c.key); }), c.message);
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { Encrypt(c.block, c.key); }), c.message);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -216,20 +215,18 @@ TEST(FormatGeneralTest, TextReadsBackToTheSameText) {
     }
 }
 
-TEST(FormatGeneralTest, LongestExpansionsStayFast) {
+TEST(FormatGeneralTest, LongestExpansionsMatchTheExactExpansion) {
     // The largest values and the smallest subnormals have the longest exact expansions (about
-    // 4900 and 11500 digits); each call takes well under a millisecond, so a second means a
-    // pathological slowdown.
+    // 4900 and 11500 digits), where a digit buffer or a big-integer step too short shows first.
     constexpr long double Max = std::numeric_limits<long double>::max();
     constexpr long double DenormMin = std::numeric_limits<long double>::denorm_min();
-    const auto start = std::chrono::steady_clock::now();
-    size_t written = 0;
     for (int i = 1; i <= 100; ++i) {
-        written += FormatGeneral(Max / i, ".").size() + FormatGeneral(DenormMin * i, ".").size();
+        for (const long double value : {Max / i, -DenormMin * i}) {
+            const std::string expected = ExpectedFromFullExpansion(value);
+            SCOPED_TRACE(expected);
+            ASSERT_EQ(FormatGeneral(value, "."), expected);
+        }
     }
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GT(written, 0u);
-    EXPECT_LT(elapsed, std::chrono::seconds(1));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 
+#include "tests/thrown_message.h"
 #include "text/conversion_error.h"
 #include "text/number_format.h"
 
@@ -26,24 +27,6 @@ std::string FloatError(const std::string& text) {
 
 std::string IntegerError(const std::string& text) {
     return "'" + text + "' is not a valid integer value";
-}
-
-std::string FloatErrorOf(const std::string& text, const std::string& separator) {
-    try {
-        ParseExtended(text, separator);
-    } catch (const ConversionError& e) {
-        return e.what();
-    }
-    return "";
-}
-
-std::string IntegerErrorOf(const std::string& text) {
-    try {
-        ParseInt64(text);
-    } catch (const ConversionError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // Compares bit-exactly (through the sign of zero) and shows both values in hex on failure.
@@ -91,16 +74,26 @@ TEST(ParseExtendedTest, AcceptsTheFormsWithEitherSeparator) {
 }
 
 TEST(ParseExtendedTest, TakesOnlyTheGivenSeparatorWhichMayBeSeveralBytes) {
-    EXPECT_EQ(FloatErrorOf("743312921.2573", ","), FloatError("743312921.2573"));
-    EXPECT_EQ(FloatErrorOf("1,5", "."), FloatError("1,5"));
     // U+066B ARABIC DECIMAL SEPARATOR, two bytes in UTF-8.
     const std::string arabic = "\xD9\xAB";
     EXPECT_EQ(ParseExtended("1" + arabic + "5", arabic), 1.5L);
     EXPECT_EQ(ParseExtended(arabic + "5e1", arabic), 5.0L);
-    // Only the separator's first byte.
-    const std::string half = "1" + arabic.substr(0, 1) + "5";
-    EXPECT_EQ(FloatErrorOf(half, arabic), "'1\\xD95' is not a valid floating point value");
-    EXPECT_EQ(FloatErrorOf("1.5", arabic), FloatError("1.5"));
+    struct Case {
+        std::string text;
+        std::string separator;
+        std::string message;
+    };
+    const Case rejected[] = {
+        {"743312921.2573", ",", FloatError("743312921.2573")},
+        {"1,5", ".", FloatError("1,5")},
+        // Only the separator's first byte, a stray byte the message shows as an escape.
+        {"1" + arabic.substr(0, 1) + "5", arabic, "'1\\xD95' is not a valid floating point value"},
+        {"1.5", arabic, FloatError("1.5")},
+    };
+    for (const Case& c : rejected) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseExtended(c.text, c.separator); }), c.message);
+    }
 }
 
 TEST(ParseExtendedTest, RejectsOtherTextNamingAllOfIt) {
@@ -114,7 +107,7 @@ TEST(ParseExtendedTest, RejectsOtherTextNamingAllOfIt) {
     // Texts with control characters, which the message shows as escapes: text_test.cpp.
     for (const std::string& text : rejected) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(FloatErrorOf(text, "."), FloatError(text));
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseExtended(text, "."); }), FloatError(text));
     }
 }
 
@@ -142,10 +135,11 @@ TEST(ParseExtendedTest, OverflowIsAnErrorOnlyBeyondTheRoundingThreshold) {
     // (2^65 - 1) * 2^16319, the halfway point above the largest value, is
     // 1.1897314953572317650535116...e4932; just below it rounds down, just above overflows.
     ExpectSameLongDouble(ParseExtended("-1.189731495357231765053511e4932", "."), -Max);
-    EXPECT_EQ(FloatErrorOf("1.189731495357231765053512e4932", "."),
-              FloatError("1.189731495357231765053512e4932"));
-    EXPECT_EQ(FloatErrorOf("-1e5000", "."), FloatError("-1e5000"));
-    EXPECT_EQ(FloatErrorOf("1e99999999999999999999", "."), FloatError("1e99999999999999999999"));
+    for (const std::string text :
+         {"1.189731495357231765053512e4932", "-1e5000", "1e99999999999999999999"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseExtended(text, "."); }), FloatError(text));
+    }
 }
 
 TEST(ParseExtendedTest, UnderflowGivesSubnormalOrZeroWithoutError) {
@@ -169,7 +163,7 @@ TEST(ParseExtendedTest, HugeTextsConvertExactlyAndQuickly) {
     ExpectSameLongDouble(ParseExtended(zeros + "1.5" + zeros, "."), 1.5L);
     ExpectSameLongDouble(ParseExtended("1" + zeros + "e-1000000", "."), 1.0L);
     const std::string big = "1" + zeros;
-    EXPECT_EQ(FloatErrorOf(big, "."), FloatError(big));
+    EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseExtended(big, "."); }), FloatError(big));
 }
 
 // Switches the C locale to one whose decimal separator is a comma: an installed one, or
@@ -271,7 +265,7 @@ TEST(ParseInt64Test, RejectsOtherTextAndOverflowNamingAllOfIt) {
     // Texts with control characters, which the message shows as escapes: text_test.cpp.
     for (const std::string& text : rejected) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(IntegerErrorOf(text), IntegerError(text));
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseInt64(text); }), IntegerError(text));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "numeric/arithmetic_error.h"
+#include "tests/test_random.h"
 #include "tests/thrown_message.h"
 
 // Expected values come from exact rational arithmetic that rounds like the x87 unit (64-bit
@@ -36,11 +37,6 @@ std::string Hex(long double v) {
 // The panel's view of the routine: the extended result rounded to double.
 double Result(double x, int64_t y) {
     return RoundToDouble(SinOfQuotient(x, y));
-}
-
-template <typename Compute>
-std::string ErrorOf(Compute compute) {
-    return ThrownMessage<ArithmeticError>(compute);
 }
 
 constexpr int64_t Int64Min = std::numeric_limits<int64_t>::min();
@@ -186,21 +182,17 @@ TEST(QuotientSineErrorTest, ExactMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrorOf([&] { QuotientOfSquare(c.x, c.y); }), c.message);
-        EXPECT_EQ(ErrorOf([&] { SinOfQuotient(c.x, c.y); }), c.message);
+        EXPECT_EQ(ErrorOf<ArithmeticError>([&] { QuotientOfSquare(c.x, c.y); }), c.message);
+        EXPECT_EQ(ErrorOf<ArithmeticError>([&] { SinOfQuotient(c.x, c.y); }), c.message);
     }
 }
 
 TEST(QuotientSineErrorTest, OverflowEdgeOnBothSides) {
     // 1.3407807929942596e154 is the largest double whose square, rounded, is still a double.
-    EXPECT_EQ(ErrorOf([] { QuotientOfSquare(0x1.fffffffffffffp+511, 1); }), "");
-    EXPECT_EQ(ErrorOf([] { QuotientOfSquare(-0x1.fffffffffffffp+511, -1); }), "");
-    EXPECT_EQ(ErrorOf([] { QuotientOfSquare(0x1p+512, 1); }), "Floating point overflow");
-}
-
-TEST(QuotientSineErrorTest, IsAnArithmeticErrorAndARuntimeError) {
-    EXPECT_THROW(SinOfQuotient(1.0, 0), ArithmeticError);
-    EXPECT_THROW(SinOfQuotient(1.0, 0), std::runtime_error);
+    EXPECT_EQ(ErrorOf<ArithmeticError>([] { QuotientOfSquare(0x1.fffffffffffffp+511, 1); }), "");
+    EXPECT_EQ(ErrorOf<ArithmeticError>([] { QuotientOfSquare(-0x1.fffffffffffffp+511, -1); }), "");
+    EXPECT_EQ(ErrorOf<ArithmeticError>([] { QuotientOfSquare(0x1p+512, 1); }),
+              "Floating point overflow");
 }
 
 TEST(QuotientSineErrorTest, FlagsRaisedBeforeTheCallAreNotReported) {
@@ -215,9 +207,12 @@ TEST(QuotientSineErrorTest, FlagsRaisedBeforeTheCallAreNotReported) {
 // its sine is an invalid operation; a quiet NaN flows through; a signalling NaN is invalid on load.
 TEST(QuotientSineErrorTest, InfinityAndNaN) {
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(ErrorOf([&] { SinOfQuotient(inf, 3); }), "Invalid floating point operation");
-    EXPECT_EQ(ErrorOf([&] { SinOfQuotient(-inf, -3); }), "Invalid floating point operation");
-    EXPECT_EQ(ErrorOf([&] { SinOfQuotient(inf, 0); }), "Invalid floating point operation");
+    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { SinOfQuotient(inf, 3); }),
+              "Invalid floating point operation");
+    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { SinOfQuotient(-inf, -3); }),
+              "Invalid floating point operation");
+    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { SinOfQuotient(inf, 0); }),
+              "Invalid floating point operation");
     EXPECT_EQ(Hex(QuotientOfSquare(inf, -3)), "-inf");
     EXPECT_EQ(Hex(QuotientOfSquare(inf, 0)), "inf");
 
@@ -227,7 +222,7 @@ TEST(QuotientSineErrorTest, InfinityAndNaN) {
     EXPECT_TRUE(std::isnan(Result(quietNaN, 3)));
 
     const double signallingNaN = std::numeric_limits<double>::signaling_NaN();
-    EXPECT_EQ(ErrorOf([&] { SinOfQuotient(signallingNaN, 3); }),
+    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { SinOfQuotient(signallingNaN, 3); }),
               "Invalid floating point operation");
 }
 
@@ -258,23 +253,23 @@ TEST(RoundToDoubleTest, RoundsToNearestEven) {
 }
 
 TEST(RoundToDoubleTest, OverflowOnBothSidesOfTheEdge) {
-    EXPECT_EQ(ErrorOf([] { RoundToDouble(0x1.fffffffffffff7fep+1023L); }), "");
+    EXPECT_EQ(ErrorOf<ArithmeticError>([] { RoundToDouble(0x1.fffffffffffff7fep+1023L); }), "");
     // The midpoint between the largest double and 2^1024 goes to even, which is 2^1024.
-    EXPECT_EQ(ErrorOf([] { RoundToDouble(0x1.fffffffffffff8p+1023L); }), "Floating point overflow");
-    EXPECT_EQ(ErrorOf([] { RoundToDouble(-0x1.fffffffffffff8p+1023L); }),
+    EXPECT_EQ(ErrorOf<ArithmeticError>([] { RoundToDouble(0x1.fffffffffffff8p+1023L); }),
               "Floating point overflow");
-    EXPECT_EQ(ErrorOf([] { RoundToDouble(1e309L); }), "Floating point overflow");
-    EXPECT_EQ(ErrorOf([] { RoundToDouble(std::numeric_limits<long double>::max()); }),
+    EXPECT_EQ(ErrorOf<ArithmeticError>([] { RoundToDouble(-0x1.fffffffffffff8p+1023L); }),
               "Floating point overflow");
+    EXPECT_EQ(ErrorOf<ArithmeticError>([] { RoundToDouble(1e309L); }), "Floating point overflow");
+    EXPECT_EQ(
+        ErrorOf<ArithmeticError>([] { RoundToDouble(std::numeric_limits<long double>::max()); }),
+        "Floating point overflow");
 }
 
 // ---- properties ------------------------------------------------------------------------------
 
 TEST(QuotientSinePropertyTest, SignsOfXAndY) {
-    const uint32_t seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    RecordProperty("seed", std::to_string(seed));
-    std::mt19937_64 random(seed);
+    const TestRandom replay;
+    std::mt19937_64 random(replay.seed);  // 64-bit draws from the replayable seed
     std::uniform_int_distribution<int> exponent(-540, 511);  // squares from underflow to the edge
     for (int i = 0; i < 5000; ++i) {
         const double mantissa = 1.0 + static_cast<double>(random() >> 12) * 0x1p-52;

@@ -13,11 +13,6 @@ namespace {
 
 using namespace std::string_literals;
 
-template <typename Convert>
-std::string ErrorOf(Convert convert) {
-    return ThrownMessage<ConversionError>(convert);
-}
-
 TEST(HexToBytesTest, ConvertsPairsAndIgnoresALastUnpairedCharacter) {
     struct Case {
         std::string text;
@@ -64,7 +59,7 @@ TEST(HexToBytesTest, BadPairNamesThePairWithDollar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ErrorOf([&] { HexToBytes(c.text); }), c.message);
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { HexToBytes(c.text); }), c.message);
     }
 }
 
@@ -118,7 +113,7 @@ TEST(ParseHexWordTest, RejectsAnythingElseNamingDollarAndText) {
     // Texts with control characters, which the message shows as escapes: further down.
     for (const std::string& text : rejected) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ErrorOf([&] { ParseHexWord(text); }),
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseHexWord(text); }),
                   "'$" + text + "' is not a valid integer value");
     }
 }
@@ -215,13 +210,17 @@ TEST(ConversionMessageTest, TypedControlCharactersAreShownAsEscapes) {
         {Field::X, "\t1", "'\\x091' is not a valid floating point value"},
         {Field::X, "1\t", "'1\\x09' is not a valid floating point value"},
         {Field::X, "1\n", "'1\\x0A' is not a valid floating point value"},
+        {Field::X, "1\0005"s, "'1\\x005' is not a valid floating point value"},
+        {Field::X, "1.5\0"s, "'1.5\\x00' is not a valid floating point value"},
         {Field::X, "\u200F-1", "'\\u200F-1' is not a valid floating point value"},
         {Field::Y, "\t1", "'\\x091' is not a valid integer value"},
         {Field::Y, "\x7F", "'\\x7F' is not a valid integer value"},
+        {Field::Y, "1\0002"s, "'1\\x002' is not a valid integer value"},
+        {Field::Y, "$f\0"s, "'$f\\x00' is not a valid integer value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(ErrorOf<ConversionError>([&] {
                       switch (c.field) {
                           case Field::KeyWord:
                               ParseHexWord(c.text);

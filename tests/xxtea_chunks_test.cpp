@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "cipher/xxtea.h"
+#include "tests/reference_btea.h"
+#include "tests/test_random.h"
 
 namespace {
 
-constexpr int32_t ChunkWords = FileChunkSize / 4;
 // Guard words around the chunks. An odd count in front leaves the chunks unaligned for every
 // register width, so an aligned access in a kernel shows up as a crash.
 constexpr size_t Front = 3;
@@ -29,56 +30,60 @@ void PrintTo(const PathCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// The independent XXTEA applied to each chunk in turn: what every path must produce.
+void ReferenceChunks(uint32_t* words, int32_t chunkCount, const XxteaKey& key, int32_t direction) {
+    for (int32_t c = 0; c < chunkCount; ++c) {
+        ReferenceXxtea(words + static_cast<size_t>(c) * FileChunkWords, FileChunkWords, key,
+                       direction == DirectionEncrypt);
+    }
+}
+
+// chunkCount chunks of random words between guard words.
+std::vector<uint32_t> RandomChunks(int32_t chunkCount, std::mt19937& rng) {
+    std::vector<uint32_t> v(Front + static_cast<size_t>(chunkCount) * FileChunkWords + Back,
+                            GuardWord);
+    for (size_t i = Front; i < v.size() - Back; ++i) {
+        v[i] = static_cast<uint32_t>(rng());
+    }
+    return v;
+}
+
+XxteaKey RandomKey(std::mt19937& rng) {
+    return {static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng()),
+            static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())};
+}
+
 class ChunkPathTest : public testing::TestWithParam<PathCase> {
   protected:
     void SetUp() override {
         if (!ChunkPathAvailable(GetParam().path)) {
             GTEST_SKIP() << "this processor lacks " << GetParam().name;
         }
-        seed_ = std::random_device{}();
-        rng_.seed(seed_);
-    }
-
-    uint32_t Word() { return static_cast<uint32_t>(rng_()); }
-
-    // chunkCount chunks of random words between guard words.
-    std::vector<uint32_t> RandomChunks(int32_t chunkCount) {
-        std::vector<uint32_t> v(Front + static_cast<size_t>(chunkCount) * ChunkWords + Back,
-                                GuardWord);
-        for (size_t i = Front; i < v.size() - Back; ++i) {
-            v[i] = Word();
-        }
-        return v;
     }
 
     void Run(std::vector<uint32_t>& v, int32_t chunkCount) {
         XxteaTransformChunksWith(GetParam().path, v.data() + Front, chunkCount);
     }
 
-    unsigned seed_ = 0;
-    std::mt19937 rng_;
+    TestRandom random_;
 };
 
 // Counts on both sides of every path's register width (4, 8, 16 chunks) and group size (8,
 // 16, 32): whole groups, and rests that fit one register or need a whole group.
 const int32_t ChunkCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 48, 49};
 
-TEST_P(ChunkPathTest, EqualsThePlainRoutineChunkByChunk) {
-    SCOPED_TRACE("seed " + std::to_string(seed_));
+TEST_P(ChunkPathTest, EqualsTheIndependentImplementationChunkByChunk) {
     // Every direction but 1 decrypts.
     for (int32_t direction : {DirectionEncrypt, DirectionDecrypt, -1}) {
         for (int32_t chunkCount : ChunkCounts) {
             SCOPED_TRACE("direction " + std::to_string(direction) + ", " +
                          std::to_string(chunkCount) + " chunks");
-            const XxteaKey key{Word(), Word(), Word(), Word()};
+            const XxteaKey key = RandomKey(random_.rng);
             CipherContext.Key = &key;
             CipherContext.Direction = direction;
-            std::vector<uint32_t> actual = RandomChunks(chunkCount);
+            std::vector<uint32_t> actual = RandomChunks(chunkCount, random_.rng);
             std::vector<uint32_t> expected = actual;
-            for (int32_t c = 0; c < chunkCount; ++c) {
-                XxteaTransform(expected.data() + Front + static_cast<size_t>(c) * ChunkWords,
-                               ChunkWords);
-            }
+            ReferenceChunks(expected.data() + Front, chunkCount, key, direction);
             Run(actual, chunkCount);
             // Also compares the guard words, which must keep their value.
             ASSERT_EQ(actual, expected);
@@ -87,11 +92,10 @@ TEST_P(ChunkPathTest, EqualsThePlainRoutineChunkByChunk) {
 }
 
 TEST_P(ChunkPathTest, DecryptingGivesBackWhatWasEncrypted) {
-    SCOPED_TRACE("seed " + std::to_string(seed_));
     constexpr int32_t chunkCount = 37;
-    const XxteaKey key{Word(), Word(), Word(), Word()};
+    const XxteaKey key = RandomKey(random_.rng);
     CipherContext.Key = &key;
-    const std::vector<uint32_t> original = RandomChunks(chunkCount);
+    const std::vector<uint32_t> original = RandomChunks(chunkCount, random_.rng);
     std::vector<uint32_t> v = original;
     CipherContext.Direction = DirectionEncrypt;
     Run(v, chunkCount);
@@ -107,19 +111,94 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"Avx2", ChunkPath::Avx2}, PathCase{"Avx512", ChunkPath::Avx512}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
-TEST(XxteaTransformChunksTest, TakesAnAvailablePathAndMatchesThePlainRoutine) {
-    EXPECT_TRUE(ChunkPathAvailable(BestChunkPath()));
-    const XxteaKey key{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
-    CipherContext.Key = &key;
-    CipherContext.Direction = DirectionEncrypt;
-    std::vector<uint32_t> actual(static_cast<size_t>(21) * ChunkWords);
-    for (size_t i = 0; i < actual.size(); ++i) {
-        actual[i] = static_cast<uint32_t>(i * 0x9E3779B1u);
+// The processor's own answer, asked directly rather than through the code under test.
+bool CpuHas(ChunkPath path) {
+    __builtin_cpu_init();
+    switch (path) {
+        case ChunkPath::Plain:
+        case ChunkPath::Sse2:
+            return true;
+        case ChunkPath::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case ChunkPath::Avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
     }
-    std::vector<uint32_t> expected = actual;
-    XxteaTransformChunksWith(ChunkPath::Plain, expected.data(), 21);
-    XxteaTransformChunks(actual.data(), 21);
-    EXPECT_EQ(actual, expected);
+    return false;
+}
+
+TEST(ChunkDispatchTest, OffersExactlyThePathsTheProcessorHasAndPicksTheWidest) {
+    const PathCase widestFirst[] = {
+        {"Avx512", ChunkPath::Avx512}, {"Avx2", ChunkPath::Avx2}, {"Sse2", ChunkPath::Sse2}};
+    for (const auto& c : widestFirst) {
+        EXPECT_EQ(ChunkPathAvailable(c.path), CpuHas(c.path)) << c.name;
+    }
+    EXPECT_TRUE(ChunkPathAvailable(ChunkPath::Plain));
+    for (const auto& c : widestFirst) {
+        if (CpuHas(c.path)) {
+            EXPECT_EQ(BestChunkPath(), c.path) << "expected " << c.name;
+            break;
+        }
+    }
+}
+
+// A path the processor lacks must not run its instructions (that would stop the program with
+// an illegal instruction) but give the plain routine's words.
+TEST(ChunkDispatchTest, APathTheProcessorLacksRunsThePlainRoutine) {
+    std::vector<PathCase> lacking;
+    for (const PathCase& c :
+         {PathCase{"Avx2", ChunkPath::Avx2}, PathCase{"Avx512", ChunkPath::Avx512}}) {
+        if (!CpuHas(c.path)) {
+            lacking.push_back(c);
+        }
+    }
+    if (lacking.empty()) {
+        GTEST_SKIP() << "this processor has every path";
+    }
+    TestRandom random;
+    for (const PathCase& c : lacking) {
+        SCOPED_TRACE(c.name);
+        for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
+            constexpr int32_t chunkCount = 33;
+            const XxteaKey key = RandomKey(random.rng);
+            CipherContext.Key = &key;
+            CipherContext.Direction = direction;
+            std::vector<uint32_t> actual = RandomChunks(chunkCount, random.rng);
+            std::vector<uint32_t> expected = actual;
+            ReferenceChunks(expected.data() + Front, chunkCount, key, direction);
+            XxteaTransformChunksWith(c.path, actual.data() + Front, chunkCount);
+            ASSERT_EQ(actual, expected);
+        }
+    }
+}
+
+// The entries that pick the path themselves: the one on CipherContext, and the keyed one,
+// which must use its own key, direction and scratch and never the shared context.
+TEST(ChunkDispatchTest, EntriesOnTheBestPathMatchTheIndependentImplementation) {
+    TestRandom random;
+    constexpr int32_t chunkCount = 21;
+    for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
+        SCOPED_TRACE("direction " + std::to_string(direction));
+        const XxteaKey key = RandomKey(random.rng);
+        const std::vector<uint32_t> original = RandomChunks(chunkCount, random.rng);
+        std::vector<uint32_t> expected = original;
+        ReferenceChunks(expected.data() + Front, chunkCount, key, direction);
+
+        CipherContext.Key = &key;
+        CipherContext.Direction = direction;
+        std::vector<uint32_t> actual = original;
+        XxteaTransformChunks(actual.data() + Front, chunkCount);
+        EXPECT_EQ(actual, expected);
+
+        const XxteaKey otherKey = RandomKey(random.rng);
+        CipherContext.Key = &otherKey;
+        CipherContext.Direction =
+            direction == DirectionEncrypt ? DirectionDecrypt : DirectionEncrypt;
+        std::vector<uint32_t> scratch(ChunkScratchWords);
+        actual = original;
+        XxteaTransformChunksKeyed(actual.data() + Front, chunkCount, key, direction,
+                                  scratch.data());
+        EXPECT_EQ(actual, expected);
+    }
 }
 
 }  // namespace

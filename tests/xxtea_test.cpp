@@ -4,11 +4,12 @@
 
 #include <climits>
 #include <cstdint>
-#include <random>
+#include <string>
 #include <vector>
 
 #include "cipher/byte_order.h"
 #include "tests/reference_btea.h"
+#include "tests/test_random.h"
 
 namespace {
 
@@ -47,24 +48,18 @@ TEST(XxteaTest, ReproducesPublishedVectors) {
     }
 }
 
-TEST(XxteaTest, RoundCount) {
-    EXPECT_EQ(XxteaRounds(2), 32);
-    EXPECT_EQ(XxteaRounds(3), 23);
-    EXPECT_EQ(XxteaRounds(4), 19);
-    EXPECT_EQ(XxteaRounds(8), 12);
-    EXPECT_EQ(XxteaRounds(26), 8);
-    EXPECT_EQ(XxteaRounds(52), 7);
-    EXPECT_EQ(XxteaRounds(53), 6);
-    EXPECT_EQ(XxteaRounds(4096), 6);
-}
-
-// Crypto++ covers the sizes no table reaches, the 52/53 round boundary among them.
+// Crypto++ covers the sizes no table reaches. Every n up to 64 takes each step of the round
+// count 6 + 52 / n (at 3, 4, 5, 6, 7, 8, 9, 11, 14, 18, 27 and 53 words), so a round too many
+// or too few at any of them shows up here.
 TEST(XxteaTest, AgreesWithIndependentImplementation) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
-    auto word = [&rng] { return static_cast<uint32_t>(rng()); };
-    for (int32_t n : {2, 3, 4, 5, 7, 8, 25, 26, 27, 51, 52, 53, 54, 100, 512, 1000, 4095, 4096}) {
+    TestRandom random;
+    auto word = [&random] { return static_cast<uint32_t>(random.rng()); };
+    std::vector<int32_t> sizes;
+    for (int32_t n = 2; n <= 64; ++n) {
+        sizes.push_back(n);
+    }
+    sizes.insert(sizes.end(), {100, 512, 1000, 4095, 4096});
+    for (int32_t n : sizes) {
         SCOPED_TRACE("n = " + std::to_string(n));
         const XxteaKey key{word(), word(), word(), word()};
         Words data(static_cast<size_t>(n));

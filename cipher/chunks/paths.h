@@ -1,17 +1,12 @@
 #pragma once
-// Internal to the cipher library: the SIMD entries behind XxteaTransformChunks. Each is
-// compiled for its own instruction set and must only run where that set is available.
+// Internal to the cipher library: the SIMD entries behind XxteaTransformChunks, an optimised
+// variant of the plain routine in cipher/xxtea.cpp that gives the same words. Each is compiled
+// for its own instruction set and must only run where that set is available.
 
 #include <cstdint>
 
 #include "cipher/xxtea.h"
 #include "cipher/xxtea_chunks.h"
-
-inline constexpr int32_t ChunkWords = FileChunkWords;
-
-// Chunks transformed together by the widest path; its lane-order copy of them needs
-// ChunkWords words per lane of scratch.
-inline constexpr int32_t MaxChunkLanes = ChunkGroupSize;
 
 // Each transforms chunkCount >= 1 whole chunks in place with the four key words, working in
 // `scratch` (ChunkScratchWords words, any alignment).

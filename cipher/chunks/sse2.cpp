@@ -1,8 +1,8 @@
 // Eight chunks at a time in two SSE2 registers, on any x86-64 processor.
 
-#include "cipher/xxtea_chunks_kernel.h"
-#include "cipher/xxtea_chunks_paths.h"
-#include "cipher/xxtea_chunks_registers.h"
+#include "cipher/chunks/kernel.h"
+#include "cipher/chunks/paths.h"
+#include "cipher/chunks/registers.h"
 
 void TransformChunksSse2(uint32_t* words, int32_t chunkCount, const uint32_t* key, bool encrypt,
                          uint32_t* scratch) {

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
+#include "cipher/chunks/paths.h"
 #include "cipher/xxtea.h"
-#include "cipher/xxtea_chunks_paths.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void TransformChunks(ChunkPath path, uint32_t* words, int32_t chunkCount, const 
     switch (path) {
         case ChunkPath::Plain:
             for (int32_t i = 0; i < chunkCount; ++i) {
-                XxteaTransformWith(words + static_cast<size_t>(i) * ChunkWords, ChunkWords,
+                XxteaTransformWith(words + static_cast<size_t>(i) * FileChunkWords, FileChunkWords,
                                    keyWords, direction);
             }
             return;
