@@ -37,14 +37,13 @@ enum class Way { Plain, Sse2, Avx2, Avx512, Default, Keyed };
 constexpr Way Ways[] = {Way::Plain,   Way::Sse2,  Way::Avx2, Way::Avx512,
                         Way::Default, Way::Keyed, Way::Avx2, Way::Default};
 
-// Three inputs in four take -2 to 5 chunks, within one register of every path; most others 6
-// to 17, across the groups of the SSE2 and AVX2 paths (8 and 16 chunks); one in sixteen 18 to
-// 35, across the group of the AVX-512 path (32).
+// Fifteen inputs in sixteen take -2 to 5 chunks, within one register of every path, where
+// most of the branching is; the others take a count at or beside the end of a group of the
+// SSE2, AVX2 or AVX-512 path (8, 16, 32 chunks), or a few between.
+constexpr int32_t GroupCounts[16] = {6, 7, 8, 9, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 34, 35};
+
 int32_t ChunkCount(uint8_t b) {
-    if (b < 0xC0) {
-        return -2 + b % 8;
-    }
-    return b < 0xF0 ? 6 + b % 12 : 18 + b % 18;
+    return b < 0xF0 ? -2 + b % 8 : GroupCounts[b - 0xF0];
 }
 
 void Run(Way way, uint32_t* words, int32_t count, const XxteaKey& key, int32_t direction) {
