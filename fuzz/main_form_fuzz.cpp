@@ -64,14 +64,18 @@ class FuzzDialogs : public Dialogs {
         if (answers.empty()) {
             return std::nullopt;  // as if the user cancelled
         }
-        std::optional<QString> answer = answers.front();
+        const QString answer = answers.front();
         answers.pop_front();
+        if (answer.isEmpty()) {
+            return std::nullopt;
+        }
         return answer;
     }
     QString DocumentsFolder() override { return folder; }
 
     std::vector<QString> boxes;
-    std::deque<std::optional<QString>> answers;
+    // Paths the next open dialogs answer with; an empty one cancels.
+    std::deque<QString> answers;
     QString folder;
 };
 
@@ -252,7 +256,7 @@ class Session {
         const QString folder = QString::fromLocal8Bit(FolderPath) + "/";
         switch (which) {
             case 0:
-                dialogs_.answers.push_back(std::nullopt);
+                dialogs_.answers.push_back(QString());
                 break;
             case 1:
                 dialogs_.answers.push_back(folder + SmallFile);
