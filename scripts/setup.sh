@@ -13,6 +13,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcrypto++-dev locales
     desktop-file-utils dpkg-dev fakeroot libxml2-utils
+    appstream librsvg2-bin lintian man-db file qt6-translations-l10n
     clang libclang-rt-14-dev
 )
 

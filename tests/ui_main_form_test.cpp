@@ -201,7 +201,7 @@ TEST_F(MainFormTest, TabGoesThroughPanelsInTheirOrder) {
 
 // Screen readers announce every control by a name: a button by its caption, a field by the
 // name it was given after its label.
-TEST_F(MainFormTest, EveryControlHasAnAccessibleNameAndTheWindowItsIcon) {
+TEST_F(MainFormTest, EveryControlHasAnAccessibleName) {
     for (QWidget* widget : form->findChildren<QWidget*>()) {
         if (!(widget->focusPolicy() & Qt::TabFocus) || widget->objectName().isEmpty()) {
             continue;
@@ -213,7 +213,6 @@ TEST_F(MainFormTest, EveryControlHasAnAccessibleNameAndTheWindowItsIcon) {
                                  : widget->accessibleName();
         EXPECT_FALSE(name.trimmed().isEmpty());
     }
-    EXPECT_FALSE(form->windowIcon().isNull());
 }
 
 TEST_F(MainFormTest, ErrorBoxEndsTheTextWithOneStop) {

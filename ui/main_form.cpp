@@ -24,7 +24,6 @@
 #include "cipher/xxtea.h"
 #include "numeric/arithmetic_error.h"
 #include "numeric/quotient_sine.h"
-#include "packaging/workbench_icon.h"
 #include "text/block_text.h"
 #include "text/characters.h"
 #include "text/conversion_error.h"
@@ -159,7 +158,6 @@ TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* paren
     : QWidget(parent), dialogs_(dialogs), decimalSeparator_(decimalSeparator.toStdString()) {
     setObjectName("Form1");
     setWindowTitle("XXTEA Workbench");
-    setWindowIcon(WorkbenchIcon());
     setFont(PixelFont("MS Sans Serif", 11));
     setBackgroundRole(QPalette::Window);
     // The client area of a 780 x 537 window with a classic frame and caption.

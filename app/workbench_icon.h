@@ -1,5 +1,5 @@
 #pragma once
-// The program's icon, compiled in from packaging/xxtea-workbench.svg: the same drawing that is
+// The program's icon, compiled in from app/xxtea-workbench.svg: the same drawing that is
 // installed for the menu entry. Drawing it needs Qt's SVG plugins at run time (libqt6svg6).
 
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "packaging/workbench_icon.h"
+#include "app/workbench_icon.h"
 
 #include <QString>
 

@@ -1,0 +1,14 @@
+#include "app/qt_translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+
+bool InstallQtTranslations(QTranslator& translator, const QLocale& locale) {
+    // "qtbase" holds the widgets' and dialogs' texts; the "qt" catalogue would pull in every
+    // other Qt module's as well.
+    if (!translator.load(locale, "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    return QCoreApplication::installTranslator(&translator);
+}
