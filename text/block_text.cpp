@@ -1,9 +1,9 @@
 #include "text/block_text.h"
 
 #include "cipher/byte_order.h"
+#include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
-#include "text/text_util.h"
 
 XxteaKey ParseKeyWords(const std::array<std::string_view, 4>& keyTexts) {
     XxteaKey key{};
@@ -16,8 +16,9 @@ XxteaKey ParseKeyWords(const std::array<std::string_view, 4>& keyTexts) {
 std::string TransformHexBlock(std::string_view blockText,
                               const std::array<std::string_view, 4>& keyTexts, int32_t direction) {
     const std::string s = Trim(blockText);
-    const size_t length = s.size();
-    const auto n = static_cast<int32_t>(length / 8);
+    // Counted in characters, as the user sees them; a text that converts is all ASCII digits
+    // but perhaps its last, dropped character.
+    const size_t length = CharacterCount(s);
     // Refused before anything is converted: the bytes would not fit the work area.
     if (length > MaxBlockDigits) {
         throw ConversionError("Block is longer than " + std::to_string(MaxBlockDigits) +
@@ -25,6 +26,7 @@ std::string TransformHexBlock(std::string_view blockText,
     }
     std::string bytes = HexToBytes(s);
     const XxteaKey key = ParseKeyWords(keyTexts);
+    const auto n = static_cast<int32_t>(length / 8);
 
     std::array<uint32_t, BlockBufferBytes / 4> blockBuffer{};
     auto* raw = reinterpret_cast<uint8_t*>(bytes.data());

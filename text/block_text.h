@@ -17,7 +17,7 @@ inline constexpr size_t MaxBlockDigits = 2 * BlockBufferBytes;
 // k[0..3] = ParseHexWord of the four texts, in order (the first bad one is reported).
 XxteaKey ParseKeyWords(const std::array<std::string_view, 4>& keyTexts);
 
-// Trims the block text, converts its L digits to L / 2 bytes, runs XXTEA in `direction` over
+// Trims the block text, converts its L characters to L / 2 bytes, runs XXTEA in `direction` over
 // its L / 8 whole words and gives the L / 2 bytes back as uppercase hexadecimal text. Bytes
 // after the whole words pass unchanged; a last unpaired digit is dropped; fewer than two
 // words pass unchanged. Throws ConversionError for more than MaxBlockDigits digits, then for
