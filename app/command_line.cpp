@@ -13,9 +13,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "block/block_text.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
-#include "text/block_text.h"
 #include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/test_vectors.h"

@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 
+#include "block/block_text.h"
 #include "cipher/xxtea.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/text_rules.h"
-#include "text/block_text.h"
 #include "text/conversion_error.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "block/block_text.h"
 #include "tests/test_random.h"
 #include "tests/thrown_message.h"
-#include "text/block_text.h"
 #include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/test_vectors.h"

@@ -19,8 +19,8 @@
 #include <system_error>
 #include <vector>
 
+#include "block/block_text.h"
 #include "tests/ui_form_fixture.h"
-#include "text/block_text.h"
 #include "text/characters.h"
 #include "ui/dialogs.h"
 

@@ -40,10 +40,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "block/block_text.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
 #include "numeric/quotient_sine.h"
-#include "text/block_text.h"
 #include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"

@@ -1,4 +1,4 @@
-#include "text/block_text.h"
+#include "block/block_text.h"
 
 #include "cipher/byte_order.h"
 #include "text/characters.h"
