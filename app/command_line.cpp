@@ -13,12 +13,12 @@
 #include <ostream>
 #include <string_view>
 
+#include "block/block_text.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
-#include "text/block_text.h"
+#include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/test_vectors.h"
-#include "text/text_util.h"
 
 #ifndef XXTEA_VERSION
 #error "XXTEA_VERSION must name the program's version"

@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 
+#include "block/block_text.h"
 #include "cipher/xxtea.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/text_rules.h"
-#include "text/block_text.h"
 #include "text/conversion_error.h"
 
 namespace {
@@ -86,12 +86,11 @@ std::string BlockText(uint8_t flags, FuzzInput& in) {
 // The message the first fault of the input calls for, or none.
 std::optional<std::string> ExpectedError(std::string_view block,
                                          const std::array<std::string, 4>& keys) {
-    if (block.size() > MaxBlockDigits) {
+    if (CharactersOf(block).size() > MaxBlockDigits) {
         return "Block is longer than " + std::to_string(MaxBlockDigits) + " hexadecimal digits";
     }
-    const size_t badPair = FirstBadHexPair(block);
-    if (badPair != std::string_view::npos) {
-        return HexIntegerMessage(block.substr(badPair, 2));
+    if (const std::optional<std::string> badPair = FirstBadHexPair(block)) {
+        return HexIntegerMessage(*badPair);
     }
     for (const std::string& key : keys) {
         if (!HexWordOf(key)) {
@@ -125,12 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(!expectedError);
 
-    // L digits give L div 2 bytes; the words run over the first L div 8 * 4 of them, a block of
-    // fewer than two words and the bytes after the last whole word pass through.
-    const std::string typed = UpperAscii(block.substr(0, block.size() / 2 * 2));
+    // L characters give L div 2 bytes; the words run over the first L div 8 * 4 of them, a
+    // block of fewer than two words and the bytes after the last whole word pass through. All
+    // but a last unpaired character are ASCII digits, so their bytes are the characters.
+    const size_t length = CharactersOf(block).size();
+    const std::string typed = UpperAscii(block.substr(0, length / 2 * 2));
     FUZZ_CHECK(result.size() == typed.size());
     FUZZ_CHECK(IsUpperHexText(result));
-    const size_t words = block.size() / 8;
+    const size_t words = length / 8;
     const size_t unchangedFrom = words < 2 ? 0 : 8 * words;
     FUZZ_CHECK(result.compare(unchangedFrom, std::string::npos, typed, unchangedFrom) == 0);
 

@@ -2,6 +2,7 @@
 // Shared by the fuzz targets: the property check, a reader that cuts the input into fields,
 // and a generator that stretches a short input into a long block.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,10 +26,18 @@
 
 #define FUZZ_FAIL(what) FuzzFail(__FILE__, __LINE__, what)
 
-// Whether the error carries `expected`. what() is a C string, so a message that quotes a NUL
-// byte of the input reads only up to it.
+// For helpers that are not under test (generators, reference code): kept out of the
+// sanitizers' and the coverage's way under clang, where they would cost most of an input's time.
+#if defined(__clang__)
+#define FUZZ_UNINSTRUMENTED __attribute__((no_sanitize("address", "undefined", "coverage")))
+#else
+#define FUZZ_UNINSTRUMENTED
+#endif
+
+// Whether the error carries exactly `expected` (messages show a NUL of the input as an
+// escape, so what() holds all of it).
 inline bool MessageIs(const std::exception& error, std::string_view expected) {
-    return std::string_view(error.what()) == expected.substr(0, expected.find('\0'));
+    return std::string_view(error.what()) == expected;
 }
 
 // Reads fields off the front of the input; past its end every field reads as zero or empty,
@@ -84,7 +93,7 @@ class Stretch {
         }
     }
 
-    uint64_t Next() {
+    FUZZ_UNINSTRUMENTED uint64_t Next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -94,3 +103,19 @@ class Stretch {
   private:
     uint64_t state_ = 0xCBF29CE484222325ULL;
 };
+
+// Fills count words from the bytes, little-endian, and the rest from a Stretch of them.
+FUZZ_UNINSTRUMENTED inline void FillWords(uint32_t* words, size_t count, std::string_view bytes) {
+    const size_t given = std::min(count, bytes.size() / 4);
+    for (size_t i = 0; i < given; ++i) {
+        uint32_t word = 0;
+        for (size_t b = 0; b < 4; ++b) {
+            word |= uint32_t{static_cast<unsigned char>(bytes[4 * i + b])} << (8 * b);
+        }
+        words[i] = word;
+    }
+    Stretch stretch(bytes);
+    for (size_t i = given; i < count; ++i) {
+        words[i] = static_cast<uint32_t>(stretch.Next());
+    }
+}

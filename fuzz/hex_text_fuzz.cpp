@@ -9,24 +9,25 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/text_rules.h"
+#include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
-#include "text/text_util.h"
 
 namespace {
 
 void CheckHexToBytes(std::string_view text) {
-    const size_t badPair = FirstBadHexPair(text);
+    const std::optional<std::string> badPair = FirstBadHexPair(text);
     std::string bytes;
     try {
         bytes = HexToBytes(text);
     } catch (const ConversionError& e) {
-        FUZZ_CHECK(badPair != std::string_view::npos);
-        FUZZ_CHECK(MessageIs(e, HexIntegerMessage(text.substr(badPair, 2))));
+        FUZZ_CHECK(badPair);
+        FUZZ_CHECK(MessageIs(e, HexIntegerMessage(*badPair)));
         return;
     }
-    FUZZ_CHECK(badPair == std::string_view::npos);
-    FUZZ_CHECK(bytes.size() == text.size() / 2);
+    FUZZ_CHECK(!badPair);
+    // Every pair is two ASCII digits, so only a last unpaired character may be longer.
+    FUZZ_CHECK(bytes.size() == CharactersOf(text).size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
         const int value = HexDigitOf(text[2 * i]) * 16 + HexDigitOf(text[2 * i + 1]);
         FUZZ_CHECK(static_cast<unsigned char>(bytes[i]) == value);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/text_rules.h"
 #include "text/conversion_error.h"
 #include "text/number_format.h"
 #include "text/number_parse.h"
@@ -160,7 +161,7 @@ void CheckParseExtended(std::string_view text, std::string_view separator) {
     } catch (const ConversionError& e) {
         // Refused: bad grammar, or beyond the range.
         FUZZ_CHECK(!grammar || std::isinf(reference));
-        FUZZ_CHECK(MessageIs(e, "'" + std::string(text) + "' is not a valid floating point value"));
+        FUZZ_CHECK(MessageIs(e, "'" + VisibleOf(text) + "' is not a valid floating point value"));
         return;
     }
     FUZZ_CHECK(grammar && !std::isinf(reference));
@@ -176,7 +177,7 @@ void CheckParseInt64(std::string_view text) {
         value = ParseInt64(text);
     } catch (const ConversionError& e) {
         FUZZ_CHECK(!valid);
-        FUZZ_CHECK(MessageIs(e, "'" + std::string(text) + "' is not a valid integer value"));
+        FUZZ_CHECK(MessageIs(e, "'" + VisibleOf(text) + "' is not a valid integer value"));
         return;
     }
     FUZZ_CHECK(valid);

@@ -1,11 +1,17 @@
-// The multi-chunk transform: every path (available or not, which then runs the plain one) and
-// the default one give exactly XxteaTransform on each 4096-word chunk, for counts across the
-// lane groups, both directions and any word alignment; counts below one and the words past
-// the last chunk are left alone, and so is the context.
+// The multi-chunk transform: each way in (every path, available or not, which then runs the
+// plain one; the default entry; the keyed entry with its own scratch) gives exactly the
+// reference XXTEA of each 4096-word chunk, for counts across the lane groups, both directions
+// and any word alignment; counts below one and the words past the last chunk are left alone,
+// and so is the context.
 //
-// Input: 16 key bytes, one byte for the chunk count, one for the direction and alignment, then
-// the start of the chunks' words; the rest of the chunks is generated from the input.
+// One way in per input, and mostly a few chunks (see ChunkCount), keep an input well under a
+// millisecond on average with the sanitizers, where a group of 16 chunks takes several.
+//
+// Input: 16 key bytes; a count byte (ChunkCount); a mode byte
+// (bit 0 the direction, bits 1-4 the word offset within 64 bytes, bits 5-7 the way in); then
+// the start of the chunks' words, the rest generated from the input.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,50 +19,94 @@
 #include "cipher/xxtea.h"
 #include "cipher/xxtea_chunks.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/reference_xxtea.h"
 
 namespace {
 
-// Past one full group of the widest path (32 lanes), and a little below zero.
-constexpr int32_t MinCount = -2;
-constexpr int32_t MaxCount = 35;
 constexpr size_t GuardWords = 16;
 constexpr uint32_t Guard = 0x5A3C1E0F;
+constexpr size_t MaxChunks = 35;
+constexpr size_t BufferWords = MaxChunks * FileChunkWords + 3 * GuardWords;
 
-constexpr ChunkPath Paths[] = {ChunkPath::Plain, ChunkPath::Sse2, ChunkPath::Avx2,
-                               ChunkPath::Avx512};
+// Made once, as fresh megabytes for each input would cost more than the transforms. Whatever
+// an input leaves past its words is overwritten by the next one's guards before it is read.
+alignas(64) uint32_t Buffer[BufferWords];
+alignas(64) uint32_t Expected[BufferWords];
+
+enum class Way { Plain, Sse2, Avx2, Avx512, Default, Keyed };
+constexpr Way Ways[] = {Way::Plain,   Way::Sse2,  Way::Avx2, Way::Avx512,
+                        Way::Default, Way::Keyed, Way::Avx2, Way::Default};
+
+// Fifteen inputs in sixteen take -2 to 5 chunks, within one register of every path, where
+// most of the branching is; the others take a count at or beside the end of a group of the
+// SSE2, AVX2 or AVX-512 path (8, 16, 32 chunks), or a few between.
+constexpr int32_t GroupCounts[16] = {6, 7, 8, 9, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 34, 35};
+
+int32_t ChunkCount(uint8_t b) {
+    return b < 0xF0 ? -2 + b % 8 : GroupCounts[b - 0xF0];
+}
+
+void Run(Way way, uint32_t* words, int32_t count, const XxteaKey& key, int32_t direction) {
+    switch (way) {
+        case Way::Plain:
+            XxteaTransformChunksWith(ChunkPath::Plain, words, count);
+            return;
+        case Way::Sse2:
+            XxteaTransformChunksWith(ChunkPath::Sse2, words, count);
+            return;
+        case Way::Avx2:
+            XxteaTransformChunksWith(ChunkPath::Avx2, words, count);
+            return;
+        case Way::Avx512:
+            XxteaTransformChunksWith(ChunkPath::Avx512, words, count);
+            return;
+        case Way::Default:
+            XxteaTransformChunks(words, count);
+            return;
+        case Way::Keyed: {
+            // The keyed entry must read neither the context nor the static scratch.
+            static std::vector<uint32_t> scratch(ChunkScratchWords);
+            const XxteaKey other = {~key[0], ~key[1], ~key[2], ~key[3]};
+            CipherContext = {&other,
+                             direction == DirectionEncrypt ? DirectionDecrypt : DirectionEncrypt};
+            XxteaTransformChunksKeyed(words, count, key, direction, scratch.data());
+            CipherContext = {&key, direction};
+            return;
+        }
+    }
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     const XxteaKey key = {in.U32(), in.U32(), in.U32(), in.U32()};
-    const int32_t count = MinCount + in.Byte() % (MaxCount - MinCount + 1);
+    const int32_t count = ChunkCount(in.Byte());
     const uint8_t mode = in.Byte();
     const int32_t direction = mode & 1 ? DirectionEncrypt : DirectionDecrypt;
-    const size_t offset = mode >> 1 & 15;  // the chunks start at any word within 64 bytes
+    const size_t offset = mode >> 1 & 15;  // words past a 64-byte boundary
+    const Way way = Ways[mode >> 5];
 
     const size_t words = count > 0 ? static_cast<size_t>(count) * FileChunkWords : 0;
-    std::vector<uint32_t> original(offset + words + GuardWords, Guard);
-    Stretch stretch(in.Rest());
-    for (size_t i = offset; i < offset + words; ++i) {
-        original[i] = in.Rest().size() >= 4 ? in.U32() : static_cast<uint32_t>(stretch.Next());
-    }
+    // The chunks start `offset` words past a 64-byte boundary and end `tail` guard words
+    // before the buffer's end, where ASan watches.
+    const size_t tail = GuardWords + (16 - offset) % 16;
+    const size_t first = BufferWords - tail - words - GuardWords;
+    const size_t used = GuardWords + words + tail;
+    std::fill_n(Buffer + first, GuardWords, Guard);
+    FillWords(Buffer + first + GuardWords, words, in.TakeRest());
+    std::fill_n(Buffer + BufferWords - tail, tail, Guard);
+    uint32_t* const chunks = Buffer + first + GuardWords;
 
     CipherContext = {&key, direction};
-    std::vector<uint32_t> expected = original;
+    std::copy_n(Buffer + first, used, Expected + first);
     for (int32_t c = 0; c < count; ++c) {
-        XxteaTransform(expected.data() + offset + static_cast<size_t>(c) * FileChunkWords,
-                       FileChunkWords);
+        ReferenceXxtea(Expected + first + GuardWords + static_cast<size_t>(c) * FileChunkWords,
+                       FileChunkWords, key, direction == DirectionEncrypt);
     }
 
-    for (ChunkPath path : Paths) {
-        std::vector<uint32_t> buffer = original;
-        XxteaTransformChunksWith(path, buffer.data() + offset, count);
-        FUZZ_CHECK(buffer == expected);
-        FUZZ_CHECK(CipherContext.Key == &key && CipherContext.Direction == direction);
-    }
-    std::vector<uint32_t> buffer = original;
-    XxteaTransformChunks(buffer.data() + offset, count);
-    FUZZ_CHECK(buffer == expected);
+    Run(way, chunks, count, key, direction);
+    FUZZ_CHECK(std::equal(Buffer + first, Buffer + first + used, Expected + first));
+    FUZZ_CHECK(CipherContext.Key == &key && CipherContext.Direction == direction);
     return 0;
 }

@@ -7,7 +7,7 @@
 
 class ArithmeticError : public std::runtime_error {
   public:
-    explicit ArithmeticError(const std::string& message);
+    explicit ArithmeticError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // The three messages.

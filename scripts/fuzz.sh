@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Time-bounded fuzzing with libFuzzer: builds the fuzz targets with clang in build-fuzz/ and
 # runs each one, all at once, for SECONDS (default 60) on a scratch copy of its committed
-# corpus (build-fuzz/corpus/<target>/, kept between runs). Inputs that break a property are
-# saved in build-fuzz/artifacts/<target>/; the exit status is non-zero when there are any.
+# corpus (build-fuzz/corpus/<target>/, kept between runs). An input that breaks a property,
+# crashes, leaks, or runs longer than 10 s is saved in build-fuzz/artifacts/<target>/ and
+# printed with the end of its target's log and a hex dump; the exit status is then non-zero.
 #
 #   scripts/fuzz.sh [SECONDS] [--merge] [TARGET...]
 #
 # --merge adds to fuzz/corpus/<target>/ only the scratch inputs that reach new coverage.
+# The build runs CMAKE_BUILD_PARALLEL_LEVEL jobs when that is set, as many as Ninja chooses
+# otherwise.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -30,19 +33,22 @@ fi
 FUZZ_DIR="${FUZZ_DIR:-$ROOT/build-fuzz}"
 install_missing "${PACKAGES[@]}"
 (cd "$ROOT" && cmake --preset fuzz -B "$FUZZ_DIR" >/dev/null)
-cmake --build "$FUZZ_DIR" --parallel --target "${TARGETS[@]/%/_fuzzer}"
+cmake --build "$FUZZ_DIR" --target "${TARGETS[@]/%/_fuzzer}"
 
 # libFuzzer stops at the first broken property; these make the report readable.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+# The window's target loads fontconfig, whose caches live until exit.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0}"
 
 pids=()
 for target in "${TARGETS[@]}"; do
     corpus="$FUZZ_DIR/corpus/$target"
     mkdir -p "$corpus" "$FUZZ_DIR/artifacts/$target" "$FUZZ_DIR/logs"
+    rm -f "$FUZZ_DIR/artifacts/$target/"*
     cp -n "$ROOT/fuzz/corpus/$target/"* "$corpus/"
     nice "$FUZZ_DIR/fuzz/${target}_fuzzer" "$corpus" \
-        -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 \
+        -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$FUZZ_DIR/artifacts/$target/" \
         >"$FUZZ_DIR/logs/$target.log" 2>&1 &
     pids+=($!)
@@ -64,6 +70,20 @@ for i in "${!TARGETS[@]}"; do
     size="$(sed -n 's/.* corp: \([0-9]*\/[0-9]*[a-zA-Z]*\).*/\1/p' <<<"$last")"
     printf '%-17s %10s %10s %8s   %s\n' "$target" "${executions:-?}" "${coverage:-?}" \
         "${size:-?}" "$result"
+done
+
+# What broke, where, and on which input: enough to reproduce from the CI log alone.
+for target in "${TARGETS[@]}"; do
+    for artifact in "$FUZZ_DIR/artifacts/$target/"*; do
+        [ -f "$artifact" ] || continue
+        echo
+        echo "=== $target: $(basename "$artifact") ($(stat -c %s "$artifact") bytes)"
+        grep -E 'property broken|ERROR|SUMMARY|runtime error|ALARM|#[0-9]+ 0x' \
+            "$FUZZ_DIR/logs/$target.log" | head -n 30 || true
+        echo "--- input, hex:"
+        od -A x -t x1z -v "$artifact" | head -n 64
+        echo "--- replay: $FUZZ_DIR/fuzz/${target}_fuzzer $artifact"
+    done
 done
 
 if [ "$MERGE" -eq 1 ]; then

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <random>
 #include <string>
 #include <string_view>
 
+#include "block/block_text.h"
+#include "tests/test_random.h"
 #include "tests/thrown_message.h"
-#include "text/block_text.h"
+#include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/test_vectors.h"
-#include "text/text_util.h"
 namespace {
 
 // Key of row 2 as the panel's key fields start.
@@ -21,11 +21,6 @@ std::string Encrypt(std::string_view block, const std::array<std::string_view, 4
 
 std::string Decrypt(std::string_view block, const std::array<std::string_view, 4>& key = Row2Key) {
     return TransformHexBlock(block, key, DirectionDecrypt);
-}
-
-template <typename Convert>
-std::string ErrorOf(Convert convert) {
-    return ThrownMessage<ConversionError>(convert);
 }
 
 TEST(TransformHexBlockTest, ReproducesEveryKnownAnswerRowBothWays) {
@@ -61,6 +56,10 @@ TEST(TransformHexBlockTest, PartialWordsAndShortBlocks) {
         // Blanks and line breaks around the block are not part of it.
         {" \t\r\n0000000000000000\r\n \x01", "31E1DD346F27E1EC"},
         {"\r\n", ""},
+        // The dropped last digit is a character, whatever its bytes.
+        {"0000000000000000\u00E9", "31E1DD346F27E1EC"},
+        {"0000000000000000ab\U0001F600", "31E1DD346F27E1ECAB"},
+        {"\u20AC", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
@@ -84,8 +83,11 @@ TEST(TransformHexBlockTest, ErrorsComeInInputOrder) {
     };
     const Case cases[] = {
         // A line break inside the block lands in a pair.
-        {"00000000\r\n00000000", Row2Key, "'$\r\n' is not a valid integer value"},
-        {"000000000\n0000000", Row2Key, "'$0\n' is not a valid integer value"},
+        {"00000000\r\n00000000", Row2Key, "'$\\x0D\\x0A' is not a valid integer value"},
+        {"000000000\n0000000", Row2Key, "'$0\\x0A' is not a valid integer value"},
+        // Pairs are of characters: the letter is named whole with the digit it pairs with.
+        {"0000000000000000\u20AC0", Row2Key, "'$\u20AC0' is not a valid integer value"},
+        {"00000000000000000\u00E9", Row2Key, "'$0\u00E9' is not a valid integer value"},
         // The block is converted before the key is read; the first bad key word is named.
         {"00zz", badKey, "'$zz' is not a valid integer value"},
         {"0000000000000000", badKey, "'$xyz' is not a valid integer value"},
@@ -95,22 +97,25 @@ TEST(TransformHexBlockTest, ErrorsComeInInputOrder) {
         // Too long a block is refused before any pair is looked at.
         {std::string(MaxBlockDigits, 'z') + "0", Row2Key,
          "Block is longer than 4096 hexadecimal digits"},
+        // The limit counts characters: 4096 of them fit, whatever their bytes.
+        {std::string(MaxBlockDigits, '0') + "\u20AC", Row2Key,
+         "Block is longer than 4096 hexadecimal digits"},
+        {std::string(MaxBlockDigits - 1, '0') + "\u20AC", Row2Key,
+         "'$0\u20AC' is not a valid integer value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(ErrorOf([&] { Encrypt(c.block, c.key); }), c.message);
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { Encrypt(c.block, c.key); }), c.message);
     }
 }
 
 // The largest block that fits the work area goes both ways; the length is counted after
 // trimming, so blanks around it do not count.
 TEST(TransformHexBlockTest, LargestBlockRoundTrips) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    TestRandom random;
     std::string block(MaxBlockDigits, '0');
     for (char& c : block) {
-        c = "0123456789ABCDEF"[random() % 16];
+        c = "0123456789ABCDEF"[random.rng() % 16];
     }
     const std::string encrypted = Encrypt("  " + block + "\r\n");
     ASSERT_EQ(encrypted.size(), MaxBlockDigits);

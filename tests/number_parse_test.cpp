@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "tests/thrown_message.h"
 #include "text/conversion_error.h"
@@ -82,31 +81,30 @@ TEST(ParseExtendedTest, TakesOnlyTheGivenSeparatorWhichMayBeSeveralBytes) {
     struct Case {
         std::string text;
         std::string separator;
+        std::string message;
     };
     const Case rejected[] = {
-        {"743312921.2573", ","},
-        {"1,5", "."},
-        {"1" + arabic.substr(0, 1) + "5", arabic},  // only the separator's first byte
-        {"1.5", arabic},
+        {"743312921.2573", ",", FloatError("743312921.2573")},
+        {"1,5", ".", FloatError("1,5")},
+        // Only the separator's first byte, a stray byte the message shows as an escape.
+        {"1" + arabic.substr(0, 1) + "5", arabic, "'1\\xD95' is not a valid floating point value"},
+        {"1.5", arabic, FloatError("1.5")},
     };
     for (const Case& c : rejected) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseExtended(c.text, c.separator); }),
-                  FloatError(c.text));
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseExtended(c.text, c.separator); }), c.message);
     }
 }
 
 TEST(ParseExtendedTest, RejectsOtherTextNamingAllOfIt) {
-    std::vector<std::string> rejected = {
+    const std::string rejected[] = {
         "",     " ",    ".",    "-",     "+.",    "e5",  ".e5",   "1e",
         "1e+",  "1e-",  "1.5.", "1..5",  "1.5.5", "--1", "+-1",   "- 1",
-        "1 5",  "1e 5", "1e5.", "1e1.5", "\t1",   "1\t", "1\n",   "0x1p3",
+        "1 5",  "1e 5", "1e5.", "1e1.5", "1 e5",  "1.e", "1e5 5", "0x1p3",
         "inf",  "-INF", "nan",  "1f",    "1_000", "$10", "1e5e5", "\xD9\xA1" /* Arabic-Indic one */,
         "1 .5", "1. 5", "e",    "E+1",
     };
-    // A NUL byte ends a C string but not the text: the message names all of it.
-    rejected.push_back({'1', '\0', '5'});
-    rejected.push_back({'1', '.', '5', '\0'});
+    // Texts with control characters, which the message shows as escapes: text_test.cpp.
     for (const std::string& text : rejected) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseExtended(text, "."); }), FloatError(text));
@@ -246,7 +244,7 @@ TEST(ParseInt64Test, RejectsOtherTextAndOverflowNamingAllOfIt) {
         "$",
         "-$",
         "1 ",  // nothing may follow the digits, not even a blank
-        "\t1",
+        " -1 ",
         "1.0",
         "1e3",
         "0x10",
@@ -263,9 +261,8 @@ TEST(ParseInt64Test, RejectsOtherTextAndOverflowNamingAllOfIt) {
         "$8000000000000000",
         "-$8000000000000001",
         "$10000000000000000",
-        std::string{'1', '\0', '2'},  // a C string would end after the 1
-        std::string{'$', 'f', '\0'},
     };
+    // Texts with control characters, which the message shows as escapes: text_test.cpp.
     for (const std::string& text : rejected) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseInt64(text); }), IntegerError(text));

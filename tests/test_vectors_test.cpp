@@ -9,8 +9,8 @@
 #include "cipher/byte_order.h"
 #include "cipher/xxtea.h"
 #include "tests/reference_btea.h"
+#include "text/characters.h"
 #include "text/hex.h"
-#include "text/text_util.h"
 
 namespace {
 

@@ -5,17 +5,13 @@
 #include <string_view>
 
 #include "tests/thrown_message.h"
+#include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
-#include "text/text_util.h"
+#include "text/number_parse.h"
 namespace {
 
 using namespace std::string_literals;
-
-template <typename Convert>
-std::string ErrorOf(Convert convert) {
-    return ThrownMessage<ConversionError>(convert);
-}
 
 TEST(HexToBytesTest, ConvertsPairsAndIgnoresALastUnpairedCharacter) {
     struct Case {
@@ -28,8 +24,10 @@ TEST(HexToBytesTest, ConvertsPairsAndIgnoresALastUnpairedCharacter) {
         {"0aFF1", "\x0A\xFF"s},
         {"00ab", "\x00\xAB"s},
         {"7f80", "\x7F\x80"s},
-        // The unpaired last character is not even looked at.
+        // The unpaired last character is not even looked at, however many bytes it has.
         {"41z", "A"},
+        {"41\u20AC", "A"},
+        {"\U0001F600", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -49,12 +47,19 @@ TEST(HexToBytesTest, BadPairNamesThePairWithDollar) {
         {"0011zz00", "'$zz' is not a valid integer value"},
         {" 1", "'$ 1' is not a valid integer value"},
         {"-1", "'$-1' is not a valid integer value"},
-        {"12\n34", "'$\n3' is not a valid integer value"},
+        {"12\n34", "'$\\x0A3' is not a valid integer value"},
         {"$1", "'$$1' is not a valid integer value"},
+        // Pairs are of characters: a letter of several bytes is named whole, with its partner.
+        {"0\u20AC", "'$0\u20AC' is not a valid integer value"},
+        {"00\u20AC0", "'$\u20AC0' is not a valid integer value"},
+        {"\U0001F600\u00E9", "'$\U0001F600\u00E9' is not a valid integer value"},
+        // Bytes that are no UTF-8 character pair up one by one and are shown as escapes.
+        {"\xE2\x82", "'$\\xE2\\x82' is not a valid integer value"},
+        {"0\x80", "'$0\\x80' is not a valid integer value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ErrorOf([&] { HexToBytes(c.text); }), c.message);
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { HexToBytes(c.text); }), c.message);
     }
 }
 
@@ -102,12 +107,13 @@ TEST(ParseHexWordTest, AcceptsDigitsOnlyUpToEightSignificant) {
 
 TEST(ParseHexWordTest, RejectsAnythingElseNamingDollarAndText) {
     const std::string rejected[] = {
-        "",    " 1",  "1 ", "-1",  "+1",  "$1", "1FFFFFFFF", "100000000",
-        "0x1", "1\t", "g",  "1 2", "\n1", "1h", "12345678 ",
+        "",    " 1", "1 ", "-1",  "+1", "$1", "1FFFFFFFF", "100000000",
+        "0x1", "1,", "g",  "1 2", "#1", "1h", "12345678 ",
     };
+    // Texts with control characters, which the message shows as escapes: further down.
     for (const std::string& text : rejected) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ErrorOf([&] { ParseHexWord(text); }),
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseHexWord(text); }),
                   "'$" + text + "' is not a valid integer value");
     }
 }
@@ -117,6 +123,121 @@ TEST(FormatHexWordTest, WritesEightUppercaseDigits) {
     EXPECT_EQ(FormatHexWord(0xA), "0000000A");
     EXPECT_EQ(FormatHexWord(0x9E3779B9), "9E3779B9");
     EXPECT_EQ(ParseHexWord(FormatHexWord(0xFEDCBA98)), 0xFEDCBA98u);
+}
+
+// The boundaries of well-formed UTF-8 (no overlong form, surrogate or value past U+10FFFF),
+// each on both sides; anything else is a character of one byte.
+TEST(CharacterSizeTest, TakesWellFormedSequencesWholeAndAnyOtherByteAlone) {
+    struct Case {
+        std::string text;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"a", 1},
+        {"\x7F", 1},
+        {"\x80", 1},
+        {"\xFF", 1},
+        {"\xC2\x80", 2},
+        {"\xC1\xBF", 1},  // overlong U+007F
+        {"\xDF\xBFz", 2},
+        {"\xE0\xA0\x80", 3},
+        {"\xE0\x9F\xBF", 1},  // overlong U+07FF
+        {"\xED\x9F\xBF", 3},
+        {"\xED\xA0\x80", 1},  // surrogate U+D800
+        {"\xEF\xBF\xBF", 3},
+        {"\xF0\x90\x80\x80", 4},
+        {"\xF0\x8F\xBF\xBF", 1},  // overlong U+FFFF
+        {"\xF4\x8F\xBF\xBF", 4},
+        {"\xF4\x90\x80\x80", 1},  // U+110000
+        {"\xF5\x80\x80\x80", 1},
+        // Cut short or broken by a byte that does not continue it.
+        {"\xE2\x82", 1},
+        {"\xE2\x82z", 1},
+        {"\xF0\x9F\x98", 1},
+        {"\xC3z", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(CharacterSize(c.text), c.size);
+    }
+    EXPECT_EQ(CharacterCount(""), 0u);
+    EXPECT_EQ(CharacterCount("a\u00E9\u20AC\U0001F600"), 4u);
+    EXPECT_EQ(CharacterCount("\xE2\x82\xE2\x82\xAC"), 3u);
+}
+
+TEST(VisibleTextTest, ShowsControlsStrayBytesAndInvisibleMarksAsEscapes) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"\x01", "\\x01"},
+        {"a\0b"s, "a\\x00b"},
+        {"\t\n\r", "\\x09\\x0A\\x0D"},
+        {"\x1F ~\x7F", "\\x1F ~\\x7F"},
+        {"\xFF\x80", "\\xFF\\x80"},
+        {"\xE2\x82z", "\\xE2\\x82z"},
+        // C1 controls; U+00A0 next to them is a printable character.
+        {"\u0080\u0085\u009F\u00A0", "\\u0080\\u0085\\u009F\u00A0"},
+        // Marks that show nothing or turn the text around; their printable neighbours stay.
+        {"\u200A\u200B\u200F\u2010", "\u200A\\u200B\\u200F\u2010"},
+        {"\u2029\u202A\u202E\u202F", "\u2029\\u202A\\u202E\u202F"},
+        {"\u2060\u2064\u2065\u2066\u2069", "\\u2060\\u2064\u2065\\u2066\\u2069"},
+        {"\uFEFF\uFFFD", "\\uFEFF\uFFFD"},
+        {"na\u00EFve \u20AC \U0001F600", "na\u00EFve \u20AC \U0001F600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(VisibleText(c.text), c.shown);
+    }
+}
+
+// Every message that names typed text shows its controls instead of losing them: a NUL ended
+// the message, a line break split it, a tab or U+0001 vanished.
+TEST(ConversionMessageTest, TypedControlCharactersAreShownAsEscapes) {
+    enum class Field { KeyWord, Block, X, Y };
+    struct Case {
+        Field field;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Field::KeyWord, "1\t", "'$1\\x09' is not a valid integer value"},
+        {Field::KeyWord, "\0001"s, "'$\\x001' is not a valid integer value"},
+        {Field::KeyWord, "\n1", "'$\\x0A1' is not a valid integer value"},
+        {Field::Block, "\x01\x02", "'$\\x01\\x02' is not a valid integer value"},
+        {Field::X, "\t1", "'\\x091' is not a valid floating point value"},
+        {Field::X, "1\t", "'1\\x09' is not a valid floating point value"},
+        {Field::X, "1\n", "'1\\x0A' is not a valid floating point value"},
+        {Field::X, "1\0005"s, "'1\\x005' is not a valid floating point value"},
+        {Field::X, "1.5\0"s, "'1.5\\x00' is not a valid floating point value"},
+        {Field::X, "\u200F-1", "'\\u200F-1' is not a valid floating point value"},
+        {Field::Y, "\t1", "'\\x091' is not a valid integer value"},
+        {Field::Y, "\x7F", "'\\x7F' is not a valid integer value"},
+        {Field::Y, "1\0002"s, "'1\\x002' is not a valid integer value"},
+        {Field::Y, "$f\0"s, "'$f\\x00' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(ErrorOf<ConversionError>([&] {
+                      switch (c.field) {
+                          case Field::KeyWord:
+                              ParseHexWord(c.text);
+                              break;
+                          case Field::Block:
+                              HexToBytes(c.text);
+                              break;
+                          case Field::X:
+                              ParseExtended(c.text, ".");
+                              break;
+                          case Field::Y:
+                              ParseInt64(c.text);
+                              break;
+                      }
+                  }),
+                  c.message);
+    }
 }
 
 TEST(TrimTest, DropsBytesUpTo32AtBothEndsOnly) {

@@ -20,9 +20,3 @@ std::string ErrorOf(Run run) {
     }
     return "";
 }
-
-// The earlier name of ErrorOf, for the suites that still use it.
-template <typename Error, typename Run>
-std::string ThrownMessage(Run run) {
-    return ErrorOf<Error>(run);
-}

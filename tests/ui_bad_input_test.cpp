@@ -19,8 +19,10 @@
 #include <system_error>
 #include <vector>
 
+#include "block/block_text.h"
 #include "tests/ui_form_fixture.h"
-#include "text/block_text.h"
+#include "text/characters.h"
+#include "ui/dialogs.h"
 
 namespace {
 
@@ -36,8 +38,13 @@ const QString Ctl01 = QChar(0x01);
 const QString Del = QChar(0x7F);
 const QString RtlMark = QChar(0x200F);
 
+// Messages show the typed text's control characters as escapes (tested in text_test.cpp).
+QString Visible(const QString& shown) {
+    return QString::fromStdString(VisibleText(shown.toStdString()));
+}
+
 QString IntegerRefusal(const QString& shown) {
-    return "'" + shown + "' is not a valid integer value.";
+    return "'" + Visible(shown) + "' is not a valid integer value.";
 }
 
 QString HexWordRefusal(const QString& text) {
@@ -45,7 +52,7 @@ QString HexWordRefusal(const QString& text) {
 }
 
 QString FloatRefusal(const QString& shown) {
-    return "'" + shown + "' is not a valid floating point value.";
+    return "'" + Visible(shown) + "' is not a valid floating point value.";
 }
 
 // Megabytes of text as a person would paste it into a memo: many lines.
@@ -311,15 +318,21 @@ TEST_F(BadInputTest, FieldsGiveTheirDefinedResultForOddTexts) {
         Refused("DEL before", plain, Del + block, IntegerRefusal("$" + Del + "0")),
         Refused("tab inside", plain, "00000000\t00000000", IntegerRefusal("$\t0")),
         Refused("0x01 inside", plain, "0000" + Ctl01 + "000", IntegerRefusal("$" + Ctl01 + "0")),
-        // Pairs are of the text's UTF-8 bytes, so the message names a pair that may end or
-        // start inside a letter; the box shows such a cut byte as a replacement character.
-        Refused("letter", plain, Utf8("\xc3\xa9"), IntegerRefusal(Utf8("$\xc3\xa9"))),
-        Refused("letter after a digit", plain, Utf8("0\xc3\xa9"), IntegerRefusal(Utf8("$0\xc3"))),
-        Refused("emoji", plain, Utf8("\xf0\x9f\x98\x80"), IntegerRefusal(Utf8("$\xf0\x9f"))),
-        Refused("right-to-left mark", plain, RtlMark + block, IntegerRefusal(Utf8("$\xe2\x80"))),
+        // Pairs are of characters, so the message names a letter whole; a last unpaired one is
+        // dropped like a digit.
+        Gives("letter alone", plain, Utf8("\xc3\xa9"), ""),
+        Refused("letter after a digit", plain, Utf8("0\xc3\xa9"),
+                IntegerRefusal(Utf8("$0\xc3\xa9"))),
+        Refused("emoji", plain,
+                Utf8("\xf0\x9f\x98\x80"
+                     "0"),
+                IntegerRefusal(Utf8("$\xf0\x9f\x98\x80"
+                                    "0"))),
+        Refused("right-to-left mark", plain, RtlMark + block, IntegerRefusal("$" + RtlMark + "0")),
         Refused("megabytes of digits", cipher, Lines(4 * Megabyte, QString(63, u'F')), tooLong),
         Gives("megabytes of blanks", cipher, blanks, ""),
-        Refused("emoji", cipher, Utf8("\xf0\x9f\x98\x80"), IntegerRefusal(Utf8("$\xf0\x9f"))),
+        Refused("emoji", cipher, Utf8("0\xf0\x9f\x98\x80"),
+                IntegerRefusal(Utf8("$0\xf0\x9f\x98\x80"))),
 
         // A key word may have any number of leading zeros.
         Gives("zeros filling the field", form->edKey1, zeros,

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tests/ui_form_fixture.h"
+#include "text/characters.h"
 #include "text/test_vectors.h"
-#include "text/text_util.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ TEST_F(BlockPanelTest, ErrorsShowInTheBoxAndChangeNoOutput) {
         QString shown;
     };
     const Case cases[] = {
-        {"00000000\n00000000", "7f4a7c15", "'$\n0' is not a valid integer value."},
+        {"00000000\n00000000", "7f4a7c15", "'$\\x0A0' is not a valid integer value."},
         // The block is read before the key.
         {"00zz0000", "bad", "'$zz' is not a valid integer value."},
         {"0000000000000000", "7f4a7c15 ", "'$7f4a7c15 ' is not a valid integer value."},

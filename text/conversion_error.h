@@ -1,26 +1,22 @@
 #pragma once
-// The error every text conversion raises when its input does not convert. Message() is exactly
-// the message the window shows; what() is the same text up to its first NUL byte, which a
-// message naming typed text can contain.
+// The error every text conversion raises when its input does not convert; what() is exactly
+// the message the window shows.
 
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 class ConversionError : public std::runtime_error {
   public:
-    explicit ConversionError(const std::string& message);
+    using std::runtime_error::runtime_error;
 
-    const std::string& Message() const noexcept { return *message_; }
-
-  private:
-    // Shared so that copying the error, as throwing may, cannot throw.
-    std::shared_ptr<const std::string> message_;
+    // The same text as what().
+    std::string Message() const { return what(); }
 };
 
-// "'<shown>' is not a valid integer value".
+// "'<shown>' is not a valid integer value". Control characters and stray bytes of `shown`
+// appear as escapes (VisibleText), so a message never loses or hides what was typed.
 ConversionError InvalidIntegerError(std::string_view shown);
 
-// "'<shown>' is not a valid floating point value".
+// "'<shown>' is not a valid floating point value", `shown` made visible the same way.
 ConversionError InvalidFloatError(std::string_view shown);

@@ -1,24 +1,11 @@
 #include "text/hex.h"
 
+#include "text/characters.h"
 #include "text/conversion_error.h"
 
 namespace {
 
 constexpr char UpperDigits[] = "0123456789ABCDEF";
-
-// The value of one hexadecimal digit, or -1.
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 // The shared reading of "$" + text; false when the text is not 1 or more digits up to FFFFFFFF.
 bool ReadHexWord(std::string_view text, uint32_t& value) {
@@ -45,16 +32,37 @@ std::string WithDollar(std::string_view text) {
 
 }  // namespace
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
 std::string HexToBytes(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size() / 2);
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        const std::string_view pair = text.substr(i, 2);
-        uint32_t value = 0;
-        if (!ReadHexWord(pair, value)) {
+    // Pairs are cut on characters, so a pair holding a multi-byte character is named whole.
+    for (size_t i = 0; i < text.size();) {
+        const size_t first = CharacterSize(text.substr(i));
+        if (i + first == text.size()) {
+            break;  // a last unpaired character
+        }
+        const size_t second = CharacterSize(text.substr(i + first));
+        const std::string_view pair = text.substr(i, first + second);
+        const int high = first == 1 ? HexDigitValue(pair[0]) : -1;
+        const int low = second == 1 ? HexDigitValue(pair[1]) : -1;
+        if (high < 0 || low < 0) {
             throw InvalidIntegerError(WithDollar(pair));
         }
-        bytes.push_back(static_cast<char>(value));
+        bytes.push_back(static_cast<char>(high << 4 | low));
+        i += pair.size();
     }
     return bytes;
 }

@@ -6,8 +6,12 @@
 #include <string>
 #include <string_view>
 
-// Two digits per byte, in order; a last unpaired character is ignored. A pair that is not two
-// digits throws ConversionError naming "$" and the pair.
+// The value 0 to 15 of one digit, or -1 for any other character.
+int HexDigitValue(char c);
+
+// Two digits per byte, in order; a last unpaired character is ignored. A pair of characters
+// (not bytes: see CharacterSize) that is not two digits throws ConversionError naming "$" and
+// the pair.
 std::string HexToBytes(std::string_view text);
 
 // Two uppercase digits per byte, in order ("" for no bytes).

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "text/conversion_error.h"
+#include "text/hex.h"
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the float parse expects the x87 extended format");
@@ -168,17 +169,12 @@ int64_t ParseInt64(std::string_view text) {
     uint64_t magnitude = 0;
     size_t digits = 0;
     for (; i < n; ++i, ++digits) {
-        const char c = text[i];
-        uint64_t digit = 0;
-        if (IsDigit(c)) {
-            digit = static_cast<uint64_t>(c - '0');
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = static_cast<uint64_t>(c - 'A' + 10);
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = static_cast<uint64_t>(c - 'a' + 10);
-        } else {
+        // Decimal digits are the hexadecimal ones below ten.
+        const int value = HexDigitValue(text[i]);
+        if (value < 0 || static_cast<uint64_t>(value) >= base) {
             throw InvalidIntegerError(text);
         }
+        const auto digit = static_cast<uint64_t>(value);
         if (magnitude > (limit - digit) / base) {
             throw InvalidIntegerError(text);
         }

@@ -40,16 +40,16 @@
 #include <type_traits>
 #include <utility>
 
+#include "block/block_text.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
 #include "numeric/quotient_sine.h"
-#include "text/block_text.h"
+#include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
 #include "text/number_format.h"
 #include "text/number_parse.h"
 #include "text/test_vectors.h"
-#include "text/text_util.h"
 #include "ui/file_job_outcome.h"
 
 std::string ExpectedCiphertext;
