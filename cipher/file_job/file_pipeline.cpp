@@ -9,10 +9,11 @@
 // of state; it is taken a few times per MiB, against a fraction of a millisecond of work per
 // slot.
 //
-// A thread that waits spins a little before it sleeps, when every thread has a core: the next slot
-// is usually a fraction of a millisecond away, and waking a sleeping thread can cost about as much
-// (an idle core of a virtual machine is halted, and its host has to wake it). On a virtual machine
-// this took away the slow outliers of 1 GiB jobs, some two to three times the usual time.
+// A thread that waits spins a little before it sleeps, when every thread has a core: the next
+// slot is usually a fraction of a millisecond away, and waking a sleeping thread can cost about
+// as much (an idle core of a virtual machine is halted, and its host has to wake it). In 1 GiB
+// jobs run one after another on a virtual machine, this took away the odd job that took two to
+// three times the usual time.
 
 #include <sched.h>
 #include <unistd.h>
