@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -37,6 +38,14 @@ struct WipeWhenDone {
     }
 };
 
+// The most handed to one write. A write of 1 MiB or 512 KiB lets the page cache keep the
+// output in large blocks of memory, and those can cost far more to get than small ones: when
+// free memory is in small pieces (after a program wrote a file in small writes) or a virtual
+// machine's host took its large free blocks back. There, 1 GiB jobs took 0.6 to 1.0 s after
+// such a program, instead of 0.3 s; with pieces of 64 to 256 KiB, 0.35 to 0.4 s whatever came
+// before.
+constexpr size_t WritePieceBytes = size_t{256} << 10;
+
 }  // namespace
 
 ReadOutcome ReadFull(int fd, void* buffer, size_t size) {
@@ -62,7 +71,7 @@ bool WriteFull(int fd, const void* buffer, size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
-        const ssize_t put = write(fd, bytes + done, size - done);
+        const ssize_t put = write(fd, bytes + done, std::min(size - done, WritePieceBytes));
         if (put < 0) {
             if (errno == EINTR) {
                 continue;

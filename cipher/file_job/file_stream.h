@@ -57,7 +57,8 @@ struct ReadOutcome {
 };
 ReadOutcome ReadFull(int fd, void* buffer, size_t size);
 
-// Writes all `size` bytes (EINTR and short writes retried); false with errno set otherwise.
+// Writes all `size` bytes, at most 256 KiB per call (EINTR and short writes retried); false
+// with errno set otherwise.
 bool WriteFull(int fd, const void* buffer, size_t size);
 
 // Transforms `bytes` bytes of whole 16 KiB chunks and at most one short last chunk in place,
