@@ -61,9 +61,9 @@ void Relax() {
 #endif
 }
 
-// Waits with `lock` held until `ready()`, spinning for at most `spin` first; `ready` reads only
-// atomics; each change it waits for
-// is made under the lock and followed by a notify of `changed`.
+// Waits with `lock` held until `ready()`, spinning for at most `spin` first. `ready` reads only
+// atomics; each change it waits for is made under the lock and followed by a notify of
+// `changed`.
 template <typename Ready>
 void Await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Spin spin,
            Ready ready) {
