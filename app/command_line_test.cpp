@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/test_files.h"
 #include "cipher/xxtea.h"
 #include "tests/test_random.h"
 #include "text/test_vectors.h"
@@ -33,18 +34,6 @@ struct Invocation {
     bool terminal = false;
     std::function<bool()> interrupted = {};
 };
-
-std::string Contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file.good()) << path;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-    ASSERT_TRUE(file.good()) << path;
-}
 
 std::string UsageError(const std::string& message) {
     return "xxtea-workbench: " + message + "\nTry 'xxtea-workbench --help' for more information.\n";

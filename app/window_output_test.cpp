@@ -6,12 +6,12 @@
 #include <QRadioButton>
 #include <QString>
 #include <QTemporaryDir>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/test_files.h"
 #include "tests/test_random.h"
 #include "ui/dialogs.h"
 #include "ui/main_form.h"
@@ -30,18 +30,6 @@ class NoteDialogs : public Dialogs {
 
     std::vector<QString> shown;
 };
-
-std::string Contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file.good()) << path;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-    ASSERT_TRUE(file.good()) << path;
-}
 
 TEST(WindowAndCommandLine, WriteTheSameFile) {
     QTemporaryDir folder;
