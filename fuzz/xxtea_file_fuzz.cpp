@@ -3,12 +3,14 @@
 // words, one of 1 to 4 bytes left as it was), and decrypting that gives the input back
 // followed by its 0 to 3 padding bytes. Each job reports result 1 and the sizes it wrote, a
 // stale longer output is replaced, and the scratch folder holds exactly the input and the
-// outputs named after it.
+// outputs named after it. Every way of running a job (one thread, or a pipeline of any
+// number of workers, forced even on inputs this small) gives those same bytes.
 //
 // Input: 16 key bytes; a mode byte (bit 0: encrypt through XxteaFileJob, else XxteaFile;
 // bit 1 the same for decrypting; bit 2: a stale output longer than the new one is there
-// first); a byte whose value % 7 is the count of whole chunks; two bytes for the length of
-// the rest (% 16384); then the start of the file's bytes, the rest generated from the input.
+// first; bits 3-4: the way XxteaFileJob runs, see Ways); a byte whose value % 7 is the count of
+// whole chunks; two bytes for the length of the rest (% 16384); then the start of the file's bytes,
+// the rest generated from the input.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/file_job/file_stream.h"
 #include "cipher/xxtea.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference_xxtea.h"
@@ -31,6 +34,7 @@
 namespace {
 
 constexpr size_t MaxWholeChunks = 6;
+constexpr int32_t Ways[] = {FileJobAutoWorkers, FileJobOneThread, 1, 3};
 
 // One folder for the whole run, made on first use and removed at exit; every input leaves it
 // empty. A plain array, as a std::string could be destroyed before the removal runs.
@@ -99,9 +103,9 @@ FUZZ_UNINSTRUMENTED std::vector<uint8_t> ExpectedCipherText(const std::vector<ui
     return out;
 }
 
-// Runs one job through the entry the mode picks and checks what it reports.
-void RunJob(bool throughJob, const std::string& path, const XxteaKey& key, int32_t direction,
-            uint64_t inputBytes) {
+// Runs one job through the entry and the way the mode picks and checks what it reports.
+void RunJob(bool throughJob, int32_t workers, const std::string& path, const XxteaKey& key,
+            int32_t direction, uint64_t inputBytes) {
     if (!throughJob) {
         FUZZ_CHECK(XxteaFile(path.c_str(), key, direction) == FileDone);
         return;
@@ -113,7 +117,8 @@ void RunJob(bool throughJob, const std::string& path, const XxteaKey& key, int32
         lastDone = done;
         return true;
     };
-    FUZZ_CHECK(XxteaFileJob(path.c_str(), key, direction, progress, report) == FileDone);
+    FUZZ_CHECK(XxteaFileJobTuned(path.c_str(), key, direction, progress, report, {workers}) ==
+               FileDone);
     FUZZ_CHECK(report.Result == FileDone && report.Step == FileStep::None);
     FUZZ_CHECK(report.InputBytes == inputBytes);
     FUZZ_CHECK(report.OutputBytes == (inputBytes + 3) / 4 * 4);
@@ -127,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     const XxteaKey key = {in.U32(), in.U32(), in.U32(), in.U32()};
     const uint8_t mode = in.Byte();
+    const int32_t workers = Ways[(mode >> 3) % 4];
     const size_t whole = in.Byte() % (MaxWholeChunks + 1);
     const size_t length = whole * FileChunkSize + in.U16() % FileChunkSize;
 
@@ -148,12 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WriteFile(encrypted, std::vector<uint8_t>(length + 9, 0xEE));
     }
 
-    RunJob(mode & 1, input, key, DirectionEncrypt, length);
+    RunJob(mode & 1, workers, input, key, DirectionEncrypt, length);
     FUZZ_CHECK(Names() == std::set<std::string>({"f", "f.enc"}));
     const std::vector<uint8_t> cipherText = ReadFile(encrypted);
     FUZZ_CHECK(cipherText == ExpectedCipherText(plain, key));
 
-    RunJob(mode & 2, encrypted, key, DirectionDecrypt, cipherText.size());
+    RunJob(mode & 2, workers, encrypted, key, DirectionDecrypt, cipherText.size());
     FUZZ_CHECK(Names() == std::set<std::string>({"f", "f.enc", "f.enc.dec"}));
     std::vector<uint8_t> padded(plain);
     padded.resize(cipherText.size(), 0);
