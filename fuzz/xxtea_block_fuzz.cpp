@@ -13,6 +13,7 @@
 
 #include "cipher/xxtea.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/reference_xxtea.h"
 
 namespace {
 
@@ -22,23 +23,6 @@ constexpr uint32_t Guard = 0xA5C3E1F0;
 
 constexpr int32_t Decryptions[] = {DirectionDecrypt, 2, -1, std::numeric_limits<int32_t>::min(),
                                    std::numeric_limits<int32_t>::max()};
-
-// Straight from the published corrected Block TEA, kept apart from the engine on purpose.
-void ReferenceEncrypt(uint32_t* v, int32_t n, const XxteaKey& k) {
-    uint32_t rounds = 6 + 52 / static_cast<uint32_t>(n);
-    uint32_t sum = 0;
-    uint32_t z = v[n - 1];
-    while (rounds-- > 0) {
-        sum += XxteaDelta;
-        const uint32_t e = (sum >> 2) & 3;
-        for (int32_t p = 0; p < n; ++p) {
-            const uint32_t y = v[(p + 1) % n];
-            const uint32_t mx = (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^
-                                ((sum ^ y) + (k[(static_cast<uint32_t>(p) & 3) ^ e] ^ z));
-            z = v[p] += mx;
-        }
-    }
-}
 
 bool GuardsIntact(const std::vector<uint32_t>& buffer, int32_t n) {
     for (size_t i = 0; i < GuardWords; ++i) {
@@ -68,13 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XxteaBlock(block.data(), key, n, DirectionEncrypt);
     FUZZ_CHECK(CipherContext.Key == &key && CipherContext.Direction == DirectionEncrypt);
     FUZZ_CHECK(GuardsIntact(block, n));
-    if (n < 2) {
-        FUZZ_CHECK(block == original);
-    } else {
-        std::vector<uint32_t> expected = original;
-        ReferenceEncrypt(expected.data(), n, key);
-        FUZZ_CHECK(block == expected);
-    }
+    // A block under two words stays as it was, as the reference leaves it.
+    std::vector<uint32_t> expected = original;
+    ReferenceXxtea(expected.data(), static_cast<size_t>(n), key, true);
+    FUZZ_CHECK(block == expected);
 
     XxteaBlock(block.data(), key, n, decryption);
     FUZZ_CHECK(CipherContext.Key == &key && CipherContext.Direction == decryption);

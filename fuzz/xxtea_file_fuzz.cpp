@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     const XxteaKey key = {in.U32(), in.U32(), in.U32(), in.U32()};
     const uint8_t mode = in.Byte();
-    const int32_t workers = Ways[(mode >> 3) % 4];
+    const int32_t workers = Ways[(mode >> 3) % std::size(Ways)];
     const size_t whole = in.Byte() % (MaxWholeChunks + 1);
     const size_t length = whole * FileChunkSize + in.U16() % FileChunkSize;
 
