@@ -52,6 +52,8 @@ std::string FileJobFailureText(const FileJobReport& report, std::string_view inp
             return Failure("cannot save", outputName, report.Error);
         case FileStep::Cancelled:
             return "cancelled";
+        case FileStep::OutputExists:
+            return Quoted(outputName) + " already exists";
     }
     return {};
 }

@@ -4,6 +4,7 @@
 // module-level record, so the engine is not reentrant: one transform at a time.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,8 +74,9 @@ enum class FileStep {
     Read,           // reading the input failed part-way
     Write,          // writing the output failed (a full disk, for instance)
     InputChanged,   // the input's size or modification time changed while it was read
-    Commit,         // the finished output could not be closed or put in place
+    Commit,         // the finished output could not be closed, synced or put in place
     Cancelled,      // the observer asked to stop
+    OutputExists,   // a file of the output's name exists and the job may not replace it
 };
 
 struct FileJobReport {
@@ -96,6 +98,32 @@ using FileProgress = std::function<bool(uint64_t done, uint64_t total)>;
 // written then either).
 int32_t XxteaFileJob(const char* fileName, const XxteaKey& key, int32_t direction,
                      const FileProgress& progress, FileJobReport& report);
+
+// How a job names, replaces and keeps its output. The defaults are XxteaFile's own.
+struct FileJobOptions {
+    std::string_view OutputName = {};  // the output's path; empty: XxteaOutputName's
+    bool Replace = true;  // false: a file of the output's name, even one that appears while the
+                          // job runs, is never replaced: the job ends with OutputExists
+    bool Sync = true;     // false: the output is named without waiting for it to reach the disk
+    // May be set from a signal handler: the job then stops as if its observer said so, and a
+    // read or write that a signal interrupted is not tried again.
+    const std::atomic<bool>* Cancel = nullptr;
+};
+
+// XxteaFileJob with options, the name given with its length: a name holding a NUL is refused
+// (it would name another file than the one given).
+int32_t XxteaFileJob(std::string_view fileName, const XxteaKey& key, int32_t direction,
+                     const FileProgress& progress, const FileJobOptions& options,
+                     FileJobReport& report);
+
+// The job between two open descriptors, standard input and output for instance: `input` is
+// read to its end and the result written to `output` as it comes, in the file layout. There
+// is no file to commit, so OutputName, Replace and Sync do not apply; the progress total is the
+// input's size when it is a regular file, else 0. A failed job may have written part of the
+// output.
+int32_t XxteaStreamJob(int input, int output, const XxteaKey& key, int32_t direction,
+                       const FileProgress& progress, const FileJobOptions& options,
+                       FileJobReport& report);
 
 // The name XxteaFile writes for an input: fileName + ".enc" (encrypting) or ".dec".
 std::string XxteaOutputName(std::string_view fileName, int32_t direction);

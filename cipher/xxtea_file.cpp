@@ -7,8 +7,8 @@
 // write succeeded and the input did not change meanwhile. Until then whatever had the output
 // name is untouched; a file, link or FIFO of that name is then replaced as a whole, never
 // written through. The input is only ever read, and its name is never a rename target.
-// No fsync, as cp and dd: the rename guards against failures of the job, a crash of the
-// program and jobs at once, not against a crash of the system.
+// Unless the caller waives it, the output is synced before it is named and its folder after,
+// so a job that succeeded survives a crash of the system too.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,11 +77,12 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Why the existing output name, if any, cannot be replaced; 0 when it can. A folder cannot
-// be renamed over; a name that leads back to the input is refused, although the rename would
+// Why the existing output name, if any, cannot be replaced; FileStep::None when it can. A folder
+// cannot be renamed over; a name that leads back to the input is refused, although the rename would
 // replace only the name, because the user surely did not mean it. Names too long for the
 // file system fail here, before any work.
-FileStep CheckOutputName(int folder, const char* name, const struct stat& input, int& error) {
+FileStep CheckOutputName(int folder, const char* name, const struct stat& input, bool replace,
+                         int& error) {
     struct stat entry;
     if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         error = errno;
@@ -96,6 +97,10 @@ FileStep CheckOutputName(int folder, const char* name, const struct stat& input,
         target.st_ino == input.st_ino) {
         error = 0;
         return FileStep::OutputIsInput;
+    }
+    if (!replace) {
+        error = EEXIST;
+        return FileStep::OutputExists;
     }
     return FileStep::None;
 }
@@ -167,12 +172,65 @@ int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction) 
 
 int32_t XxteaFileJob(const char* fileName, const XxteaKey& key, int32_t direction,
                      const FileProgress& progress, FileJobReport& report) {
-    return XxteaFileJobTuned(fileName, key, direction, progress, report, {});
+    return XxteaFileJobTuned(fileName == nullptr ? "" : fileName, key, direction, progress, report,
+                             {});
 }
 
-int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t direction,
+int32_t XxteaFileJob(std::string_view fileName, const XxteaKey& key, int32_t direction,
+                     const FileProgress& progress, const FileJobOptions& options,
+                     FileJobReport& report) {
+    return XxteaFileJobTuned(fileName, key, direction, progress, report, {}, options);
+}
+
+namespace {
+
+// The observer the streams see: a cancel set from a signal handler stops them as it would.
+FileProgress WithCancel(const FileProgress& progress, const std::atomic<bool>* cancel) {
+    if (cancel == nullptr) {
+        return progress;
+    }
+    return [&progress, cancel](uint64_t done, uint64_t total) {
+        return !cancel->load() && (!progress || progress(done, total));
+    };
+}
+
+// Runs the stream the chosen way and says how it ended; a read or write that a cancel cut
+// short is the cancel, not a failure of the file.
+StreamOutcome RunStream(const FileStream& stream, int32_t workers) {
+    StreamOutcome outcome;
+    if (workers <= 0 || !StreamPipeline(stream, workers, outcome)) {
+        outcome = StreamOneThread(stream);
+    }
+    if ((outcome.Step == FileStep::Read || outcome.Step == FileStep::Write) &&
+        stream.Cancel != nullptr && stream.Cancel->load()) {
+        outcome.Step = FileStep::Cancelled;
+        outcome.Error = 0;
+    }
+    return outcome;
+}
+
+void SetOutcome(FileJobReport& report, const StreamOutcome& outcome) {
+    report.OutputBytes = outcome.BytesWritten;
+    const uint64_t last = outcome.BytesRead % FileChunkSize;
+    report.UntransformedBytes = last >= 1 && last <= 4 ? last : 0;
+}
+
+// The folder is opened for reading when it can be, so that it can be synced after the rename;
+// a folder one may write to but not list is only located.
+int OpenFolder(const std::string& path, bool& syncable) {
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    syncable = fd >= 0;
+    if (fd < 0 && errno == EACCES) {
+        fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    return fd;
+}
+
+}  // namespace
+
+int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_t direction,
                           const FileProgress& progress, FileJobReport& report,
-                          const FileJobTuning& tuning) {
+                          const FileJobTuning& tuning, const FileJobOptions& options) {
     report = {};
     const auto fail = [&report](int32_t result, FileStep step, int error) {
         report.Result = result;
@@ -181,12 +239,14 @@ int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t dir
         return result;
     };
     CipherContext.Direction = direction;
-    if (fileName == nullptr || *fileName == '\0') {
+    // A path cannot hold a NUL: cut there it would name another file than the one given.
+    if (fileName.empty() || fileName.find('\0') != std::string_view::npos) {
         return fail(FileOpenFailed, FileStep::OpenInput, ENOENT);
     }
+    const std::string inputPath(fileName);
     int error = 0;
     struct stat inputInfo;
-    const Descriptor input(OpenInput(fileName, inputInfo, error));
+    const Descriptor input(OpenInput(inputPath.c_str(), inputInfo, error));
     if (input.Get() < 0) {
         return fail(FileOpenFailed, FileStep::OpenInput, error);
     }
@@ -194,19 +254,24 @@ int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t dir
     CipherContext.Key = &key;
 
     // The whole output name must fit a path buffer, as every other program needs it to.
-    const std::string outputPath = XxteaOutputName(fileName, direction);
+    const std::string outputPath = options.OutputName.empty() ? XxteaOutputName(fileName, direction)
+                                                              : std::string(options.OutputName);
+    if (outputPath.find('\0') != std::string::npos) {
+        return fail(FileOpenFailed, FileStep::CreateOutput, ENOENT);
+    }
     if (outputPath.size() >= PATH_MAX) {
         return fail(FileOpenFailed, FileStep::CreateOutput, ENAMETOOLONG);
     }
     // The folder is opened once, so the temporary file, the checks and the rename all see the
     // same folder, and short names inside it are all they need.
     const std::string outputName = outputPath.substr(outputPath.rfind('/') + 1);
-    const Descriptor folder(open(FolderOf(outputPath).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    bool folderSyncable = false;
+    const Descriptor folder(OpenFolder(FolderOf(outputPath), folderSyncable));
     if (folder.Get() < 0) {
         return fail(FileOpenFailed, FileStep::CreateOutput, errno);
     }
     if (const FileStep refused =
-            CheckOutputName(folder.Get(), outputName.c_str(), inputInfo, error);
+            CheckOutputName(folder.Get(), outputName.c_str(), inputInfo, options.Replace, error);
         refused != FileStep::None) {
         return fail(FileOpenFailed, refused, error);
     }
@@ -225,14 +290,14 @@ int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t dir
         return discard(FileOpenFailed, FileStep::CreateOutput, error);
     }
 
-    const FileStream stream{input.Get(), output.Get(), key, direction, progress, report.InputBytes};
+    const FileProgress observer = WithCancel(progress, options.Cancel);
+    const FileStream stream{input.Get(), output.Get(),      key,           direction,
+                            observer,    report.InputBytes, options.Cancel};
     const int32_t workers =
         tuning.Workers == FileJobAutoWorkers ? FileJobWorkers(report.InputBytes) : tuning.Workers;
     StreamOutcome outcome;
     try {
-        if (workers <= 0 || !StreamPipeline(stream, workers, outcome)) {
-            outcome = StreamOneThread(stream);
-        }
+        outcome = RunStream(stream, workers);
     } catch (...) {
         discard(FileIoFailed, FileStep::Cancelled, 0);  // the observer threw
         throw;
@@ -246,14 +311,61 @@ int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t dir
     if (InputChanged(input.Get(), inputInfo, outcome.BytesRead)) {
         return discard(FileIoFailed, FileStep::InputChanged, 0);
     }
+    // The bytes reach the disk before the name does, so after a crash the output name holds
+    // either the old file or the whole new one.
+    if (options.Sync && fdatasync(output.Get()) != 0 && errno != EINVAL) {
+        return discard(FileIoFailed, FileStep::Commit, errno);
+    }
     if (!output.Close()) {
         return discard(FileIoFailed, FileStep::Commit, errno);
     }
-    if (renameat(folder.Get(), temporaryName.c_str(), folder.Get(), outputName.c_str()) != 0) {
-        return discard(FileIoFailed, FileStep::Commit, errno);
+    if (options.Replace) {
+        if (renameat(folder.Get(), temporaryName.c_str(), folder.Get(), outputName.c_str()) != 0) {
+            return discard(FileIoFailed, FileStep::Commit, errno);
+        }
+    } else {
+        // A link fails where a rename would replace: a file that took the name meanwhile stays.
+        if (linkat(folder.Get(), temporaryName.c_str(), folder.Get(), outputName.c_str(), 0) != 0) {
+            const int linkError = errno;
+            return linkError == EEXIST ? discard(FileOpenFailed, FileStep::OutputExists, EEXIST)
+                                       : discard(FileIoFailed, FileStep::Commit, linkError);
+        }
+        unlinkat(folder.Get(), temporaryName.c_str(), 0);
     }
-    report.OutputBytes = outcome.BytesWritten;
-    const uint64_t last = outcome.BytesRead % FileChunkSize;
-    report.UntransformedBytes = last >= 1 && last <= 4 ? last : 0;
+    // The new name itself is on disk once its folder is; file systems that cannot sync a folder
+    // say EINVAL.
+    if (options.Sync && folderSyncable && fsync(folder.Get()) != 0 && errno != EINVAL) {
+        return fail(FileIoFailed, FileStep::Commit, errno);
+    }
+    SetOutcome(report, outcome);
     return fail(FileDone, FileStep::None, 0);
+}
+
+int32_t XxteaStreamJob(int input, int output, const XxteaKey& key, int32_t direction,
+                       const FileProgress& progress, const FileJobOptions& options,
+                       FileJobReport& report) {
+    report = {};
+    CipherContext.Direction = direction;
+    CipherContext.Key = &key;
+    struct stat inputInfo;
+    struct stat outputInfo;
+    const bool inputIsFile = fstat(input, &inputInfo) == 0 && S_ISREG(inputInfo.st_mode);
+    const bool outputIsFile = fstat(output, &outputInfo) == 0 && S_ISREG(outputInfo.st_mode);
+    const uint64_t total = inputIsFile ? static_cast<uint64_t>(inputInfo.st_size) : 0;
+    const FileProgress observer = WithCancel(progress, options.Cancel);
+    const FileStream stream{input, output, key, direction, observer, total, options.Cancel};
+    // A pipe or terminal may block for ever; on one thread, the thread a signal interrupts is
+    // the one that waits.
+    const int32_t workers = inputIsFile && outputIsFile ? FileJobWorkers(total) : 0;
+    const StreamOutcome outcome = RunStream(stream, workers);
+    report.InputBytes = outcome.BytesRead;
+    report.Step = outcome.Step;
+    report.Error = outcome.Error;
+    if (outcome.Step == FileStep::None) {
+        SetOutcome(report, outcome);
+        report.Result = FileDone;
+    } else {
+        report.Result = outcome.Step == FileStep::Cancelled ? FileCancelled : FileIoFailed;
+    }
+    return report.Result;
 }

@@ -149,7 +149,7 @@ class Pipeline {
                     return;
                 }
             }
-            if (!WriteFull(stream_.Output, slot.Words, slot.Bytes)) {
+            if (!WriteFull(stream_.Output, slot.Words, slot.Bytes, stream_.Cancel)) {
                 Stop(FileStep::Write, errno);
                 return;
             }
@@ -176,7 +176,7 @@ class Pipeline {
                     return;
                 }
             }
-            const ReadOutcome got = ReadFull(stream_.Input, slot.Words, SlotBytes);
+            const ReadOutcome got = ReadFull(stream_.Input, slot.Words, SlotBytes, stream_.Cancel);
             read_ += got.bytes;
             if (got.failed) {
                 Stop(FileStep::Read, errno);

@@ -48,13 +48,22 @@ constexpr size_t WritePieceBytes = size_t{256} << 10;
 
 }  // namespace
 
-ReadOutcome ReadFull(int fd, void* buffer, size_t size) {
+namespace {
+
+// An interrupted call is retried unless the signal asked the job to stop.
+bool Retry(const std::atomic<bool>* cancel) {
+    return errno == EINTR && (cancel == nullptr || !cancel->load());
+}
+
+}  // namespace
+
+ReadOutcome ReadFull(int fd, void* buffer, size_t size, const std::atomic<bool>* cancel) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
         const ssize_t got = read(fd, bytes + done, size - done);
         if (got < 0) {
-            if (errno == EINTR) {
+            if (Retry(cancel)) {
                 continue;
             }
             return {done, true};
@@ -67,13 +76,13 @@ ReadOutcome ReadFull(int fd, void* buffer, size_t size) {
     return {done, false};
 }
 
-bool WriteFull(int fd, const void* buffer, size_t size) {
+bool WriteFull(int fd, const void* buffer, size_t size, const std::atomic<bool>* cancel) {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
         const ssize_t put = write(fd, bytes + done, std::min(size - done, WritePieceBytes));
         if (put < 0) {
-            if (errno == EINTR) {
+            if (Retry(cancel)) {
                 continue;
             }
             return false;
@@ -113,7 +122,8 @@ StreamOutcome StreamOneThread(const FileStream& stream) {
             outcome.Step = FileStep::Cancelled;
             break;
         }
-        const ReadOutcome got = ReadFull(stream.Input, ChunkBuffer, sizeof(ChunkBuffer));
+        const ReadOutcome got =
+            ReadFull(stream.Input, ChunkBuffer, sizeof(ChunkBuffer), stream.Cancel);
         outcome.BytesRead += got.bytes;
         if (got.failed) {
             outcome.Step = FileStep::Read;
@@ -125,7 +135,7 @@ StreamOutcome StreamOneThread(const FileStream& stream) {
         }
         const size_t out =
             TransformPiece(ChunkBuffer, got.bytes, stream.Key, stream.Direction, LaneScratch);
-        if (!WriteFull(stream.Output, ChunkBuffer, out)) {
+        if (!WriteFull(stream.Output, ChunkBuffer, out, stream.Cancel)) {
             outcome.Step = FileStep::Write;
             outcome.Error = errno;
             break;

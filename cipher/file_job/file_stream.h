@@ -4,8 +4,10 @@
 // transforms and writes, on one thread or as a pipeline of threads, with the same bytes out.
 // Not part of the engine's menu: tests and benchmarks include it to choose a way.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "cipher/xxtea.h"
 #include "cipher/xxtea_chunks.h"
@@ -23,9 +25,9 @@ inline constexpr size_t PipelineSlotBytes = size_t{2} * ChunkGroupSize * FileChu
 inline constexpr size_t PipelineRingSlots = 8;
 
 // XxteaFileJob run the given way. The output and the report are the same for every way.
-int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t direction,
+int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_t direction,
                           const FileProgress& progress, FileJobReport& report,
-                          const FileJobTuning& tuning);
+                          const FileJobTuning& tuning, const FileJobOptions& options = {});
 
 // The workers XxteaFileJob gives an input of `bytes`, by the cores this process may run on;
 // 0: the one-thread way.
@@ -40,6 +42,7 @@ struct FileStream {
     int32_t Direction;
     const FileProgress& Progress;  // may be empty; called on the thread that runs the stream
     uint64_t Total;                // the input's size, for the observer
+    const std::atomic<bool>* Cancel = nullptr;  // when set: interrupted calls are not retried
 };
 
 struct StreamOutcome {
@@ -49,17 +52,18 @@ struct StreamOutcome {
     uint64_t BytesWritten = 0;
 };
 
-// Reads until `size` bytes arrived or the file ended (EINTR and short reads retried);
-// `failed` with errno set when a read failed, `bytes` then still counts what arrived.
+// Reads until `size` bytes arrived or the file ended (short reads retried, and EINTR unless
+// `cancel` is set); `failed` with errno set when a read failed, `bytes` then still counts what
+// arrived.
 struct ReadOutcome {
     size_t bytes;
     bool failed;
 };
-ReadOutcome ReadFull(int fd, void* buffer, size_t size);
+ReadOutcome ReadFull(int fd, void* buffer, size_t size, const std::atomic<bool>* cancel = nullptr);
 
-// Writes all `size` bytes, at most 256 KiB per call (EINTR and short writes retried); false
-// with errno set otherwise.
-bool WriteFull(int fd, const void* buffer, size_t size);
+// Writes all `size` bytes, at most 256 KiB per call (short writes retried, and EINTR unless
+// `cancel` is set); false with errno set otherwise.
+bool WriteFull(int fd, const void* buffer, size_t size, const std::atomic<bool>* cancel = nullptr);
 
 // Transforms `bytes` bytes of whole 16 KiB chunks and at most one short last chunk in place,
 // that chunk first completed with zero bytes to whole words; returns the bytes to write.
