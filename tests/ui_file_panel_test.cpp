@@ -288,9 +288,15 @@ class SlowJobTest : public FilePanelTest {
         Write(input, QByteArray(InputMiB << 20, 'p'));
         Write(input + ".enc", "an earlier output");
         form->edFilename->setText(input);
-        form->FileJobProgressHook = [this](uint64_t, uint64_t) {
-            ++reports;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        form->FileJobs->Job = [this](std::string_view name, const XxteaKey& key, int32_t direction,
+                                     const FileProgress& progress, const FileJobOptions& options,
+                                     FileJobReport& report) {
+            const auto slowed = [this, &progress](uint64_t done, uint64_t total) {
+                ++reports;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return progress(done, total);
+            };
+            return CoreFileJob(name, key, direction, slowed, options, report);
         };
     }
 
@@ -356,7 +362,7 @@ TEST_F(SlowJobTest, ProgressShowsNamesAndMiBAndCancelLeavesNothingBehind) {
     EXPECT_TRUE(form->btEncBlock->isEnabled());
 
     // The window goes on working, and a job too short for the dialog shows none.
-    form->FileJobProgressHook = nullptr;
+    form->FileJobs->Job = CoreFileJob;
     Write(input, "short");
     Click(form->btEncDec);
     ExpectSuccess();

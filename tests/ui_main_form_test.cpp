@@ -14,6 +14,7 @@
 
 #include "tests/ui_form_fixture.h"
 #include "text/test_vectors.h"
+#include "ui/screen_fit.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(MainFormTest, EveryControlStartsWhereAndAsTheLayoutSays) {
         QString text;
     };
     const Case cases[] = {
-        {"GroupBox2", "Form1", {383, 23, 354, 198}, "XXTea Encrypt/Decrypt File"},
+        {"GroupBox2", "Client", {383, 23, 354, 198}, "XXTea Encrypt/Decrypt File"},
         {"Label14", "GroupBox2", {16, 18, 0, 0}, "Select File to Encrypt/Decrypt:"},
         {"edFilename", "GroupBox2", {16, 37, 305, 21}, ""},
         {"edSelectFile", "GroupBox2", {216, 64, 112, 25}, "Select File"},
@@ -70,7 +71,7 @@ TEST_F(MainFormTest, EveryControlStartsWhereAndAsTheLayoutSays) {
         {"edKKey4", "GroupBox2", {197, 128, 121, 21}, "6023815"},
         {"btEncDec", "GroupBox2", {184, 155, 136, 25}, "Encrypt"},
 
-        {"GroupBox3", "Form1", {29, 238, 716, 232}, "XXTea Block Enc and Test Vectors"},
+        {"GroupBox3", "Client", {29, 238, 716, 232}, "XXTea Block Enc and Test Vectors"},
         {"Label7", "GroupBox3", {19, 26, 0, 0}, "XXTEA Test Vectors - Select test:"},
         {"cbVectors", "GroupBox3", {19, 45, 321, 21}, ""},
         {"chkVectors", "GroupBox3", {362, 49, 97, 17}, "Vector Test"},
@@ -94,7 +95,7 @@ TEST_F(MainFormTest, EveryControlStartsWhereAndAsTheLayoutSays) {
         {"Label6", "GroupBox3", {423, 141, 0, 0}, "Ciphertext"},
         {"memoCiphertext", "GroupBox3", {423, 160, 268, 57}, ""},
 
-        {"GroupBox1", "Form1", {32, 24, 329, 193}, "Math - Calculate sin(x^2 / y)"},
+        {"GroupBox1", "Client", {32, 24, 329, 193}, "Math - Calculate sin(x^2 / y)"},
         {"Label10", "GroupBox1", {13, 24, 0, 0}, "Assume Radians not Degrees"},
         {"Label11", "GroupBox1", {13, 45, 0, 0}, "Floating Point number (x):"},
         {"edDouble", "GroupBox1", {13, 64, 121, 21}, "743312921.2573"},
