@@ -40,8 +40,9 @@ class FileJobRunnerTest : public ::testing::Test {
         };
     }
 
-    // Reports `steps` times, 40 ms apart, from 0 to past the total; stops as soon as the
-    // runner says so through either way it has.
+    // Reports `steps` times, 40 ms apart, from 0 to past the total (as for a file that grew),
+    // then waits up to 5 s for `release`; stops as soon as the runner says so through either
+    // way it has.
     int32_t Slow(std::string_view name, const XxteaKey& key, int32_t direction,
                  const FileProgress& progress, const FileJobOptions& options,
                  FileJobReport& report) {
@@ -58,6 +59,9 @@ class FileJobRunnerTest : public ::testing::Test {
                 return FileCancelled;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        for (int i = 0; i < 500 && !release; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         report.Result = FileDone;
         report.InputBytes = Total;
@@ -86,6 +90,7 @@ class FileJobRunnerTest : public ::testing::Test {
     int steps = 25;
     std::atomic<int> reports{0};
     std::atomic<bool> stoppedByCancel{false};
+    std::atomic<bool> release{true};
     std::string seenName;
     XxteaKey seenKey{};
     int32_t seenDirection = 0;
@@ -94,11 +99,14 @@ class FileJobRunnerTest : public ::testing::Test {
 TEST_F(FileJobRunnerTest, ShowsProgressFrom0To100WhileTheJobRunsAndGivesItsReportBack) {
     std::vector<int> values;
     bool lockedWhileRunning = true;
+    // The job ends once the dialog showed it complete.
+    release = false;
     const std::optional<FileJobReport> report = RunPolling([&] {
         lockedWhileRunning = lockedWhileRunning && runner.Running() && !panel->isEnabled() &&
                              !otherPanel->isEnabled() && window.cursor().shape() == Qt::BusyCursor;
         if (QProgressDialog* progress = Progress()) {
             values.push_back(progress->findChild<QProgressBar*>()->value());
+            release = release || values.back() == 100;
             EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
             EXPECT_EQ(progress->windowTitle(), "runner");
             EXPECT_TRUE(progress->labelText().startsWith(
@@ -124,7 +132,8 @@ TEST_F(FileJobRunnerTest, ShowsProgressFrom0To100WhileTheJobRunsAndGivesItsRepor
             EXPECT_GE(values[i], values[i - 1]);
         }
     }
-    EXPECT_GT(values.back(), values.front());
+    EXPECT_LT(values.front(), 100);
+    EXPECT_EQ(values.back(), 100);
     // Afterwards everything is as before.
     EXPECT_FALSE(runner.Running());
     EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);

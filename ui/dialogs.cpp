@@ -18,7 +18,7 @@ namespace {
 
 // A box's text column holds this many characters of average width: a path of 80 and the words
 // around it ("Written to '...', 12 bytes.").
-constexpr int BoxLineCharacters = 96;
+constexpr int BoxLineCharacters = 100;
 // What the box needs beside its text column (the icon and the margins), kept free on a narrow
 // screen.
 constexpr int BoxBesideText = 160;
