@@ -21,6 +21,7 @@
 #include "app/qt_translations.h"
 #include "app/workbench_icon.h"
 #include "ui/dialogs.h"
+#include "ui/end_on_signals.h"
 #include "ui/main_form.h"
 
 namespace {
@@ -81,7 +82,10 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(WorkbenchIcon());
     QGuiApplication::setDesktopFileName("xxtea-workbench");
     QtDialogs dialogs;
+    const EndOnSignals endOnSignals;
     TForm1 form(dialogs);
     form.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    endOnSignals.EndBySignal();
+    return status;
 }

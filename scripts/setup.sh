@@ -15,6 +15,8 @@ PACKAGES=(
     desktop-file-utils dpkg-dev fakeroot libxml2-utils
     appstream librsvg2-bin lintian man-db file qt6-translations-l10n
     clang libclang-rt-14-dev
+    # The window's tests on real X screens of their own sizes.
+    xvfb
 )
 
 install_missing() {

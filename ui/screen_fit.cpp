@@ -1,7 +1,7 @@
 #include "ui/screen_fit.h"
 
+#include <QApplication>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -23,9 +23,22 @@ QSize ClientSizeOnScreen(const QSize& layout, const QSize& frameMargins, const Q
 void FitWindowToScreen(QWidget* window, QWidget* layout, const QRect& frame) {
     auto* scrolling = new QScrollArea(window);
     scrolling->setFrameShape(QFrame::NoFrame);
-    // Tab goes from control to control, and the area scrolls to show each one it reaches.
+    // Tab goes from control to control, never to the area itself.
     scrolling->setFocusPolicy(Qt::NoFocus);
     scrolling->setWidget(layout);
+    // The control that gets the focus, by Tab or otherwise, scrolls into view whole (Qt's own
+    // scrolling shows only a field's text cursor).
+    QObject::connect(
+        qApp, &QApplication::focusChanged, scrolling, [scrolling](QWidget*, QWidget* now) {
+            if (now == nullptr || !scrolling->widget()->isAncestorOf(now)) {
+                return;
+            }
+            // Room for a label above or beside the control as well.
+            constexpr int Margin = 24;
+            const QRect shown(now->mapTo(scrolling->widget(), QPoint(0, 0)), now->size());
+            scrolling->ensureVisible(shown.center().x(), shown.center().y(),
+                                     shown.width() / 2 + Margin, shown.height() / 2 + Margin);
+        });
     auto* fill = new QVBoxLayout(window);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scrolling);
