@@ -33,6 +33,8 @@ if [ ! -s "$work/display" ]; then
     exit 1
 fi
 
+# The screen comes with no session bus: D-Bus is told so, rather than starting one for it.
 status=0
-DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb "$@" || status=$?
+DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: \
+    "$@" || status=$?
 exit "$status"
