@@ -459,8 +459,9 @@ bool InputChanged(int input, const struct stat& start, uint64_t bytesRead) {
            bytesRead != static_cast<uint64_t>(start.st_size);
 }
 
-// The transforms leave working copies of the key in the stack below their callers (vector
-// registers spilled there); the job clears that much stack once its stream is done.
+// The transforms may leave copies of key words in the stack below their callers (registers
+// spilled there; every frame of an unoptimised build): the job clears that much stack once its
+// stream is done.
 [[gnu::noinline]] void WipeStackBelow() {
     unsigned char area[16384];
     SecureWipe(area, sizeof(area));

@@ -417,7 +417,9 @@ TEST_F(OutsideFaultTest, AKilledJobLeavesNothingBehind) {
     }
     TestRandom random;
     const Bytes input = RandomBytes(16 * Mib + 5, random.rng);
-    for (const auto& [placeName, place] : places) {
+    for (const auto& where : places) {
+        const std::string& placeName = where.first;
+        const fs::path& place = where.second;
         WriteFile(place / "in", input);
         WriteFile(place / "in.enc", Bytes(3, 0xEE));
         for (const JobWay& way : JobWays) {
@@ -466,9 +468,11 @@ TEST_F(OutsideFaultTest, AKilledJobLeavesNothingBehind) {
 
 // --- The key ------------------------------------------------------------------------------
 
+#if !defined(__SANITIZE_ADDRESS__)  // AddressSanitizer keeps frames on a stack of its own
+
 // Whether any of the key's words is in the stack below the caller, where the job's frames
-// were: a vector register spilled there holds a key word four to sixteen times over. The
-// words come inverted, so the search itself leaves none there.
+// were (a spilled register, an unoptimised frame). The words come inverted, so the search
+// itself leaves none there.
 [[gnu::noinline]] bool KeyWordsBelow(const XxteaKey& inverted) {
     volatile unsigned char here = 0;
     const auto top = reinterpret_cast<uintptr_t>(&here) & ~uintptr_t{3};
@@ -495,6 +499,8 @@ XxteaKey Inverted(const XxteaKey& key) {
     run();
     gap[sizeof(gap) - 1] = gap[0];
 }
+
+#endif
 
 // Once a job is done, no copy of the key is left in the stack of the thread that ran it: the
 // file job on one thread (its SIMD kernels and its last short chunk), the job between
