@@ -77,7 +77,8 @@ enum class FileStep {
     OutputIsInput,        // the output name leads back to the input (a link, for instance)
     Read,                 // reading the input failed part-way
     Write,                // writing the output failed (a full disk, for instance)
-    InputChanged,         // the input's size, times or file changed while it was read
+    InputChanged,         // the input's size, modification or change time moved while it was
+                          // read (a rewrite, a chmod, a new link): trying again may succeed
     Commit,               // the finished output could not be closed, synced or put in place
     Cancelled,            // the observer asked to stop
     OutputExists,         // a file of the output's name exists and the job may not replace it

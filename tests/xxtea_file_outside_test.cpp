@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,64 @@ const Identity Probes[] = {
 struct JobOutcome {
     FileJobReport report;
     int observerCalls;  // 0: refused before any work
+};
+
+// Everything below a folder, by path, as TempFolderTest::Take sees its own.
+Snapshot SnapshotOf(const fs::path& folder) {
+    Snapshot snapshot;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        snapshot[entry.path().lexically_relative(folder).string()] = Describe(entry.path());
+    }
+    return snapshot;
+}
+
+// A folder on each file system a test should try: the test folder's own, tmpfs (at /dev/shm)
+// and the build's own disk (where ctest runs), each once. The extra folders are open to
+// other users and removed however the test ends.
+class Places {
+  public:
+    struct Place {
+        std::string name;
+        fs::path folder;
+    };
+
+    explicit Places(const fs::path& testFolder) {
+        list_.push_back({"the test folder", testFolder});
+        Add("tmpfs", "/dev/shm", TMPFS_MAGIC);
+        Add("the build's disk", fs::current_path(), 0);
+    }
+    ~Places() {
+        std::error_code ignored;
+        for (size_t i = 1; i < list_.size(); ++i) {
+            fs::remove_all(list_[i].folder, ignored);
+        }
+    }
+    Places(const Places&) = delete;
+    Places& operator=(const Places&) = delete;
+    const std::vector<Place>& List() const { return list_; }
+
+  private:
+    // A file system already in the list, or not of the kind wanted, is left out.
+    void Add(const char* name, const fs::path& parent, decltype(statfs::f_type) kind) {
+        struct statfs system;
+        struct stat info;
+        if (statfs(parent.c_str(), &system) != 0 || (kind != 0 && system.f_type != kind) ||
+            stat(parent.c_str(), &info) != 0) {
+            return;
+        }
+        for (const Place& place : list_) {
+            struct stat known;
+            if (stat(place.folder.c_str(), &known) == 0 && known.st_dev == info.st_dev) {
+                return;
+            }
+        }
+        std::string pattern = (parent / "xxtea_file_XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr && chmod(pattern.c_str(), 0755) == 0) {
+            list_.push_back({name, pattern});
+        }
+    }
+
+    std::vector<Place> list_;
 };
 
 class OutsideFaultTest : public TempFolderTest {
@@ -191,46 +250,63 @@ TEST_F(OutsideFaultTest, TheOutputHasNoReaderTheInputDidNotHave) {
          {UserGroup, 0640, std::nullopt},
          {UserGroup, 0640, std::nullopt}},
     };
-    const fs::path folder = Path("shared");
-    ASSERT_EQ(mkdir(folder.c_str(), 0775), 0);
-    ASSERT_EQ(chown(folder.c_str(), JobUser.uid, FolderGroup), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 02775), 0);  // setgid: new files get the folder's group
-    const fs::path input = folder / "s.enc";
-    const fs::path output = folder / "s.enc.dec";
-    for (const Case& c : cases) {
-        for (const auto& [identityName, identity] : JobIdentities()) {
-            SCOPED_TRACE(std::string(c.name) + ", " + identityName);
-            fs::remove(output);
-            fs::remove(input);  // with its ACL
-            removexattr(folder.c_str(), "system.posix_acl_default");
-            MakeFile("shared/s.enc", Bytes(3 * Chunk + 8, 0x5A));
-            ASSERT_EQ(chown(input.c_str(), JobUser.uid, c.inputGroup), 0);
-            ASSERT_EQ(chmod(input.c_str(), c.inputBits), 0);
-            if (!c.inputAcl.empty()) {
-                if (const int error = SetAcl(input, c.inputAcl); error != 0) {
-                    GTEST_SKIP() << "the test folder's file system keeps no ACL: "
-                                 << std::strerror(error);
+    const Places places(dir_);
+    int aclRows = 0;
+    std::set<std::string> withoutAcls;
+    for (const Places::Place& place : places.List()) {
+        RecordProperty("tried on " + place.name, place.folder.string());
+        const fs::path folder = place.folder / "shared";
+        ASSERT_EQ(mkdir(folder.c_str(), 0775), 0);
+        ASSERT_EQ(chown(folder.c_str(), JobUser.uid, FolderGroup), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 02775), 0);  // setgid: new files get the folder's group
+        const fs::path input = folder / "s.enc";
+        const fs::path output = folder / "s.enc.dec";
+        for (const Case& c : cases) {
+            for (const auto& [identityName, identity] : JobIdentities()) {
+                SCOPED_TRACE(place.name + ", " + c.name + ", " + identityName);
+                fs::remove(output);
+                fs::remove(input);  // with its ACL
+                removexattr(folder.c_str(), "system.posix_acl_default");
+                WriteFile(input, Bytes(3 * Chunk + 8, 0x5A));
+                ASSERT_EQ(chown(input.c_str(), JobUser.uid, c.inputGroup), 0);
+                ASSERT_EQ(chmod(input.c_str(), c.inputBits), 0);
+                const int aclError = c.inputAcl.empty() ? 0 : SetAcl(input, c.inputAcl);
+                const int defaultError =
+                    c.folderDefaultAcl ? SetAcl(folder, folderDefault, "system.posix_acl_default")
+                                       : 0;
+                aclRows += !c.inputAcl.empty() || c.folderDefaultAcl ? 1 : 0;
+                if (aclError == EOPNOTSUPP || defaultError == EOPNOTSUPP) {
+                    withoutAcls.insert(place.name);
+                    --aclRows;
+                    continue;
                 }
-            }
-            if (c.folderDefaultAcl) {
-                ASSERT_EQ(SetAcl(folder, folderDefault, "system.posix_acl_default"), 0);
-            }
-            const Snapshot before = Take();
-            const ChildOutcome<JobOutcome> job = RunAs(*identity, input, DirectionDecrypt);
-            ASSERT_TRUE(job.reported) << "child status " << job.status;
-            ASSERT_EQ(job.result.report.Result, FileDone)
-                << FileJobFailureText(job.result.report, "s.enc", "s.enc.dec");
-            ExpectOnlyChanged(before, "shared/s.enc.dec");
+                ASSERT_EQ(aclError, 0) << std::strerror(aclError);
+                ASSERT_EQ(defaultError, 0) << std::strerror(defaultError);
+                const Snapshot before = SnapshotOf(place.folder);
+                const ChildOutcome<JobOutcome> job = RunAs(*identity, input, DirectionDecrypt);
+                ASSERT_TRUE(job.reported) << "child status " << job.status;
+                ASSERT_EQ(job.result.report.Result, FileDone)
+                    << FileJobFailureText(job.result.report, "s.enc", "s.enc.dec");
+                Snapshot after = SnapshotOf(place.folder);
+                EXPECT_EQ(after.erase("shared/s.enc.dec"), 1U);
+                EXPECT_EQ(after, before);
 
-            const Expected& expected = identity == &Root ? c.asRoot : c.asUser;
-            struct stat info;
-            ASSERT_EQ(stat(output.c_str(), &info), 0);
-            EXPECT_EQ(info.st_uid, identity->uid);
-            EXPECT_EQ(info.st_gid, expected.group);
-            EXPECT_EQ(info.st_mode & 07777, expected.bits);
-            EXPECT_EQ(GetAcl(output), expected.acl);
-            ExpectNoNewReaders(input, output, info.st_gid == c.inputGroup);
+                const Expected& expected = identity == &Root ? c.asRoot : c.asUser;
+                struct stat info;
+                ASSERT_EQ(stat(output.c_str(), &info), 0);
+                EXPECT_EQ(info.st_uid, identity->uid);
+                EXPECT_EQ(info.st_gid, expected.group);
+                EXPECT_EQ(info.st_mode & 07777, expected.bits);
+                EXPECT_EQ(GetAcl(output), expected.acl);
+                ExpectNoNewReaders(input, output, info.st_gid == c.inputGroup);
+            }
         }
+    }
+    for (const std::string& name : withoutAcls) {
+        RecordProperty("skipped on " + name, "the ACL rows: its file system keeps no ACL");
+    }
+    if (aclRows == 0) {
+        GTEST_SKIP() << "no file system here keeps ACLs: the rows without ACLs passed";
     }
 }
 
@@ -369,69 +445,20 @@ TEST_F(OutsideFaultTest, AnAppendOnlyFolderTakesANewOutputAndRefusesToReplace) {
 
 // --- A job that is killed -----------------------------------------------------------------
 
-// A folder of its own on a file system the tests do not otherwise use, removed however the
-// test ends; none when there is no such file system here.
-class ScratchFolder {
-  public:
-    explicit ScratchFolder(const fs::path& parent) {
-        std::string pattern = (parent / "xxtea_file_XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) {
-            fs::remove_all(path_, ignored);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-dev_t DeviceOf(const fs::path& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
-}
-
 // A SIGKILL mid-job leaves nothing behind: the output had no name yet. On the test folder's
 // file system, on tmpfs and on the build's own disk (where ctest runs), each way.
 TEST_F(OutsideFaultTest, AKilledJobLeavesNothingBehind) {
-    std::vector<std::pair<std::string, fs::path>> places = {{"the test folder", dir_}};
-    struct statfs shm;
-    const ScratchFolder tmpfs("/dev/shm");
-    if (statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC && !tmpfs.Path().empty()) {
-        places.emplace_back("tmpfs", tmpfs.Path());
-    } else {
-        RecordProperty("tmpfs", "skipped: no tmpfs at /dev/shm");
-    }
-    const ScratchFolder build(fs::current_path());
-    if (!build.Path().empty() && DeviceOf(build.Path()) != DeviceOf(dir_)) {
-        places.emplace_back("the build's disk", build.Path());
-    } else {
-        RecordProperty("build disk", "the test folder's file system");
-    }
+    const Places places(dir_);
     TestRandom random;
     const Bytes input = RandomBytes(16 * Mib + 5, random.rng);
-    for (const auto& where : places) {
-        const std::string& placeName = where.first;
-        const fs::path& place = where.second;
+    for (const Places::Place& where : places.List()) {
+        const std::string& placeName = where.name;
+        const fs::path& place = where.folder;
         WriteFile(place / "in", input);
         WriteFile(place / "in.enc", Bytes(3, 0xEE));
         for (const JobWay& way : JobWays) {
             SCOPED_TRACE(placeName + ", " + way.name);
-            const auto snapshot = [&place] {
-                Snapshot entries;
-                for (const auto& entry : fs::directory_iterator(place)) {
-                    entries[entry.path().filename().string()] = Describe(entry.path());
-                }
-                return entries;
-            };
-            const Snapshot before = snapshot();
+            const Snapshot before = SnapshotOf(place);
             int ready[2];
             ASSERT_EQ(pipe(ready), 0);
             const pid_t child = fork();
@@ -461,7 +488,7 @@ TEST_F(OutsideFaultTest, AKilledJobLeavesNothingBehind) {
             ASSERT_EQ(waitpid(child, &status, 0), child);
             ASSERT_TRUE(midJob) << "the job ended before it was killed";
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(SnapshotOf(place), before);
         }
     }
 }
