@@ -3,6 +3,7 @@
 // bits, progress, and jobs at once. Every way of running the job (one thread or a pipeline)
 // must give the same bytes and results.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -365,7 +366,9 @@ TEST_F(XxteaFileTest, CancelLeavesTheFolderAsItWas) {
     }
 }
 
-// An input that grows, shrinks or is rewritten while it is read gives 0 and commits nothing.
+// An input that grows, shrinks, is rewritten or replaced while it is read gives 0 and commits
+// nothing. A rewrite whose modification time was put back still moves the change time, and so
+// does a change of permissions or links: that fails the job too, and trying again helps.
 TEST_F(XxteaFileTest, InputThatChangesDuringTheJobGivesZero) {
     const size_t size = Ring + 3 * Slot + 5;
     struct Case {
@@ -379,6 +382,28 @@ TEST_F(XxteaFileTest, InputThatChangesDuringTheJobGivesZero) {
         {"rewritten in place",
          [](const fs::path& in) {
              std::fstream(in, std::ios::binary | std::ios::in | std::ios::out) << "y";
+         }},
+        {"rewritten in place, its modification time put back",
+         [](const fs::path& in) {
+             struct stat info;
+             ASSERT_EQ(stat(in.c_str(), &info), 0);
+             const int fd = open(in.c_str(), O_WRONLY | O_CLOEXEC);  // as dd conv=notrunc
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(pwrite(fd, "y", 1, 0), 1);
+             const timespec times[2] = {info.st_atim, info.st_mtim};
+             ASSERT_EQ(futimens(fd, times), 0);
+             close(fd);
+         }},
+        {"its permissions changed", [](const fs::path& in) { chmod(in.c_str(), 0640); }},
+        {"linked to another name",
+         [](const fs::path& in) {
+             fs::create_hard_link(in, in.string() + ".link");
+             fs::remove(in.string() + ".link");
+         }},
+        {"replaced by another file",
+         [](const fs::path& in) {
+             fs::copy_file(in, in.string() + ".new");
+             fs::rename(in.string() + ".new", in);
          }},
     };
     for (const JobWay& way : JobWays) {
