@@ -34,9 +34,12 @@ mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
 mkdir work
 cd work || exit 1
 
+# Failures go to the standard error the script started with, which the signal checks keep free
+# of bash's notes on its jobs ("Hangup").
+exec 9>&2
 failures=0
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL: $*" >&9
     failures=$((failures + 1))
 }
 
@@ -74,6 +77,21 @@ row() {
     local expected
     expected="$(printf '%s\n' "$before" ${NEW:-} | sed '/^$/d' | LC_ALL=C sort -u)"
     [ "$after" = "$expected" ] || fail "$*: the folder holds $(echo $after), not $(echo $expected)"
+}
+
+# ended PID: waits for the background program PID, killing it when it has not ended within
+# 10 s (a signal it missed); its exit status.
+ended() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$1" 2>/dev/null; then
+        kill -KILL "$1"
+        fail "the program did not end within 10 s of the signal"
+    fi
+    wait "$1"
 }
 
 N=$'\n'
@@ -138,6 +156,20 @@ row 2      -          ''               "$P: no command given .*$N$TRY"          
 row 1      -          ''               "$P: cannot open 'no'\\$'\\\\033''\\[31mpe': No such file or directory$N" -- encrypt $'no\033[31mpe'
 row 1      -          ''               "$P: cannot open \"it's\": No such file or directory$N"      -- decrypt "it's"
 row 1      -          ''               "$P: '/' is not a regular file$N"                              -- decrypt /
+# An output is synced before it is named, unless --no-sync.
+if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+    for way in "plain.bin" "- -o plain.bin.enc"; do
+        # shellcheck disable=SC2086
+        strace -f -qq -e trace=fdatasync,fsync -o ../trace.txt "$PROGRAM" encrypt -fq $way <plain.bin
+        grep -q '^[0-9]* *fdatasync(' ../trace.txt || fail "encrypt $way does not sync its output"
+        # shellcheck disable=SC2086
+        strace -f -qq -e trace=fdatasync,fsync -o ../trace.txt "$PROGRAM" encrypt -fq --no-sync $way <plain.bin
+        grep -Eq 'f(data)?sync\(' ../trace.txt && fail "encrypt --no-sync $way still syncs"
+    done
+    rm -f plain.bin.enc
+else
+    echo "strace cannot run here: the syncs are left out"
+fi
 # Failed writes to standard output or standard error.
 for args in --help --version self-test "calc 1 2" "encrypt plain.bin -o -"; do
     # shellcheck disable=SC2086
@@ -183,7 +215,7 @@ for signal in INT TERM HUP QUIT; do
     sleep 0.3
     grep -Eq '^Max core file size +0 +0 ' "/proc/$pid/limits" || fail "the core-file limit is not 0"
     kill -s "$signal" "$pid"
-    wait "$pid" 2>/dev/null
+    ended "$pid" 2>/dev/null
     got=$?
     want=$((128 + $(kill -l "$signal")))
     [ "$got" -eq "$want" ] || fail "SIG$signal while reading a stream: exit $got, not $want"
@@ -199,7 +231,7 @@ kill -INT "$pid"
 sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "an ignored SIGINT ended the program"
 kill -TERM "$pid"
-wait "$pid" 2>/dev/null
+ended "$pid" 2>/dev/null
 got=$?
 [ "$got" -eq 143 ] || fail "SIGTERM after an ignored SIGINT: exit $got, not 143"
 # Waiting for a key line: the signal ends the program at once.
@@ -207,7 +239,7 @@ env --default-signal=INT "$PROGRAM" encrypt plain.bin --key-stdin <../feed 2>../
 pid=$!
 sleep 0.3
 kill -INT "$pid"
-wait "$pid" 2>/dev/null
+ended "$pid" 2>/dev/null
 got=$?
 [ "$got" -eq 130 ] || fail "SIGINT while waiting for the key line: exit $got, not 130"
 exec 3>&-
@@ -219,7 +251,7 @@ head -c 3000000 /dev/zero >big.bin
 pid=$!
 sleep 0.3
 kill -HUP "$pid"
-wait "$pid" 2>/dev/null
+ended "$pid" 2>/dev/null
 got=$?
 [ "$got" -eq 129 ] || fail "SIGHUP while writing to a full pipe: exit $got, not 129 ($(cat ../err.txt))"
 exec 4>&-

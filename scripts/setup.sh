@@ -15,6 +15,8 @@ PACKAGES=(
     desktop-file-utils dpkg-dev fakeroot libxml2-utils
     appstream librsvg2-bin lintian man-db file qt6-translations-l10n
     clang libclang-rt-14-dev
+    # The command line's checks: its syncs (strace), its completion (bash-completion).
+    strace bash-completion
 )
 
 install_missing() {
