@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <optional>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -236,8 +235,9 @@ bool ParseOptions(int argc, char* const* argv, Options& options,
     return true;
 }
 
-// The key from --key, --key-stdin or the environment; every text that held it is wiped.
-std::optional<XxteaKey> ReadKey(const Options& options, CommandStreams& io) {
+// The key from --key, --key-stdin or the environment into `key`, which is the only copy kept;
+// the line read for it is wiped. ExitSuccess, or the status after the reason was reported.
+int ReadKey(const Options& options, CommandStreams& io, XxteaKey& key) {
     KeyLine line;
     std::string_view text;
     if (options.key != nullptr) {
@@ -256,30 +256,29 @@ std::optional<XxteaKey> ReadKey(const Options& options, CommandStreams& io) {
                 break;
             case KeyLine::Empty:
                 Usage(io, "--key-stdin: no key on standard input");
-                return std::nullopt;
+                return ExitUsage;
             case KeyLine::TooLong:
                 Usage(io, "--key-stdin: the key line is longer than " +
                               std::to_string(KeyLineMaxBytes) + " bytes");
-                return std::nullopt;
+                return ExitUsage;
             case KeyLine::Failed:
                 Message(io, std::string("cannot read the key from standard input: ") +
                                 std::strerror(error));
-                return std::nullopt;
+                return ExitFailed;
             case KeyLine::Interrupted:
-                return std::nullopt;
+                return ExitFailed;
         }
         text = line.Text();
     } else if (io.KeyVariable != nullptr) {
         text = io.KeyVariable;
     } else {
         Usage(io, std::string("no key given: use --key, --key-stdin or ") + KeyVariableName);
-        return std::nullopt;
+        return ExitUsage;
     }
-    XxteaKey key{};
     const KeyTextCheck check = ParseKeyText(text, key);
     switch (check.problem) {
         case KeyTextCheck::None:
-            return key;
+            return ExitSuccess;
         case KeyTextCheck::WordCount:
             Usage(io, "the key must be four hexadecimal words separated by commas (K1,K2,K3,K4)");
             break;
@@ -288,7 +287,7 @@ std::optional<XxteaKey> ReadKey(const Options& options, CommandStreams& io) {
                           " is not a hexadecimal number of at most 32 bits");
             break;
     }
-    return std::nullopt;
+    return ExitUsage;
 }
 
 std::string Mebibytes(uint64_t bytes) {
@@ -599,9 +598,9 @@ int RunFileCommand(std::string_view command, const std::vector<const char*>& fil
         Usage(io, "--key-stdin cannot be used with - (standard input holds the data)");
         return ExitUsage;
     }
-    std::optional<XxteaKey> key = ReadKey(options, io);
-    if (!key) {
-        return Cancelled(io) ? ExitFailed : ExitUsage;
+    XxteaKey key{};
+    if (const int status = ReadKey(options, io, key); status != ExitSuccess) {
+        return status;
     }
     const int32_t direction = command == "encrypt" ? DirectionEncrypt : DirectionDecrypt;
     bool allDone = true;
@@ -609,11 +608,11 @@ int RunFileCommand(std::string_view command, const std::vector<const char*>& fil
         if (Cancelled(io)) {
             break;
         }
-        const Job job{file, options.output == nullptr ? "" : options.output, *key, direction,
+        const Job job{file, options.output == nullptr ? "" : options.output, key, direction,
                       options};
         allDone = RunJob(job, io) && allDone;
     }
-    SecureWipe(key->data(), sizeof(XxteaKey));
+    SecureWipe(key.data(), sizeof key);
     return allDone && !Cancelled(io) ? ExitSuccess : ExitFailed;
 }
 
