@@ -98,8 +98,7 @@ std::string WindowProgramPath(const std::string& self, const std::string& instal
     return {};
 }
 
-int StartWindow(int argc, char* argv[]) {
-    (void)argc;
+int StartWindow(char* argv[]) {
     const std::string window = WindowProgramPath(OwnPath(), XXTEA_WINDOW_RELATIVE);
     if (window.empty()) {
         std::fputs(

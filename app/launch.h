@@ -22,4 +22,4 @@ std::string WindowProgramPath(const std::string& self, const std::string& instal
 
 // Replaces this process by the window's program with the same arguments; returns only when
 // that fails, with the exit status after saying why on standard error.
-int StartWindow(int argc, char* argv[]);
+int StartWindow(char* argv[]);

@@ -14,7 +14,7 @@
 
 int main(int argc, char* argv[]) {
     if (ChooseLaunchMode(argc, argv) == LaunchMode::Window) {
-        return StartWindow(argc, argv);
+        return StartWindow(argv);
     }
     const CommandSignals signals;
     DescriptorStream out(STDOUT_FILENO, CommandSignals::Cancel());
