@@ -60,7 +60,7 @@ matches() {
 
 # row STATUS STDIN STDOUT STDERR -- ARGS...: runs the program with standard input from the
 # file STDIN (- for none) and checks its exit status and both outputs. The folder holds the
-# same names afterwards, plus those in $NEW; $ENV holds variables for the program alone.
+# same names afterwards, plus those in $NEW; $RUN_ENV holds variables for the program alone.
 row() {
     local status="$1" input="$2" out_pattern="$3" err_pattern="$4"
     shift 5
@@ -68,7 +68,7 @@ row() {
     [ "$input" = - ] && input=/dev/null
     before="$(ls -A | LC_ALL=C sort)"
     # shellcheck disable=SC2086
-    env ${ENV:-} "$PROGRAM" "$@" <"$input" >../out.txt 2>../err.txt
+    env ${RUN_ENV:-} "$PROGRAM" "$@" <"$input" >../out.txt 2>../err.txt
     got=$?
     after="$(ls -A | LC_ALL=C sort)"
     [ "$got" -eq "$status" ] || fail "$*: exit $got, not $status ($(cat ../err.txt))"
@@ -143,7 +143,7 @@ row 0      tiny.bin   =../tiny.enc     ''                                       
 row 2      -          ''               "$P: --key given more than once$N$TRY"                        -- encrypt plain.bin --key "$key" --key "$key"
 row 2      -          ''               "$P: --key-stdin cannot be used with - .*$N$TRY"              -- encrypt - --key-stdin
 row 2      -          ''               "$P: key word 4 is not a hexadecimal number of at most 32 bits$N$TRY" -- encrypt plain.bin --key 1,2,3,123456789
-ENV=XXTEA_WORKBENCH_KEY=1,2,0x3,4 row 2 - '' "$P: key word 3 is not a hexadecimal number of at most 32 bits$N$TRY" -- encrypt plain.bin
+RUN_ENV=XXTEA_WORKBENCH_KEY=1,2,0x3,4 row 2 - '' "$P: key word 3 is not a hexadecimal number of at most 32 bits$N$TRY" -- encrypt plain.bin
 NEW=plain.bin.enc row 0 ../key.txt '' ''                                                             -- encrypt plain.bin --key-stdin
 cmp -s plain.bin.enc ../plain.enc || fail "the key from standard input gave another file"
 rm -f plain.bin.enc
@@ -193,11 +193,11 @@ row 1      -          ''               "$P: Invalid floating point operation.$N"
 row 1      -          ''               "$P: Floating point overflow.$N"                              -- calc 1e300 1
 row 1      -          ''               "$P: '1,5' is not a valid floating point value.$N"            -- calc 1,5 2
 row 1      -          ''               "$P: 'y' is not a valid integer value.$N"                     -- calc 1 y
-ENV=LC_ALL=xx_YY.UTF-8 row 0 - "0.902267594099095$N" ''                                                  -- calc 1.5 2
+RUN_ENV=LC_ALL=xx_YY.UTF-8 row 0 - "0.902267594099095$N" ''                                                  -- calc 1.5 2
 mkdir -p "$SCRATCH/locale"
 if [ -f /usr/share/i18n/locales/de_DE ] && localedef -i de_DE -f UTF-8 "$SCRATCH/locale/de_DE.UTF-8" 2>/dev/null; then
-    ENV="LOCPATH=$SCRATCH/locale LC_ALL=de_DE.UTF-8" row 0 - "0,902267594099095$N" '' -- calc 1,5 2
-    ENV="LOCPATH=$SCRATCH/locale LC_ALL=de_DE.UTF-8" row 1 - '' "$P: '1.5' is not a valid floating point value.$N" -- calc 1.5 2
+    RUN_ENV="LOCPATH=$SCRATCH/locale LC_ALL=de_DE.UTF-8" row 0 - "0,902267594099095$N" '' -- calc 1,5 2
+    RUN_ENV="LOCPATH=$SCRATCH/locale LC_ALL=de_DE.UTF-8" row 1 - '' "$P: '1.5' is not a valid floating point value.$N" -- calc 1.5 2
 else
     echo "no de_DE locale can be made here: the decimal comma is left out"
 fi
