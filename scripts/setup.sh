@@ -17,6 +17,8 @@ PACKAGES=(
     clang libclang-rt-14-dev
     # The window's tests on real X screens of their own sizes.
     xvfb
+    # The command line's checks: its syncs (strace), its completion (bash-completion).
+    strace bash-completion
 )
 
 install_missing() {
