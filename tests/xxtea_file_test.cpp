@@ -150,16 +150,19 @@ TEST(FileJobWorkersTest, CountTheCoresOfTheAffinityMask) {
     }).join();
 }
 
-// The way a job takes by itself writes what every other way writes.
+// The way a job takes by itself writes what every other way writes. The largest input takes
+// the pipeline; the one-thread way, checked against the layout above, tells what it must
+// write.
 TEST_F(XxteaFileTest, TheDefaultWayWritesTheSameBytes) {
     TestRandom random;
     for (const size_t size :
          {size_t{10}, 2 * Slot + 1, Ring + Chunk + 7, size_t{PipelineMinBytes} + Chunk + 7}) {
         SCOPED_TRACE(size);
-        const Bytes input = RandomBytes(size, random.rng);
-        WriteFile(Path("in"), input);
+        WriteFile(Path("in"), RandomBytes(size, random.rng));
+        ASSERT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0]), FileDone);
+        const Bytes expected = ReadFile(Path("in.enc"));
         ASSERT_EQ(XxteaFile(Path("in").c_str(), TestKey, DirectionEncrypt), FileDone);
-        EXPECT_TRUE(ReadFile(Path("in.enc")) == ExpectedFileOutput(input, TestKey, 1));
+        EXPECT_TRUE(ReadFile(Path("in.enc")) == expected);
     }
 }
 

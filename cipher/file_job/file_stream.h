@@ -30,8 +30,9 @@ int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_
                           const FileProgress& progress, FileJobReport& report,
                           const FileJobTuning& tuning, const FileJobOptions& options = {});
 
-// Inputs from this size on get the pipeline; smaller ones run on one thread.
-inline constexpr uint64_t PipelineMinBytes = uint64_t{16} << 20;
+// Inputs from this size on get the pipeline; smaller ones run on one thread. The smallest of
+// 1, 4, 16, 64 and 256 MiB where a synced job gained by it, here and on 2 cores.
+inline constexpr uint64_t PipelineMinBytes = uint64_t{64} << 20;
 
 // The workers XxteaFileJob gives an input of `bytes`: by need, on the cores this process may
 // run on; 0: the one-thread way.
