@@ -35,6 +35,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -402,12 +404,18 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
-// Each round starts one variant later, so that none is always first or last. A run repeats
-// its variant `repeats` times; its figures are per repeat.
+// Each round runs the variants in a new order (the same in every run of the benchmark), so
+// that none always comes first or after the same one: what a variant leaves behind changes
+// the next one's time, as free memory in large or small pieces and write-back still going
+// do. A run repeats its variant `repeats` times; its figures are per repeat.
 void Measure(std::vector<Variant>& variants, int rounds, size_t repeats) {
+    std::mt19937 shuffle(20);
+    std::vector<size_t> order(variants.size());
+    std::iota(order.begin(), order.end(), size_t{0});
     for (int round = 0; round < rounds; ++round) {
-        for (size_t k = 0; k < variants.size(); ++k) {
-            Variant& v = variants[(k + static_cast<size_t>(round)) % variants.size()];
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (const size_t k : order) {
+            Variant& v = variants[k];
             const double cpuBefore = CpuSeconds();
             const auto start = std::chrono::steady_clock::now();
             for (size_t r = 0; r < repeats; ++r) {
@@ -437,7 +445,7 @@ void PrintRuns(const std::vector<Variant>& variants, size_t bytes) {
         std::printf("%-28s %9.4f %9.4f %8.0f %9.4f %9.4f\n", v.name.c_str(), median, Median(v.cpu),
                     static_cast<double>(bytes) / median / 1e6, *best, *worst);
     }
-    std::printf("wall seconds / CPU seconds, in the order run, round by round:\n");
+    std::printf("wall seconds / CPU seconds, round by round:\n");
     for (const Variant& v : variants) {
         std::printf("%-28s", v.name.c_str());
         for (size_t i = 0; i < v.seconds.size(); ++i) {

@@ -78,8 +78,9 @@ ReadOutcome ReadFull(int fd, void* buffer, size_t size, const std::atomic<bool>*
 bool WriteFull(int fd, const void* buffer, size_t size, const std::atomic<bool>* cancel = nullptr);
 
 // Starts the write-back of a stream's output as it is written, when the stream asks for it:
-// every OutputWriteBackBytes written, the range since the last start. Only starts it, so a write
-// never waits for the disk; the sync at the end waits for what is still on its way.
+// every OutputWriteBackBytes written, the range since the last start. It only starts it (the
+// call may wait for room in the device's queue, never for the data to land): the sync at the
+// end waits for what is still on its way. 2, 8 and 32 MiB were measured alike.
 inline constexpr uint64_t OutputWriteBackBytes = uint64_t{8} << 20;
 class OutputWriteBack {
   public:
