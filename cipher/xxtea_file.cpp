@@ -680,8 +680,9 @@ int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_
     }
 
     const FileProgress observer = WithCancel(progress, options.Cancel);
-    const FileStream stream{input.Get(), output.Get(),      key,           direction,
-                            observer,    report.InputBytes, options.Cancel};
+    FileStream stream{input.Get(), output.Get(),      key,           direction,
+                      observer,    report.InputBytes, options.Cancel};
+    stream.WriteBack = options.Sync && tuning.WriteBack;
     const int32_t workers =
         tuning.Workers == FileJobAutoWorkers ? FileJobWorkers(report.InputBytes) : tuning.Workers;
     StreamOutcome outcome;

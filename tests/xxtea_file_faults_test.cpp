@@ -96,6 +96,14 @@ struct IoSeam {
 
 std::mutex seamMutex;
 std::atomic<bool> armed{false};
+// Every write-back the job started while armed.
+struct WriteBackCall {
+    bool onAWriter;  // the descriptor was open for writing
+    off64_t offset;
+    off64_t count;
+    unsigned int flags;
+};
+std::vector<WriteBackCall> writeBacks;
 // Every allocation of the process, armed or not: operator new (replaced below) and
 // aligned_alloc, the only ways the job takes memory.
 std::atomic<long> allocations{0};
@@ -177,6 +185,7 @@ int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to
 int __real_renameat(int fromFolder, const char* from, int toFolder, const char* to);
 int __real_unlinkat(int folder, const char* name, int flags);
 void* __real_aligned_alloc(size_t alignment, size_t size);
+int __real_sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags);
 
 ssize_t __wrap_read(int fd, void* buffer, size_t size) {
     return Faulty(readSeam, faults.read, fd, size,
@@ -259,6 +268,15 @@ int __wrap_unlinkat(int folder, const char* name, int flags) {
     return result;
 }
 
+int __wrap_sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
+    if (armed) {
+        const bool onAWriter = (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+        const std::lock_guard<std::mutex> lock(seamMutex);
+        writeBacks.push_back({onAWriter, offset, count, flags});
+    }
+    return __real_sync_file_range(fd, offset, count, flags);
+}
+
 void* __wrap_aligned_alloc(size_t alignment, size_t size) {
     ++allocations;
     if (armed && faults.noMemory) {
@@ -297,6 +315,7 @@ class ArmedFaults {
         writeSeam = {};
         createCalls = 0;
         commitCalls.clear();
+        writeBacks.clear();
         armed = true;
     }
     ~ArmedFaults() { armed = false; }
@@ -314,6 +333,10 @@ class ArmedFaults {
     std::vector<std::string> CommitCalls() const {
         const std::lock_guard<std::mutex> lock(seamMutex);
         return commitCalls;
+    }
+    std::vector<WriteBackCall> WriteBacks() const {
+        const std::lock_guard<std::mutex> lock(seamMutex);
+        return writeBacks;
     }
 };
 
@@ -632,6 +655,59 @@ TEST_F(FileFaultTest, FailedReadOfARealFileGivesZero) {
         EXPECT_EQ(report.Error, EIO);
         ExpectOnlyChanged(before);
     }
+}
+
+// --- Write-back ---------------------------------------------------------------------------
+
+// A job that syncs its output starts the write-back of each few MiB of it as it goes, in
+// order and only on the output, so the sync finds little left; a job that does not sync, and
+// a stream, leave the page cache to the system.
+TEST_F(FileFaultTest, WriteBackIsStartedAsTheOutputGrowsOnlyWhenItIsSynced) {
+    const uint64_t size = 3 * OutputWriteBackBytes + PipelineSlotBytes + 5;
+    MakeFile("in", Bytes(size, 4));
+    for (const JobWay& way : JobWays) {
+        for (const bool sync : {true, false}) {
+            SCOPED_TRACE(std::string(way.name) + (sync ? ", synced" : ", not synced"));
+            FileJobOptions options;
+            options.Sync = sync;
+            FileJobReport report;
+            std::vector<WriteBackCall> calls;
+            {
+                const ArmedFaults armedFaults({});
+                ASSERT_EQ(XxteaFileJobTuned(Path("in").c_str(), TestKey, DirectionEncrypt, {},
+                                            report, way.tuning, options),
+                          FileDone);
+                calls = armedFaults.WriteBacks();
+            }
+            if (!sync) {
+                EXPECT_TRUE(calls.empty());
+                continue;
+            }
+            ASSERT_EQ(calls.size(), 3u);
+            off64_t next = 0;
+            for (const WriteBackCall& call : calls) {
+                EXPECT_TRUE(call.onAWriter);
+                EXPECT_EQ(call.flags, unsigned{SYNC_FILE_RANGE_WRITE}) << "it must not wait";
+                EXPECT_EQ(call.offset, next);
+                EXPECT_GE(call.count, static_cast<off64_t>(OutputWriteBackBytes));
+                next = call.offset + call.count;
+            }
+            EXPECT_LE(static_cast<uint64_t>(next), size);
+        }
+    }
+    const int input = open(Path("in").c_str(), O_RDONLY | O_CLOEXEC);
+    const int output = open(Path("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(input, 0);
+    ASSERT_GE(output, 0);
+    FileJobReport report;
+    {
+        const ArmedFaults armedFaults({});
+        EXPECT_EQ(XxteaStreamJob(input, output, TestKey, DirectionEncrypt, {}, {}, report),
+                  FileDone);
+        EXPECT_TRUE(armedFaults.WriteBacks().empty()) << "a stream";
+    }
+    close(input);
+    close(output);
 }
 
 // --- Memory and threads -------------------------------------------------------------------

@@ -85,10 +85,42 @@ TEST_F(XxteaFileTest, EveryWayWritesEachSliceTransformedAsOneBlock) {
     }
 }
 
-// Small inputs keep the one-thread way; larger ones get workers by the cores the process may
-// run on (a container or taskset may allow fewer than the machine has), a core left for the
-// reader and the writer, at most 4.
-TEST(FileJobWorkersTest, FollowTheInputsSizeAndTheUsableCores) {
+// Workers by need: one core of a SIMD path outruns the copy, so the reader transforms alone;
+// slower paths get more, never more than the cores leave beside the reader and the writer.
+// Small inputs, and a single core, keep the one-thread way.
+TEST(FileJobWorkersTest, FollowThePathsNeedAndTheUsableCores) {
+    constexpr uint64_t Large = uint64_t{1} << 40;
+    struct Case {
+        ChunkPath path;
+        unsigned cores;
+        uint64_t bytes;
+        int32_t workers;
+    };
+    const Case cases[] = {
+        {ChunkPath::Avx512, 15, Large, 1},
+        {ChunkPath::Avx512, 2, PipelineMinBytes, 1},
+        {ChunkPath::Avx512, 15, PipelineMinBytes - 1, 0},
+        {ChunkPath::Avx512, 1, Large, 0},
+        {ChunkPath::Avx2, 15, Large, 1},
+        {ChunkPath::Sse2, 15, Large, 2},
+        {ChunkPath::Sse2, 2, Large, 1},
+        {ChunkPath::Plain, 15, Large, 7},
+        {ChunkPath::Plain, 4, Large, 3},
+        {ChunkPath::Plain, 2, Large, 1},
+        {ChunkPath::Plain, 1, Large, 0},
+        {ChunkPath::Plain, 15, 0, 0},
+        {ChunkPath::Plain, 0, Large, 1},  // cores not known
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.path)) + " path, " +
+                     std::to_string(c.cores) + " cores, " + std::to_string(c.bytes) + " bytes");
+        EXPECT_EQ(FileJobWorkersFor(c.path, c.cores, c.bytes), c.workers);
+    }
+}
+
+// The job counts the cores this process may run on: a container or taskset may allow fewer
+// than the machine has.
+TEST(FileJobWorkersTest, CountTheCoresOfTheAffinityMask) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
     std::vector<int> usable;
@@ -97,10 +129,9 @@ TEST(FileJobWorkersTest, FollowTheInputsSizeAndTheUsableCores) {
             usable.push_back(cpu);
         }
     }
-    const std::pair<size_t, int32_t> cases[] = {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {6, 4}, {9, 4}};
     // On a thread of its own: the affinity set here must not outlive the test.
     std::thread([&] {
-        for (const auto& [cores, workers] : cases) {
+        for (const size_t cores : {size_t{1}, size_t{2}, size_t{3}, size_t{9}}) {
             if (cores > usable.size()) {
                 continue;
             }
@@ -111,23 +142,28 @@ TEST(FileJobWorkersTest, FollowTheInputsSizeAndTheUsableCores) {
                 CPU_SET(usable[i], &some);
             }
             ASSERT_EQ(sched_setaffinity(0, sizeof(some), &some), 0);
-            EXPECT_EQ(FileJobWorkers(2 * Slot + 1), workers);
-            EXPECT_EQ(FileJobWorkers(uint64_t{1} << 40), workers);
-            EXPECT_EQ(FileJobWorkers(2 * Slot), 0);
-            EXPECT_EQ(FileJobWorkers(0), 0);
+            const auto expected = [&](uint64_t bytes) {
+                return FileJobWorkersFor(BestChunkPath(), static_cast<unsigned>(cores), bytes);
+            };
+            EXPECT_EQ(FileJobWorkers(uint64_t{1} << 40), expected(uint64_t{1} << 40));
+            EXPECT_EQ(FileJobWorkers(PipelineMinBytes - 1), 0);
         }
     }).join();
 }
 
-// The way a job takes by itself writes what every other way writes.
+// The way a job takes by itself writes what every other way writes. The largest input takes
+// the pipeline; the one-thread way, checked against the layout above, tells what it must
+// write.
 TEST_F(XxteaFileTest, TheDefaultWayWritesTheSameBytes) {
     TestRandom random;
-    for (const size_t size : {size_t{10}, 2 * Slot + 1, Ring + Chunk + 7}) {
+    for (const size_t size :
+         {size_t{10}, 2 * Slot + 1, Ring + Chunk + 7, size_t{PipelineMinBytes} + Chunk + 7}) {
         SCOPED_TRACE(size);
-        const Bytes input = RandomBytes(size, random.rng);
-        WriteFile(Path("in"), input);
+        WriteFile(Path("in"), RandomBytes(size, random.rng));
+        ASSERT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0]), FileDone);
+        const Bytes expected = ReadFile(Path("in.enc"));
         ASSERT_EQ(XxteaFile(Path("in").c_str(), TestKey, DirectionEncrypt), FileDone);
-        EXPECT_TRUE(ReadFile(Path("in.enc")) == ExpectedFileOutput(input, TestKey, 1));
+        EXPECT_TRUE(ReadFile(Path("in.enc")) == expected);
     }
 }
 

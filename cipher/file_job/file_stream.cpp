@@ -3,6 +3,7 @@
 
 #include "cipher/file_job/file_stream.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,16 @@ bool WriteFull(int fd, const void* buffer, size_t size, const std::atomic<bool>*
     return true;
 }
 
+void OutputWriteBack::Reached(uint64_t written) {
+    if (output_ < 0 || written < started_ + OutputWriteBackBytes) {
+        return;
+    }
+    // A failure here changes nothing: the sync at the end writes the range and reports.
+    sync_file_range(output_, static_cast<off_t>(started_), static_cast<off_t>(written - started_),
+                    SYNC_FILE_RANGE_WRITE);
+    started_ = written;
+}
+
 size_t TransformPiece(uint32_t* words, size_t bytes, const XxteaKey& key, int32_t direction,
                       uint32_t* scratch) {
     // Only the last chunk can be short. Its word is completed with zero bytes, never with
@@ -116,6 +127,7 @@ size_t TransformPiece(uint32_t* words, size_t bytes, const XxteaKey& key, int32_
 StreamOutcome StreamOneThread(const FileStream& stream) {
     const std::lock_guard<std::mutex> lock(BufferInUse);
     const WipeWhenDone wipe;
+    OutputWriteBack writeBack(stream);
     StreamOutcome outcome;
     for (;;) {
         if (stream.Progress && !stream.Progress(outcome.BytesRead, stream.Total)) {
@@ -141,6 +153,7 @@ StreamOutcome StreamOneThread(const FileStream& stream) {
             break;
         }
         outcome.BytesWritten += out;
+        writeBack.Reached(outcome.BytesWritten);
         // A short piece is the end of the file: a read after it would see only bytes added
         // since, which the job's check of the input's size reports as a change.
         if (got.bytes < sizeof(ChunkBuffer)) {
