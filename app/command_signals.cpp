@@ -35,10 +35,9 @@ void Reraise(int signal) {
 
 void OnAlarm(int) {}
 
-// A write to a pipe that a signal interrupts after part of its bytes returns that part, not
-// EINTR, and the job tries the rest, which blocks again. A timer that goes on interrupting
-// whatever call blocks, now with nothing done, makes that call fail with EINTR, which the job
-// does not retry once the cancel is set.
+// A signal that comes after the job looked at the cancel but before its next read or write
+// blocks cannot interrupt that call. A timer that goes on interrupting whatever call blocks
+// makes it fail with EINTR, which the job does not retry once the cancel is set.
 void KeepInterrupting() {
     struct sigaction action = {};
     action.sa_handler = OnAlarm;

@@ -110,6 +110,37 @@ TEST_F(FileOptionsTest, ACancelFromASignalEndsABlockedRead) {
     close(out);
 }
 
+// A write to a full pipe that a signal cuts short returns the bytes it moved, not EINTR: the
+// rest must not be waited for once the cancel is set.
+TEST_F(FileOptionsTest, ACancelFromASignalEndsAWriteCutShort) {
+    MakeFile("in", Bytes(Mib, 7));
+    const int in = open(Path("in").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);  // read by no one: the job's first write fills it
+    static std::atomic<bool> cancel{false};
+    cancel = false;
+    struct sigaction action = {};
+    action.sa_handler = [](int) { cancel = true; };
+    struct sigaction old = {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &old), 0);  // no SA_RESTART
+    const pthread_t job = pthread_self();
+    std::thread signaller([job] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pthread_kill(job, SIGUSR1);
+    });
+    FileJobOptions options;
+    options.Cancel = &cancel;
+    FileJobReport report;
+    EXPECT_EQ(XxteaStreamJob(in, pipeFds[1], TestKey, DirectionEncrypt, {}, options, report),
+              FileCancelled);
+    signaller.join();
+    sigaction(SIGUSR1, &old, nullptr);
+    close(in);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+}
+
 // Between descriptors, the bytes are the file job's, whatever the input is.
 TEST_F(FileOptionsTest, AStreamWritesWhatTheFileJobWrites) {
     TestRandom random;

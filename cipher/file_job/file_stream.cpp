@@ -51,6 +51,16 @@ constexpr size_t WritePieceBytes = size_t{256} << 10;
 
 namespace {
 
+// A call that a signal cut short after moving some bytes returns them, not EINTR: the cancel is
+// looked at before every call, so the rest is not waited for.
+bool CancelPending(const std::atomic<bool>* cancel) {
+    if (cancel != nullptr && cancel->load()) {
+        errno = EINTR;
+        return true;
+    }
+    return false;
+}
+
 // An interrupted call is retried unless the signal asked the job to stop.
 bool Retry(const std::atomic<bool>* cancel) {
     return errno == EINTR && (cancel == nullptr || !cancel->load());
@@ -62,6 +72,9 @@ ReadOutcome ReadFull(int fd, void* buffer, size_t size, const std::atomic<bool>*
     auto* bytes = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
+        if (CancelPending(cancel)) {
+            return {done, true};
+        }
         const ssize_t got = read(fd, bytes + done, size - done);
         if (got < 0) {
             if (Retry(cancel)) {
@@ -81,6 +94,9 @@ bool WriteFull(int fd, const void* buffer, size_t size, const std::atomic<bool>*
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
+        if (CancelPending(cancel)) {
+            return false;
+        }
         const ssize_t put = write(fd, bytes + done, std::min(size - done, WritePieceBytes));
         if (put < 0) {
             if (Retry(cancel)) {
