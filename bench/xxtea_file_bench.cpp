@@ -42,6 +42,8 @@
 #include <thread>
 #include <vector>
 
+#include "cipher/file_job/file_job.h"
+#include "cipher/file_job/file_pipeline.h"
 #include "cipher/file_job/file_stream.h"
 #include "cipher/xxtea.h"
 #include "cipher/xxtea_chunks.h"

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "cipher/file_job/file_job.h"
+#include "cipher/file_job/file_pipeline.h"
 #include "cipher/file_job/file_stream.h"
 #include "cipher/xxtea.h"
 #include "fuzz/fuzz_support.h"

@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "cipher/byte_order.h"
+#include "cipher/file_job/file_job.h"
+#include "cipher/file_job/file_pipeline.h"
 #include "cipher/file_job/file_stream.h"
 #include "cipher/xxtea.h"
 

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "cipher/file_job/file_stream.h"
+#include "cipher/file_job/file_pipeline.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea_chunks.h"
 
@@ -68,7 +68,7 @@ class Pipeline {
   public:
     // `readerScratch`: the reader transforms each slot itself, in that scratch; null: workers
     // do.
-    Pipeline(const FileStream& stream, uint32_t* ring, uint32_t* readerScratch)
+    Pipeline(const StreamSetup& stream, uint32_t* ring, uint32_t* readerScratch)
         : stream_(stream), key_(stream.Key), readerScratch_(readerScratch), writeBack_(stream) {
         for (size_t i = 0; i < RingSlots; ++i) {
             slots_[i].Words = ring + i * (SlotBytes / 4);
@@ -142,18 +142,18 @@ class Pipeline {
                 }
             }
             const ReadOutcome got = ReadFull(stream_.Input, slot.Words, SlotBytes, stream_.Cancel);
-            read_ += got.bytes;
-            if (got.failed) {
+            read_ += got.Bytes;
+            if (got.Failed) {
                 Stop(FileStep::Read, errno);
                 return;
             }
             // Transformed here, the slot's bytes are still in this core's cache.
-            const size_t out = readerScratch_ == nullptr || got.bytes == 0
-                                   ? got.bytes
-                                   : TransformPiece(slot.Words, got.bytes, key_, stream_.Direction,
+            const size_t out = readerScratch_ == nullptr || got.Bytes == 0
+                                   ? got.Bytes
+                                   : TransformPiece(slot.Words, got.Bytes, key_, stream_.Direction,
                                                     readerScratch_);
             std::lock_guard<std::mutex> lock(mutex_);
-            if (got.bytes > 0) {
+            if (got.Bytes > 0) {
                 slot.Bytes = out;
                 ++filledCount_;
                 if (readerScratch_ == nullptr) {
@@ -166,7 +166,7 @@ class Pipeline {
                 }
             }
             // A short slot is the end of the file, as on one thread.
-            if (got.bytes < SlotBytes) {
+            if (got.Bytes < SlotBytes) {
                 ended_ = true;
                 filled_.notify_all();
                 transformed_.notify_all();
@@ -194,7 +194,7 @@ class Pipeline {
     }
 
   private:
-    const FileStream& stream_;
+    const StreamSetup& stream_;
     XxteaKey key_;  // the workers' own copy: nothing the caller does can reach them
     uint32_t* const readerScratch_;
     OutputWriteBack writeBack_;  // the writer's
@@ -267,7 +267,7 @@ int32_t FileJobWorkers(uint64_t bytes) {
     return FileJobWorkersFor(BestChunkPath(), UsableCores(), bytes);
 }
 
-bool StreamPipeline(const FileStream& stream, int32_t workers, StreamOutcome& outcome) {
+bool StreamPipeline(const StreamSetup& stream, int32_t workers, StreamOutcome& outcome) {
     if (workers < 1) {
         return false;
     }

@@ -39,12 +39,8 @@ struct WipeWhenDone {
     }
 };
 
-// The most handed to one write. A write of 1 MiB or 512 KiB lets the page cache keep the
-// output in large blocks of memory, and those can cost far more to get than small ones: when
-// free memory is in small pieces (after a program wrote a file in small writes) or a virtual
-// machine's host took its large free blocks back. There, 1 GiB jobs took 0.6 to 1.0 s after
-// such a program, instead of 0.3 s; with pieces of 64 to 256 KiB, 0.35 to 0.4 s whatever came
-// before.
+// The most handed to one write: larger writes made jobs slower on a virtual machine whose
+// free memory is fragmented or handed back to its host (the README's benchmark section).
 constexpr size_t WritePieceBytes = size_t{256} << 10;
 
 }  // namespace
@@ -140,7 +136,7 @@ size_t TransformPiece(uint32_t* words, size_t bytes, const XxteaKey& key, int32_
     return bytes;
 }
 
-StreamOutcome StreamOneThread(const FileStream& stream) {
+StreamOutcome StreamOneThread(const StreamSetup& stream) {
     const std::lock_guard<std::mutex> lock(BufferInUse);
     const WipeWhenDone wipe;
     OutputWriteBack writeBack(stream);
@@ -152,17 +148,17 @@ StreamOutcome StreamOneThread(const FileStream& stream) {
         }
         const ReadOutcome got =
             ReadFull(stream.Input, ChunkBuffer, sizeof(ChunkBuffer), stream.Cancel);
-        outcome.BytesRead += got.bytes;
-        if (got.failed) {
+        outcome.BytesRead += got.Bytes;
+        if (got.Failed) {
             outcome.Step = FileStep::Read;
             outcome.Error = errno;
             break;
         }
-        if (got.bytes == 0) {
+        if (got.Bytes == 0) {
             break;
         }
         const size_t out =
-            TransformPiece(ChunkBuffer, got.bytes, stream.Key, stream.Direction, LaneScratch);
+            TransformPiece(ChunkBuffer, got.Bytes, stream.Key, stream.Direction, LaneScratch);
         if (!WriteFull(stream.Output, ChunkBuffer, out, stream.Cancel)) {
             outcome.Step = FileStep::Write;
             outcome.Error = errno;
@@ -172,7 +168,7 @@ StreamOutcome StreamOneThread(const FileStream& stream) {
         writeBack.Reached(outcome.BytesWritten);
         // A short piece is the end of the file: a read after it would see only bytes added
         // since, which the job's check of the input's size reports as a change.
-        if (got.bytes < sizeof(ChunkBuffer)) {
+        if (got.Bytes < sizeof(ChunkBuffer)) {
             break;
         }
     }

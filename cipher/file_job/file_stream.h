@@ -1,50 +1,18 @@
 #pragma once
 // Inside a file job: moving the input's bytes through the transform into the output. The job
-// (cipher/xxtea_file.cpp) opens both files and commits the output; a stream only reads,
-// transforms and writes, on one thread or as a pipeline of threads, with the same bytes out.
-// Not part of the engine's menu: tests and benchmarks include it to choose a way.
+// (file_job.cpp) opens both files and commits the output; a stream only reads, transforms and
+// writes, on one thread (here) or as a pipeline of threads (file_pipeline.h), with the same
+// bytes out.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "cipher/xxtea.h"
 #include "cipher/xxtea_chunks.h"
 
-// How many worker threads a job's pipeline uses.
-inline constexpr int32_t FileJobAutoWorkers = -1;  // by need and the cores; small inputs: none
-inline constexpr int32_t FileJobOneThread = 0;     // read, transform, write in turn
-
-struct FileJobTuning {
-    int32_t Workers = FileJobAutoWorkers;  // a positive count forces the pipeline at any size
-    bool WriteBack = true;  // false: a job that syncs leaves all the write-back to its sync
-};
-
-// The pipeline's ring: slots of whole groups of chunks, so every SIMD lane has a chunk.
-inline constexpr size_t PipelineSlotBytes = size_t{2} * ChunkGroupSize * FileChunkSize;
-inline constexpr size_t PipelineRingSlots = 8;
-
-// XxteaFileJob run the given way. The output and the report are the same for every way.
-int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_t direction,
-                          const FileProgress& progress, FileJobReport& report,
-                          const FileJobTuning& tuning, const FileJobOptions& options = {});
-
-// Inputs from this size on get the pipeline; smaller ones run on one thread. The smallest of
-// 1, 4, 16, 64 and 256 MiB where a synced job gained by it, here and on 2 cores.
-inline constexpr uint64_t PipelineMinBytes = uint64_t{64} << 20;
-
-// The workers XxteaFileJob gives an input of `bytes`: by need, on the cores this process may
-// run on; 0: the one-thread way.
-int32_t FileJobWorkers(uint64_t bytes);
-
-// The rule behind it: the workers that keep up with the copy on the given chunk path, on at
-// most `cores` cores (0: not known), for an input of `bytes`.
-int32_t FileJobWorkersFor(ChunkPath path, unsigned cores, uint64_t bytes);
-
-// --- What both ways share ------------------------------------------------------------------
-
-struct FileStream {
+// What a stream moves from where to where, and how.
+struct StreamSetup {
     int Input;   // read from its start
     int Output;  // written from its start, in order
     const XxteaKey& Key;
@@ -68,8 +36,8 @@ struct StreamOutcome {
 // `cancel` is set); `failed` with errno set when a read failed, `bytes` then still counts what
 // arrived.
 struct ReadOutcome {
-    size_t bytes;
-    bool failed;
+    size_t Bytes;
+    bool Failed;
 };
 ReadOutcome ReadFull(int fd, void* buffer, size_t size, const std::atomic<bool>* cancel = nullptr);
 
@@ -84,7 +52,7 @@ bool WriteFull(int fd, const void* buffer, size_t size, const std::atomic<bool>*
 inline constexpr uint64_t OutputWriteBackBytes = uint64_t{8} << 20;
 class OutputWriteBack {
   public:
-    explicit OutputWriteBack(const FileStream& stream)
+    explicit OutputWriteBack(const StreamSetup& stream)
         : output_(stream.WriteBack ? stream.Output : -1) {}
     // The output's first `written` bytes are written.
     void Reached(uint64_t written);
@@ -101,10 +69,4 @@ size_t TransformPiece(uint32_t* words, size_t bytes, const XxteaKey& key, int32_
                       uint32_t* scratch);
 
 // The one-thread way, in a module-level buffer: jobs at once take turns for it.
-StreamOutcome StreamOneThread(const FileStream& stream);
-
-// A reader (the calling thread, which also calls the observer), `workers` threads that
-// transform whole slots (for one worker, the reader itself) and a writer thread, over a
-// bounded ring of slots. The writer starts the output's write-back as the stream asks. False
-// when its buffers or threads cannot be had: nothing was read or written then.
-bool StreamPipeline(const FileStream& stream, int32_t workers, StreamOutcome& outcome);
+StreamOutcome StreamOneThread(const StreamSetup& stream);

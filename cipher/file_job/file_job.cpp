@@ -19,12 +19,9 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <linux/posix_acl.h>
-#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,7 +35,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cipher/file_job/file_job.h"
+#include "cipher/file_job/file_pipeline.h"
 #include "cipher/file_job/file_stream.h"
+#include "cipher/file_job/output_access.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
 
@@ -255,197 +255,6 @@ bool LinkUnnamedTemporary(int fd, int folder, const std::string& outputName,
     return false;
 }
 
-// --- Who may read the output ----------------------------------------------------------------
-
-constexpr char AclAttribute[] = "system.posix_acl_access";
-
-// One entry of a POSIX ACL: an ACL_* tag, the rights (4 read, 2 write, 1 execute), the user
-// or group id of a named entry.
-struct AclEntry {
-    uint16_t Tag;
-    uint16_t Rights;
-    uint32_t Id;
-};
-using Acl = std::vector<AclEntry>;
-
-uint32_t LittleEndian(const unsigned char* bytes, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        value = value << 8 | bytes[i];
-    }
-    return value;
-}
-
-void PutLittleEndian(std::vector<unsigned char>& bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) {
-        bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    }
-}
-
-// The kernel's form of an ACL in its extended attribute: a 4-byte version, then 8-byte
-// entries of tag, rights and id, all little-endian.
-bool ParseAcl(const std::vector<unsigned char>& bytes, Acl& acl) {
-    constexpr size_t Header = sizeof(posix_acl_xattr_header);
-    constexpr size_t Entry = sizeof(posix_acl_xattr_entry);
-    if (bytes.size() < Header || (bytes.size() - Header) % Entry != 0 ||
-        LittleEndian(bytes.data(), 4) != POSIX_ACL_XATTR_VERSION) {
-        return false;
-    }
-    for (size_t at = Header; at < bytes.size(); at += Entry) {
-        acl.push_back({static_cast<uint16_t>(LittleEndian(&bytes[at], 2)),
-                       static_cast<uint16_t>(LittleEndian(&bytes[at + 2], 2) & 7),
-                       LittleEndian(&bytes[at + 4], 4)});
-    }
-    return true;
-}
-
-std::vector<unsigned char> AclBytes(const Acl& acl) {
-    std::vector<unsigned char> bytes;
-    PutLittleEndian(bytes, POSIX_ACL_XATTR_VERSION, 4);
-    for (const AclEntry& entry : acl) {
-        PutLittleEndian(bytes, entry.Tag, 2);
-        PutLittleEndian(bytes, entry.Rights, 2);
-        PutLittleEndian(bytes, entry.Id, 4);
-    }
-    return bytes;
-}
-
-// The input's ACL; false when it has none (error 0: its file system keeps none, or the file
-// only has permission bits) or it cannot be read (error set).
-bool ReadAcl(int fd, Acl& acl, int& error) {
-    ssize_t size = fgetxattr(fd, AclAttribute, nullptr, 0);
-    std::vector<unsigned char> bytes;
-    if (size >= 0) {
-        bytes.resize(static_cast<size_t>(size));
-        size = fgetxattr(fd, AclAttribute, bytes.data(), bytes.size());
-    }
-    if (size < 0) {
-        error = errno == ENODATA || errno == EOPNOTSUPP ? 0 : errno;
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(size));
-    error = ParseAcl(bytes, acl) ? 0 : EINVAL;
-    return error == 0;
-}
-
-// The rights an ACL's entries give, and the least that any named user or group gets.
-struct AclRights {
-    uint16_t Owner = 0;
-    uint16_t Group = 0;
-    uint16_t Other = 0;
-    uint16_t Mask = 7;
-    uint16_t LeastNamedUser = 7;
-    uint16_t LeastNamedGroup = 7;
-};
-
-AclRights RightsOf(const Acl& acl) {
-    AclRights rights;
-    for (const AclEntry& entry : acl) {
-        switch (entry.Tag) {
-            case ACL_USER_OBJ:
-                rights.Owner = entry.Rights;
-                break;
-            case ACL_GROUP_OBJ:
-                rights.Group = entry.Rights;
-                break;
-            case ACL_OTHER:
-                rights.Other = entry.Rights;
-                break;
-            case ACL_MASK:
-                rights.Mask = entry.Rights;
-                break;
-            case ACL_USER:
-                rights.LeastNamedUser &= entry.Rights;
-                break;
-            case ACL_GROUP:
-                rights.LeastNamedGroup &= entry.Rights;
-                break;
-            default:
-                break;
-        }
-    }
-    return rights;
-}
-
-// Where the output cannot have the input's group: the ACL loses its group entries, and
-// "other" gets no more than any of them gave, since the members of those groups are only
-// "other" on the output.
-void DropGroups(Acl& acl) {
-    const AclRights rights = RightsOf(acl);
-    const uint16_t leastGroup = rights.Group & rights.LeastNamedGroup & rights.Mask;
-    bool namedUsers = false;
-    std::erase_if(acl, [](const AclEntry& entry) { return entry.Tag == ACL_GROUP; });
-    for (AclEntry& entry : acl) {
-        if (entry.Tag == ACL_GROUP_OBJ) {
-            entry.Rights = 0;
-        } else if (entry.Tag == ACL_OTHER) {
-            entry.Rights &= leastGroup;
-        }
-        namedUsers |= entry.Tag == ACL_USER;
-    }
-    if (!namedUsers) {  // the mask would show as the group's bits
-        std::erase_if(acl, [](const AclEntry& entry) { return entry.Tag == ACL_MASK; });
-    }
-}
-
-// Permission bits no wider than the ACL allows, for a file system that keeps no ACL: the
-// named users and groups lose their entries and fall to the group or "other" class, so those
-// classes get no more than the least that any of them had.
-mode_t BitsWithin(const Acl& acl) {
-    const AclRights rights = RightsOf(acl);
-    const uint16_t leastUser = rights.LeastNamedUser & rights.Mask;
-    const uint16_t group = rights.Group & rights.Mask & leastUser;
-    const uint16_t other = rights.Other & leastUser & (rights.LeastNamedGroup & rights.Mask);
-    return static_cast<mode_t>(rights.Owner << 6 | group << 3 | other);
-}
-
-// Gives the output, still empty and open to its owner alone, the input's access: its group
-// where allowed, else no group rights; then its bits (never setuid, setgid or sticky) and its
-// ACL. A file made in a folder with a default ACL inherits entries the input may not have;
-// they go first. File systems that keep no permission bits or no ACL refuse the change, and
-// that is no failure: bits no wider than the input's ACL are the output's then.
-bool CopyAccess(int output, int input, const struct stat& inputInfo, int& error) {
-    Acl acl;
-    const bool hasAcl = ReadAcl(input, acl, error);
-    if (!hasAcl && error != 0) {
-        return false;
-    }
-    if (!hasAcl) {
-        const mode_t bits = inputInfo.st_mode;
-        acl = {{ACL_USER_OBJ, static_cast<uint16_t>(bits >> 6 & 7), 0},
-               {ACL_GROUP_OBJ, static_cast<uint16_t>(bits >> 3 & 7), 0},
-               {ACL_OTHER, static_cast<uint16_t>(bits & 7), 0}};
-    }
-    struct stat outputInfo;
-    if (fstat(output, &outputInfo) != 0) {
-        error = errno;
-        return false;
-    }
-    // In a setgid folder, or with another primary group, the file has a group the input
-    // never let in.
-    if (outputInfo.st_gid != inputInfo.st_gid &&
-        fchown(output, static_cast<uid_t>(-1), inputInfo.st_gid) != 0) {
-        DropGroups(acl);
-    }
-    if (fremovexattr(output, AclAttribute) != 0 && errno != ENODATA && errno != EOPNOTSUPP) {
-        error = errno;
-        return false;
-    }
-    if (fchmod(output, BitsWithin(acl)) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
-        error = errno;
-        return false;
-    }
-    if (hasAcl) {
-        const std::vector<unsigned char> bytes = AclBytes(acl);
-        if (fsetxattr(output, AclAttribute, bytes.data(), bytes.size(), 0) != 0 &&
-            errno != EOPNOTSUPP) {
-            error = errno;
-            return false;
-        }
-    }
-    return true;
-}
-
 // A change of the input while it was read: its size or its times. A rewrite in place whose
 // modification time was put back still moves the change time, and so does a file that
 // replaced it under its name (the one read lost a link).
@@ -506,7 +315,7 @@ FileProgress WithCancel(const FileProgress& progress, const std::atomic<bool>* c
 
 // Runs the stream the chosen way and says how it ended; a read or write that a cancel cut
 // short is the cancel, not a failure of the file.
-StreamOutcome RunStream(const FileStream& stream, int32_t workers) {
+StreamOutcome RunStream(const StreamSetup& stream, int32_t workers) {
     StreamOutcome outcome;
     if (workers <= 0 || !StreamPipeline(stream, workers, outcome)) {
         outcome = StreamOneThread(stream);
@@ -680,8 +489,8 @@ int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_
     }
 
     const FileProgress observer = WithCancel(progress, options.Cancel);
-    FileStream stream{input.Get(), output.Get(),      key,           direction,
-                      observer,    report.InputBytes, options.Cancel};
+    StreamSetup stream{input.Get(), output.Get(),      key,           direction,
+                       observer,    report.InputBytes, options.Cancel};
     stream.WriteBack = options.Sync && tuning.WriteBack;
     const int32_t workers =
         tuning.Workers == FileJobAutoWorkers ? FileJobWorkers(report.InputBytes) : tuning.Workers;
@@ -738,7 +547,7 @@ int32_t XxteaStreamJob(int input, int output, const XxteaKey& key, int32_t direc
     const bool outputIsFile = fstat(output, &outputInfo) == 0 && S_ISREG(outputInfo.st_mode);
     const uint64_t total = inputIsFile ? static_cast<uint64_t>(inputInfo.st_size) : 0;
     const FileProgress observer = WithCancel(progress, options.Cancel);
-    const FileStream stream{input, output, key, direction, observer, total, options.Cancel};
+    const StreamSetup stream{input, output, key, direction, observer, total, options.Cancel};
     // A pipe or terminal may block for ever; on one thread, the thread a signal interrupts is
     // the one that waits.
     const int32_t workers = inputIsFile && outputIsFile ? FileJobWorkers(total) : 0;
