@@ -107,6 +107,15 @@ std::vector<WriteBackCall> writeBacks;
 // Every allocation of the process, armed or not: operator new (replaced below) and
 // aligned_alloc, the only ways the job takes memory.
 std::atomic<long> allocations{0};
+// The blocks of aligned_alloc not yet freed, kept without allocating: freeing takes the lock.
+struct AlignedBlock {
+    void* memory = nullptr;
+    size_t size = 0;
+};
+std::mutex blocksMutex;
+AlignedBlock alignedBlocks[64];
+long alignedFrees = 0;
+long unwipedFrees = 0;
 Faults faults;
 IoSeam readSeam;
 IoSeam writeSeam;
@@ -185,6 +194,7 @@ int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to
 int __real_renameat(int fromFolder, const char* from, int toFolder, const char* to);
 int __real_unlinkat(int folder, const char* name, int flags);
 void* __real_aligned_alloc(size_t alignment, size_t size);
+void __real_free(void* memory);
 int __real_sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags);
 
 ssize_t __wrap_read(int fd, void* buffer, size_t size) {
@@ -283,7 +293,37 @@ void* __wrap_aligned_alloc(size_t alignment, size_t size) {
         errno = ENOMEM;
         return nullptr;
     }
-    return __real_aligned_alloc(alignment, size);
+    void* memory = __real_aligned_alloc(alignment, size);
+    if (memory != nullptr) {
+        const std::lock_guard<std::mutex> lock(blocksMutex);
+        for (AlignedBlock& block : alignedBlocks) {
+            if (block.memory == nullptr) {
+                block = {memory, size};
+                break;
+            }
+        }
+    }
+    return memory;
+}
+
+// The job's buffers hold plaintext: each block aligned_alloc gave must be zero when freed.
+void __wrap_free(void* memory) {
+    if (memory != nullptr) {
+        const std::lock_guard<std::mutex> lock(blocksMutex);
+        for (AlignedBlock& block : alignedBlocks) {
+            if (block.memory == memory) {
+                const auto* bytes = static_cast<const unsigned char*>(memory);
+                ++alignedFrees;
+                if (std::any_of(bytes, bytes + block.size,
+                                [](unsigned char b) { return b != 0; })) {
+                    ++unwipedFrees;
+                }
+                block = {};
+                break;
+            }
+        }
+    }
+    __real_free(memory);
 }
 }
 
@@ -732,6 +772,29 @@ TEST_F(FileFaultTest, AllocationsDoNotGrowWithTheInput) {
         const long small = allocationsOf("small", way);
         EXPECT_EQ(allocationsOf("large", way), small);
         EXPECT_LT(small, 40);
+    }
+}
+
+// The pipeline's ring and scratch hold plaintext and the key's work: they go back to the
+// allocator wiped, however the job ended.
+TEST_F(FileFaultTest, ThePipelinesBuffersAreWipedBeforeTheyAreFreed) {
+    TestRandom random;
+    WriteFile(Path("in"), RandomBytes(3 * PipelineSlotBytes + 5, random.rng));
+    for (const JobWay& way : JobWays) {
+        SCOPED_TRACE(way.name);
+        // Read under the lock, checked outside it: a failure's message is freed through the
+        // seam too.
+        const auto counts = [] {
+            const std::lock_guard<std::mutex> lock(blocksMutex);
+            return std::pair{alignedFrees, unwipedFrees};
+        };
+        const auto [freesBefore, unwipedBefore] = counts();
+        EXPECT_EQ(RunJob(Path("in"), DirectionEncrypt, way), FileDone);
+        const auto [freesAfter, unwipedAfter] = counts();
+        EXPECT_EQ(unwipedAfter - unwipedBefore, 0);
+        if (way.tuning.Workers > 0) {
+            EXPECT_GE(freesAfter - freesBefore, 1);
+        }
     }
 }
 

@@ -402,6 +402,19 @@ TEST_F(XxteaFileTest, CancelLeavesTheFolderAsItWas) {
     }
 }
 
+// The one-thread way's buffer outlives every job and held its plaintext: it is wiped however
+// the job ended, a short last chunk and a cancel included.
+TEST_F(XxteaFileTest, TheOneThreadBufferHoldsNothingAfterAJob) {
+    TestRandom random;
+    MakeFile("in", RandomBytes(Chunk * 40 + 3, random.rng));
+    ASSERT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0]), FileDone);
+    EXPECT_TRUE(OneThreadBuffersAreZero());
+    ASSERT_EQ(RunJob(Path("in"), DirectionDecrypt, JobWays[0],
+                     [](uint64_t done, uint64_t) { return done == 0; }),
+              FileCancelled);
+    EXPECT_TRUE(OneThreadBuffersAreZero());
+}
+
 // An input that grows, shrinks, is rewritten or replaced while it is read gives 0 and commits
 // nothing. A rewrite whose modification time was put back still moves the change time, and so
 // does a change of permissions or links: that fails the job too, and trying again helps.

@@ -174,3 +174,10 @@ StreamOutcome StreamOneThread(const StreamSetup& stream) {
     }
     return outcome;
 }
+
+bool OneThreadBuffersAreZero() {
+    const std::lock_guard<std::mutex> lock(BufferInUse);
+    const auto zero = [](uint32_t word) { return word == 0; };
+    return std::all_of(std::begin(ChunkBuffer), std::end(ChunkBuffer), zero) &&
+           std::all_of(std::begin(LaneScratch), std::end(LaneScratch), zero);
+}

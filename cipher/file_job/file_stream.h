@@ -70,3 +70,6 @@ size_t TransformPiece(uint32_t* words, size_t bytes, const XxteaKey& key, int32_
 
 // The one-thread way, in a module-level buffer: jobs at once take turns for it.
 StreamOutcome StreamOneThread(const StreamSetup& stream);
+
+// For tests: whether the one-thread way's buffers, which held plaintext, are all zero now.
+bool OneThreadBuffersAreZero();
