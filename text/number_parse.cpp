@@ -62,8 +62,8 @@ struct Mantissa {
         }
     }
 };
-#if HAVE_X87_LONG_DOUBLE
 
+#if HAVE_X87_LONG_DOUBLE
 locale_t CLocale() {
     // Qt sets the process's C locale, so the conversion gets a fixed one of its own.
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -84,8 +84,8 @@ bool SkipBlanksAndSign(std::string_view text, size_t& i) {
 }
 
 // The number a float text spells, or ConversionError: value = 0.digits * 10^point, where
-// digits has no leading zeros (none at all for zero) and ends in a 1 that stands for any
-// nonzero digits dropped.
+// digits has no leading zeros (none at all for zero); past KeptDigits, a final 1 stands for
+// the nonzero digits dropped.
 struct DecimalValue {
     bool negative = false;
     std::string digits;
