@@ -289,7 +289,14 @@ TEST(SoftExtendedUnitTest, ConversionsWithDoubleEqualTheUnit) {
         ASSERT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(unit));
         ASSERT_EQ(conditions, unitConditions);
 
-        const auto bits = random();
+        auto bits = random();
+#if defined(__i386__)
+        // There doubles pass through x87 registers, whose loads quiet a signalling NaN (and
+        // raise invalid) before the conversion under test sees it.
+        if ((bits >> 52 & 0x7FF) == 0x7FF && (bits >> 51 & 1) == 0) {
+            bits |= uint64_t{1} << 51;
+        }
+#endif
         const double anyDouble = std::bit_cast<double>(bits);
         conditions = 0;
         const SoftExtended loaded = SoftExtended::FromDouble(anyDouble, conditions);
