@@ -107,7 +107,7 @@ run_tests "$arch" "${ctest_args[@]}"
 # ---- the command-line program --------------------------------------------------------------
 cli="$BUILD/app/xxtea-workbench"
 if [ ! -x "$cli" ]; then
-    echo "cross.sh $arch: no command-line program in build-$arch/app (it needs Qt there):" \
+    echo "cross.sh $arch: this build has no command-line program (build-$arch/app/xxtea-workbench):" \
         "its checks are skipped"
     echo "cross.sh $arch: passed in $((SECONDS - start)) s"
     exit 0
