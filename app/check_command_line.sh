@@ -1,108 +1,295 @@
 #!/usr/bin/env bash
-# Runs the built program as a script on a server would: no display, a throwaway HOME, the key
-# kept out of the arguments. Checks exit statuses, outputs and that the window still refuses
-# to start without a display unless a platform is named.
+# Runs the command-line program as a script on a server would: no display, a throwaway HOME,
+# the key kept out of the arguments. A table of command lines (exit status, standard input,
+# standard output, standard error), then what a table cannot hold: signals, limits, a
+# terminal, the window started through the front program.
+#
+#   check_command_line.sh PROGRAM              the program of a build tree
+#   check_command_line.sh --installed BUILD    the same checks on `cmake --install BUILD` into
+#                                              a scratch prefix ($CMAKE_COMMAND or cmake)
 set -uo pipefail
-[ $# -eq 1 ] || { echo "usage: $0 PROGRAM" >&2; exit 2; }
-PROGRAM="$(realpath "$1")"
 
 SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/xxtea-cli.XXXXXX")"
 trap 'rm -rf "$SCRATCH"' EXIT
+
+if [ $# -eq 2 ] && [ "$1" = --installed ]; then
+    if ! "${CMAKE_COMMAND:-cmake}" --install "$2" --prefix "$SCRATCH/prefix" >"$SCRATCH/install.log" 2>&1; then
+        cat "$SCRATCH/install.log" >&2
+        echo "FAIL: cmake --install $2 failed" >&2
+        exit 1
+    fi
+    PROGRAM="$SCRATCH/prefix/bin/xxtea-workbench"
+elif [ $# -eq 1 ]; then
+    PROGRAM="$(realpath "$1")"
+else
+    echo "usage: $0 PROGRAM | --installed BUILD_DIR" >&2
+    exit 2
+fi
+
 cd "$SCRATCH" || exit 1
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XXTEA_WORKBENCH_KEY
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XXTEA_WORKBENCH_KEY POSIXLY_CORRECT
+export LC_ALL=C.UTF-8
 export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/run"
 mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
+mkdir work
+cd work || exit 1
 
+# Failures go to the standard error the script started with, which the signal checks keep free
+# of bash's notes on its jobs ("Hangup").
+exec 9>&2
 failures=0
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL: $*" >&9
     failures=$((failures + 1))
 }
 
-# expect STATUS STDOUT-PATTERN STDERR-PATTERN -- ARGS...: runs the program (stdin from
-# $INPUT, or nothing) and matches each whole output against an extended regular expression.
-expect() {
-    local status="$1" out_pattern="$2" err_pattern="$3"
-    shift 4
-    local got
-    "$PROGRAM" "$@" <"${INPUT:-/dev/null}" >out.txt 2>err.txt
-    got=$?
-    [ "$got" -eq "$status" ] || fail "$*: exit $got, not $status ($(cat err.txt))"
-    matches "$out_pattern" out.txt || fail "$*: stdout is '$(cat out.txt)'"
-    matches "$err_pattern" err.txt || fail "$*: stderr is '$(cat err.txt)'"
-}
-
-# matches PATTERN FILE: the whole file matches; an empty pattern wants an empty file.
+# matches PATTERN FILE: the whole file matches the extended regular expression (in which a
+# line break is an ordinary character); an empty pattern wants an empty file, and =NAME wants
+# the bytes of the file NAME.
 matches() {
     if [ -z "$1" ]; then
         [ ! -s "$2" ]
+    elif [ "${1:0:1}" = = ]; then
+        cmp -s "${1:1}" "$2"
     else
-        grep -Ezq "^$1\$" "$2"
+        local text
+        text="$(cat "$2"; echo .)"
+        [[ "${text%.}" =~ ^$1$ ]]
     fi
 }
 
-key=1A2B3C4D,5E6F7081,92A3B4C5,D6E7F809
-head -c 100003 /dev/urandom >plain.bin
-
-expect 0 'xxtea-workbench [0-9]+\.[0-9]+\.[0-9]+'$'\n' '' -- --version
-expect 0 'Usage: xxtea-workbench.*XXTEA_WORKBENCH_KEY.*' '' -- --help
-expect 0 '(#[^[:cntrl:]]*  MATCH[[:cntrl:]]){20}20 of 20 vectors match'$'\n' '' -- self-test
-expect 2 '' "xxtea-workbench: unknown option '--frobnicate'"$'\n''Try .*' -- --frobnicate
-expect 2 '' "xxtea-workbench: invalid key: '\\\$xyz' is not a valid integer value"$'\n''Try .*' -- encrypt plain.bin --key 1,xyz,3,4
-expect 1 '' "xxtea-workbench: cannot open 'missing.bin': No such file or directory"$'\n' -- \
-    encrypt missing.bin --key "$key"
-
-expect 1 '' "xxtea-workbench: '/' is not a regular file"$'\n' -- decrypt / --key "$key"
-
-# The three ways of giving the key write the same file.
-expect 0 '' '' -- encrypt plain.bin --key "$key"
-mv plain.bin.enc by-option.enc
-XXTEA_WORKBENCH_KEY="$key" expect 0 '' '' -- encrypt plain.bin
-cmp -s plain.bin.enc by-option.enc || fail "the key from the environment gave another file"
-rm -f plain.bin.enc
-printf '%s\n' "$key" >key.txt
-INPUT=key.txt expect 0 '' '' -- encrypt plain.bin --key-stdin
-cmp -s plain.bin.enc by-option.enc || fail "the key from standard input gave another file"
-cmp -s plain.bin.enc plain.bin && fail "encrypting left the bytes as they were"
-
-INPUT=key.txt expect 0 '' '' -- decrypt plain.bin.enc --key-stdin
-{ cat plain.bin; printf '\0'; } | cmp -s - plain.bin.enc.dec ||
-    fail "decrypting did not give the plaintext back with its padding"
-
-# An output that cannot be created: its name is taken by a folder that cannot be replaced.
-mkdir -p blocked.bin.enc/inside
-printf 'abcd' >blocked.bin
-expect 1 '' "xxtea-workbench: cannot (create|save) 'blocked.bin.enc'.*" -- encrypt blocked.bin --key "$key"
-
-# A folder the user may not write to gives the reason in the words of the C library. Root may
-# write anywhere, so as root the program runs as nobody (the scratch folder lets it pass).
-mkdir read-only
-printf 'abcd' >read-only/a.txt
-chmod 555 read-only
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-    chmod 711 "$SCRATCH"
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-if ! "${as_user[@]}" "$PROGRAM" --version >/dev/null 2>&1; then
-    echo "nobody cannot run $PROGRAM here: the read-only folder is left out"
-else
-    (cd read-only && "${as_user[@]}" "$PROGRAM" encrypt a.txt --key "$key" >../out.txt 2>../err.txt)
+# row STATUS STDIN STDOUT STDERR -- ARGS...: runs the program with standard input from the
+# file STDIN (- for none) and checks its exit status and both outputs. The folder holds the
+# same names afterwards, plus those in $NEW; $RUN_ENV holds variables for the program alone.
+row() {
+    local status="$1" input="$2" out_pattern="$3" err_pattern="$4"
+    shift 5
+    local got before after
+    [ "$input" = - ] && input=/dev/null
+    before="$(ls -A | LC_ALL=C sort)"
+    # shellcheck disable=SC2086
+    env ${RUN_ENV:-} "$PROGRAM" "$@" <"$input" >../out.txt 2>../err.txt
     got=$?
-    [ "$got" -eq 1 ] || fail "encrypting in a read-only folder: exit $got, not 1"
-    matches "xxtea-workbench: cannot create 'a.txt.enc': Permission denied"$'\n' err.txt ||
-        fail "encrypting in a read-only folder: stderr is '$(cat err.txt)'"
-fi
-chmod 755 read-only
+    after="$(ls -A | LC_ALL=C sort)"
+    [ "$got" -eq "$status" ] || fail "$*: exit $got, not $status ($(cat ../err.txt))"
+    matches "$out_pattern" ../out.txt || fail "$*: stdout is '$(head -c 300 ../out.txt)'"
+    matches "$err_pattern" ../err.txt || fail "$*: stderr is '$(cat ../err.txt)'"
+    local expected
+    expected="$(printf '%s\n' "$before" ${NEW:-} | sed '/^$/d' | LC_ALL=C sort -u)"
+    [ "$after" = "$expected" ] || fail "$*: the folder holds $(echo $after), not $(echo $expected)"
+}
 
-# No command: the window, which needs a display or a named platform.
-expect 1 '' 'xxtea-workbench: no display found.*' --
+# ended PID: waits for the background program PID, killing it when it has not ended within
+# 10 s (a signal it missed); its exit status.
+ended() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$1" 2>/dev/null; then
+        kill -KILL "$1"
+        fail "the program did not end within 10 s of the signal"
+    fi
+    wait "$1"
+}
+
+N=$'\n'
+TRY="Try 'xxtea-workbench --help' for more information.$N"
+P=xxtea-workbench
+key=1A2B3C4D,5E6F7081,92A3B4C5,D6E7F809
+export XXTEA_WORKBENCH_KEY="$key"
+head -c 100003 /dev/urandom >plain.bin
+printf 'abc' >tiny.bin
+printf '%s\n' "$key" >../key.txt
+touch ../empty
+
+# The reference outputs: the file job's, which the program's own tests compare with the
+# window's.
+"$PROGRAM" encrypt plain.bin -q && mv plain.bin.enc ../plain.enc
+"$PROGRAM" decrypt plain.bin -q && mv plain.bin.dec ../plain.dec
+"$PROGRAM" encrypt tiny.bin -q && mv tiny.bin.enc ../tiny.enc
+cmp -s ../plain.enc plain.bin && fail "encrypting left the bytes as they were"
+{ cat plain.bin; printf '\0'; } >../padded
+"$PROGRAM" decrypt ../plain.enc -o ../round.trip
+cmp -s ../round.trip ../padded || fail "decrypting did not give the plaintext back with its padding"
+
+#   status stdin      stdout           stderr                                                            args
+row 0      -          "$P [0-9]+\.[0-9]+\.[0-9]+$N" ''                                            -- --version
+row 0      -          "Usage: $P.*XXTEA_WORKBENCH_KEY.*"  ''                                        -- --help
+row 0      -          "(#[^[:cntrl:]]*  MATCH$N){20}20 of 20 vectors match$N" ''                    -- self-test
+# Streams both ways, -o, -o -.
+row 0      plain.bin  =../plain.enc    ''                                                            -- encrypt -
+row 0      ../plain.enc =../padded     ''                                                            -- decrypt - --no-sync
+row 0      -          =../plain.enc    ''                                                            -- encrypt plain.bin -o -
+NEW=out.bin row 0 -   ''               ''                                                            -- encrypt plain.bin -o out.bin
+cmp -s out.bin ../plain.enc || fail "-o out.bin is not the file job's output"
+NEW=in.enc row 0 plain.bin ''          ''                                                            -- encrypt -q --output=in.enc -
+cmp -s in.enc ../plain.enc || fail "- -o in.enc is not the file job's output"
+rm -f out.bin in.enc
+# Several files, one missing: the others are done, exit 1.
+NEW="plain.bin.enc tiny.bin.enc" row 1 - '' "$P: cannot open 'gone.bin': No such file or directory$N$P: warning: 'tiny.bin' is not encrypted: a file of 1 to 4 bytes is written as it is$N" -- encrypt plain.bin gone.bin tiny.bin
+cmp -s plain.bin.enc ../plain.enc && cmp -s tiny.bin.enc ../tiny.enc || fail "several files: not the single files' outputs"
+# An existing output stays, unless --force.
+row 1      -          ''               "$P: 'plain.bin.enc' already exists; --force replaces it$N"   -- encrypt plain.bin
+printf 'old' >tiny.bin.enc
+row 0      -          ''               ''                                                            -- encrypt -fq tiny.bin
+cmp -s tiny.bin.enc ../tiny.enc || fail "--force did not replace the output"
+row 0      -          ''               "$P: 'plain.bin.enc' already has the .enc suffix; skipped \(--force encrypts it\)$N" -- encrypt plain.bin.enc
+rm -f plain.bin.enc tiny.bin.enc
+row 0      tiny.bin   =../tiny.enc     "$P: warning: standard input is not encrypted: .*$N"          -- encrypt -
+row 0      tiny.bin   =../tiny.enc     ''                                                            -- encrypt - -q
+# Keys: twice, with the stream, from standard input, a bad word never echoed.
+row 2      -          ''               "$P: --key given more than once$N$TRY"                        -- encrypt plain.bin --key "$key" --key "$key"
+row 2      -          ''               "$P: --key-stdin cannot be used with - .*$N$TRY"              -- encrypt - --key-stdin
+row 2      -          ''               "$P: key word 4 is not a hexadecimal number of at most 32 bits$N$TRY" -- encrypt plain.bin --key 1,2,3,123456789
+RUN_ENV=XXTEA_WORKBENCH_KEY=1,2,0x3,4 row 2 - '' "$P: key word 3 is not a hexadecimal number of at most 32 bits$N$TRY" -- encrypt plain.bin
+NEW=plain.bin.enc row 0 ../key.txt '' ''                                                             -- encrypt plain.bin --key-stdin
+cmp -s plain.bin.enc ../plain.enc || fail "the key from standard input gave another file"
+rm -f plain.bin.enc
+grep -q 123456789 ../err.txt && fail "a bad key word reached standard error"
+# Usage errors.
+row 2      -          ''               "$P: unknown option '--frobnicate'$N$TRY"                     -- --frobnicate
+row 2      -          ''               "$P: unknown option '-k'$N$TRY"                               -- encrypt plain.bin -key "$key"
+row 2      -          ''               "$P: no command given .*$N$TRY"                               -- -q
+# Names that would drive the terminal are quoted as a shell takes them back.
+row 1      -          ''               "$P: cannot open 'no'\\$'\\\\033''\\[31mpe': No such file or directory$N" -- encrypt $'no\033[31mpe'
+row 1      -          ''               "$P: cannot open \"it's\": No such file or directory$N"      -- decrypt "it's"
+row 1      -          ''               "$P: '/' is not a regular file$N"                              -- decrypt /
+# An output is synced before it is named, unless --no-sync.
+if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+    for way in "plain.bin" "- -o plain.bin.enc"; do
+        # shellcheck disable=SC2086
+        strace -f -qq -e trace=fdatasync,fsync -o ../trace.txt "$PROGRAM" encrypt -fq $way <plain.bin
+        grep -q '^[0-9]* *fdatasync(' ../trace.txt || fail "encrypt $way does not sync its output"
+        # shellcheck disable=SC2086
+        strace -f -qq -e trace=fdatasync,fsync -o ../trace.txt "$PROGRAM" encrypt -fq --no-sync $way <plain.bin
+        grep -Eq 'f(data)?sync\(' ../trace.txt && fail "encrypt --no-sync $way still syncs"
+    done
+    rm -f plain.bin.enc
+else
+    echo "strace cannot run here: the syncs are left out"
+fi
+# Failed writes to standard output or standard error.
+for args in --help --version self-test "calc 1 2" "encrypt plain.bin -o -"; do
+    # shellcheck disable=SC2086
+    "$PROGRAM" $args >/dev/full 2>../err.txt
+    got=$?
+    [ "$got" -eq 1 ] || fail "$args >/dev/full: exit $got, not 1"
+    matches "$P: write error: No space left on device$N" ../err.txt ||
+        fail "$args >/dev/full: stderr is '$(cat ../err.txt)'"
+done
+"$PROGRAM" encrypt - <plain.bin >/dev/full 2>../err.txt
+[ $? -eq 1 ] && matches "$P: write error: No space left on device$N" ../err.txt ||
+    fail "encrypt - >/dev/full: '$(cat ../err.txt)'"
+"$PROGRAM" --frobnicate 2>/dev/full
+[ $? -eq 1 ] || fail "a usage error to a full standard error does not exit with 1"
+
+# calc: the math panel's result and error texts; '.' unless the locale says otherwise.
+row 0      -          "0.902267594099095$N" ''                                                       -- calc 1.5 2
+row 0      -          "-0.778866893436795$N" ''                                                      -- calc -- -2.5 -7
+row 1      -          ''               "$P: Floating point division by zero.$N"                      -- calc 1 0
+row 1      -          ''               "$P: Invalid floating point operation.$N"                     -- calc 0 0
+row 1      -          ''               "$P: Floating point overflow.$N"                              -- calc 1e300 1
+row 1      -          ''               "$P: '1,5' is not a valid floating point value.$N"            -- calc 1,5 2
+row 1      -          ''               "$P: 'y' is not a valid integer value.$N"                     -- calc 1 y
+RUN_ENV=LC_ALL=xx_YY.UTF-8 row 0 - "0.902267594099095$N" ''                                                  -- calc 1.5 2
+mkdir -p "$SCRATCH/locale"
+if [ -f /usr/share/i18n/locales/de_DE ] && localedef -i de_DE -f UTF-8 "$SCRATCH/locale/de_DE.UTF-8" 2>/dev/null; then
+    RUN_ENV="LOCPATH=$SCRATCH/locale LC_ALL=de_DE.UTF-8" row 0 - "0,902267594099095$N" '' -- calc 1,5 2
+    RUN_ENV="LOCPATH=$SCRATCH/locale LC_ALL=de_DE.UTF-8" row 1 - '' "$P: '1.5' is not a valid floating point value.$N" -- calc 1.5 2
+else
+    echo "no de_DE locale can be made here: the decimal comma is left out"
+fi
+
+# --- Signals ------------------------------------------------------------------------------
+# A job waiting on a stream that never comes (a FIFO the shell holds open) is stopped by each
+# signal, leaves nothing, and the program ends by the signal. Background jobs of a script
+# ignore SIGINT and SIGQUIT, so those are given back their default first.
+mkfifo ../feed
+exec 3<>../feed
+for signal in INT TERM HUP QUIT; do
+    before="$(ls -A)"
+    env --default-signal=INT,QUIT "$PROGRAM" encrypt - -o streamed.enc <../feed 2>../err.txt &
+    pid=$!
+    sleep 0.3
+    grep -Eq '^Max core file size +0 +0 ' "/proc/$pid/limits" || fail "the core-file limit is not 0"
+    kill -s "$signal" "$pid"
+    ended "$pid" 2>/dev/null
+    got=$?
+    want=$((128 + $(kill -l "$signal")))
+    [ "$got" -eq "$want" ] || fail "SIG$signal while reading a stream: exit $got, not $want"
+    [ "$(ls -A)" = "$before" ] || fail "SIG$signal while reading a stream left $(ls -A)"
+    [ -s ../err.txt ] && fail "SIG$signal while reading a stream: '$(cat ../err.txt)'"
+done
+# A signal ignored at the start (here SIGINT, as a script's background job has it) stays
+# ignored; the job goes on until another one comes.
+"$PROGRAM" encrypt - -o streamed.enc <../feed 2>../err.txt &
+pid=$!
+sleep 0.3
+kill -INT "$pid"
+sleep 0.3
+kill -0 "$pid" 2>/dev/null || fail "an ignored SIGINT ended the program"
+kill -TERM "$pid"
+ended "$pid" 2>/dev/null
+got=$?
+[ "$got" -eq 143 ] || fail "SIGTERM after an ignored SIGINT: exit $got, not 143"
+# Waiting for a key line: the signal ends the program at once.
+env --default-signal=INT "$PROGRAM" encrypt plain.bin --key-stdin <../feed 2>../err.txt &
+pid=$!
+sleep 0.3
+kill -INT "$pid"
+ended "$pid" 2>/dev/null
+got=$?
+[ "$got" -eq 130 ] || fail "SIGINT while waiting for the key line: exit $got, not 130"
+exec 3>&-
+# A write blocked on a full pipe that nobody reads.
+mkfifo ../drain
+exec 4<>../drain
+head -c 3000000 /dev/zero >big.bin
+"$PROGRAM" decrypt big.bin -o - >../drain 2>../err.txt &
+pid=$!
+sleep 0.3
+kill -HUP "$pid"
+ended "$pid" 2>/dev/null
+got=$?
+[ "$got" -eq 129 ] || fail "SIGHUP while writing to a full pipe: exit $got, not 129 ($(cat ../err.txt))"
+exec 4>&-
+# A file-size limit is an ordinary write error, and nothing is left behind.
+(ulimit -f 100 && exec "$PROGRAM" encrypt big.bin 2>../err.txt)
+got=$?
+[ "$got" -eq 1 ] || fail "encrypting past the file-size limit: exit $got, not 1"
+matches "$P: cannot (write|save) 'big.bin.enc': File too large$N" ../err.txt ||
+    fail "encrypting past the file-size limit: '$(cat ../err.txt)'"
+[ -e big.bin.enc ] && fail "encrypting past the file-size limit left big.bin.enc"
+rm -f big.bin
+
+# --- A terminal ---------------------------------------------------------------------------
+# Encrypted bytes are not written to a terminal unless --force.
+script -qec "'$PROGRAM' encrypt tiny.bin -o -" /dev/null >../tty.txt 2>&1
+got=$?
+[ "$got" -eq 1 ] || fail "encrypting to a terminal: exit $got, not 1"
+grep -q 'encrypted data is not written to a terminal' ../tty.txt || fail "encrypting to a terminal: '$(cat ../tty.txt)'"
+script -qec "'$PROGRAM' encrypt tiny.bin -q -o - --force" /dev/null >../tty.txt 2>&1 ||
+    fail "encrypting to a terminal with --force failed: '$(cat ../tty.txt)'"
+
+# --- The window, through the front program --------------------------------------------------
+row 1 - '' "$P: no display found.*" --
+row 1 - '' "$P: no display found.*" -- -style fusion
 if command -v timeout >/dev/null; then
     # The offscreen window stays up until it is stopped.
-    timeout 3 "$PROGRAM" -platform offscreen >out.txt 2>err.txt
+    timeout 3 "$PROGRAM" -platform offscreen >../out.txt 2>../err.txt
     got=$?
-    [ "$got" -eq 124 ] || fail "-platform offscreen: the window ended with $got ($(cat err.txt))"
+    [ "$got" -eq 124 ] || fail "-platform offscreen: the window ended with $got ($(cat ../err.txt))"
 fi
+# Without the window's program (only the command line installed) the commands still run.
+mkdir ../alone
+cp "$PROGRAM" ../alone/
+"../alone/xxtea-workbench" >../out.txt 2>../err.txt
+got=$?
+[ "$got" -eq 1 ] || fail "no window's program: exit $got, not 1"
+grep -q 'the window is not installed' ../err.txt || fail "no window's program: '$(cat ../err.txt)'"
+"../alone/xxtea-workbench" self-test >/dev/null || fail "no window's program: self-test failed"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -1,23 +1,34 @@
 #include "app/command_line.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QString>
-#include <QStringList>
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
-#include <istream>
+#include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
+#include "app/key_input.h"
+#include "app/shell_quote.h"
+#include "app/stream_output.h"
 #include "block/block_text.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
+#include "numeric/arithmetic_error.h"
+#include "numeric/quotient_sine.h"
 #include "text/characters.h"
 #include "text/conversion_error.h"
+#include "text/number_format.h"
+#include "text/number_parse.h"
 #include "text/test_vectors.h"
 
 #ifndef XXTEA_VERSION
@@ -29,135 +40,254 @@ namespace {
 constexpr std::string_view Program = "xxtea-workbench";
 
 constexpr std::string_view HelpText =
-    "Usage: xxtea-workbench [QT-OPTION...]\n"
-    "  or:  xxtea-workbench encrypt|decrypt FILE [--key K1,K2,K3,K4 | --key-stdin]\n"
+    "Usage: xxtea-workbench encrypt|decrypt [OPTION]... FILE...\n"
     "  or:  xxtea-workbench self-test\n"
+    "  or:  xxtea-workbench calc [--] X Y\n"
+    "  or:  xxtea-workbench [QT-OPTION]...\n"
     "\n"
-    "With no command, or only Qt's window options (-platform offscreen, -style NAME),\n"
-    "opens the XXTEA Workbench window. The commands need no display.\n"
+    "Encrypts or decrypts each FILE with XXTEA, writing FILE.enc or FILE.dec beside it\n"
+    "as the window's file panel does. A FILE of - is standard input, written to\n"
+    "standard output. With no command, or only Qt's window options (-platform\n"
+    "offscreen, -style NAME), opens the XXTEA Workbench window; the commands need no\n"
+    "display.\n"
     "\n"
     "Commands:\n"
-    "  encrypt FILE     encrypt FILE with XXTEA into FILE.enc, replacing any such file\n"
-    "  decrypt FILE     decrypt FILE into FILE.dec, replacing any such file\n"
-    "  self-test        check the block cipher against its 20 known-answer vectors\n"
+    "  encrypt FILE...  encrypt each FILE into FILE.enc\n"
+    "  decrypt FILE...  decrypt each FILE into FILE.dec\n"
+    "  self-test        check the block cipher against its known-answer vectors\n"
+    "  calc X Y         print sin(X^2/Y) as the math panel shows it (X a decimal number\n"
+    "                   with the locale's decimal separator, Y a 64-bit integer)\n"
     "\n"
     "Options:\n"
-    "  --key K1,K2,K3,K4  the 128-bit key as four hexadecimal words of 1 to 8 digits\n"
-    "  --key-stdin        read the key, in the same form, from the first line of\n"
-    "                     standard input\n"
-    "  -h, --help         show this help and exit\n"
-    "  --version          show the version and exit\n"
+    "  -o, --output=FILE     write the output to FILE (- for standard output);\n"
+    "                        only with one input\n"
+    "  -f, --force           replace an existing output, encrypt a FILE that ends in\n"
+    "                        .enc, write encrypted data to a terminal\n"
+    "  -q, --quiet           no progress line and no warnings; errors are shown\n"
+    "      --key=K1,K2,K3,K4 the 128-bit key as four hexadecimal words of 1 to 8\n"
+    "                        digits\n"
+    "      --key-stdin       read the key, in the same form, from the first line of\n"
+    "                        standard input (at most 1024 bytes)\n"
+    "      --no-sync         name each output without waiting for it to reach the disk\n"
+    "  -h, --help            show this help and exit\n"
+    "      --version         show the version and exit\n"
     "\n"
-    "Without --key or --key-stdin the key is taken from the environment variable\n"
+    "Without --key or --key-stdin the key comes from the environment variable\n"
     "XXTEA_WORKBENCH_KEY. A key given with --key can be seen by other users in the\n"
     "process list; --key-stdin and the environment variable keep it out of it.\n"
-    "On a terminal, a progress line is shown on standard error while a file is\n"
-    "processed.\n"
     "\n"
-    "The output is the input's 16 KiB chunks transformed in turn, as the window writes\n"
-    "it; decrypting gives back the plaintext followed by up to 3 zero bytes.\n"
+    "An existing output is kept unless --force is given. Each output is written as a\n"
+    "new file in its folder, synced to the disk and only then given its name, so a\n"
+    "failed or interrupted job leaves the folder as it was, and a job that succeeded\n"
+    "survives a crash of the system. --no-sync gives up that last part for speed: run\n"
+    "sync once when a batch is done. On a terminal, a progress line is shown on standard error\n"
+    "while a large file is processed. A last piece of 1 to 4 bytes cannot be\n"
+    "encrypted and is written as it is, with a warning.\n"
     "\n"
-    "Exit status: 0 on success, 1 when the file job or the self-test failed,\n"
-    "2 when the command line is wrong.\n";
+    "The output is the input's 16 KiB chunks transformed in turn, with no header;\n"
+    "decrypting gives back the plaintext followed by up to 3 zero bytes.\n"
+    "\n"
+    "Examples:\n"
+    "  xxtea-workbench encrypt notes.txt --key-stdin < key.txt\n"
+    "  XXTEA_WORKBENCH_KEY=K1,K2,K3,K4 xxtea-workbench encrypt *.txt\n"
+    "  tar -c photos | xxtea-workbench encrypt - > photos.tar.enc\n"
+    "  xxtea-workbench decrypt notes.txt.enc -o - | less\n"
+    "  xxtea-workbench calc -- -1.5 2\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a job, the self-test, calc or a write failed,\n"
+    "2 when the command line is wrong, 128 + N when signal N ended the program.\n";
 
-// Qt's window options (QGuiApplication, QApplication, the xcb platform), by whether a value
-// follows them.
-constexpr std::array<std::string_view, 14> QtValueOptions{
-    "platform",    "platformpluginpath", "platformtheme", "plugin",       "qwindowgeometry",
-    "qwindowicon", "qwindowtitle",       "display",       "geometry",     "title",
-    "style",       "stylesheet",         "session",       "qmljsdebugger"};
-constexpr std::array<std::string_view, 5> QtFlagOptions{"reverse", "widgetcount", "nograb",
-                                                        "dograb", "sync"};
+// Long options without a short form.
+enum LongOnly : int { KeyOption = 256, KeyStdinOption, NoSyncOption, VersionOption };
 
-// "-platform" and "--platform" both name Qt's option; "" when `argument` is no option.
-std::string_view OptionName(std::string_view argument) {
-    if (argument.size() < 2 || argument[0] != '-') {
-        return {};
-    }
-    argument.remove_prefix(argument[1] == '-' ? 2 : 1);
-    return argument;
-}
+constexpr struct option LongOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"force", no_argument, nullptr, 'f'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"key", required_argument, nullptr, KeyOption},
+    {"key-stdin", no_argument, nullptr, KeyStdinOption},
+    {"no-sync", no_argument, nullptr, NoSyncOption},
+    {"version", no_argument, nullptr, VersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+// ':' first: a missing value is told apart from an unknown option.
+constexpr char ShortOptions[] = ":o:fqh";
 
-template <size_t N>
-bool Contains(const std::array<std::string_view, N>& names, std::string_view name) {
-    for (std::string_view candidate : names) {
-        if (candidate == name) {
-            return true;
-        }
-    }
-    return false;
-}
+struct Options {
+    const char* output = nullptr;
+    const char* key = nullptr;
+    int keys = 0;
+    int outputs = 0;
+    bool keyStdin = false;
+    bool force = false;
+    bool quiet = false;
+    bool sync = true;
+    bool help = false;
+    bool version = false;
+};
 
 void Usage(CommandStreams& io, std::string_view message) {
     io.Err << Program << ": " << message << "\nTry '" << Program
            << " --help' for more information.\n";
 }
 
-std::string Quoted(std::string_view text) {
-    std::string quoted = "'";
-    quoted += text;
-    quoted += '\'';
-    return quoted;
+void Message(CommandStreams& io, std::string_view message) {
+    io.Err << Program << ": " << message << '\n';
 }
 
-// Splits "K1,K2,K3,K4" and parses the words as the window parses its four key fields, with the
-// window's error text for a word that is not hexadecimal.
-std::optional<XxteaKey> ParseKeyList(std::string_view text, CommandStreams& io) {
-    std::array<std::string_view, 4> words;
-    size_t count = 0;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
-        const std::string_view word = text.substr(
-            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (count < words.size()) {
-            words[count] = word;
+const char* LongNameOf(int value) {
+    for (const struct option& entry : LongOptions) {
+        if (entry.name != nullptr && entry.val == value) {
+            return entry.name;
         }
-        ++count;
-        if (comma == std::string_view::npos) {
+    }
+    return "";
+}
+
+// The long options that `typed` ("--ke", value cut off) could abbreviate.
+int LongMatches(std::string_view typed) {
+    int matches = 0;
+    for (const struct option& entry : LongOptions) {
+        if (entry.name != nullptr && std::string_view(entry.name).starts_with(typed)) {
+            ++matches;
+        }
+    }
+    return matches;
+}
+
+// What was wrong with an option getopt_long refused. getopt_long says it in `option`: 0 for a
+// long option it does not know (`element`, the argument it was in, then names it), a known
+// option's value for one given a value it does not take or missing the value it needs, the
+// character of a short option it does not know.
+std::string OptionProblem(int result, int option, std::string_view element) {
+    if (result == ':') {
+        return option == 'o' ? "option '--output' (-o) needs a value"
+                             : "option '--" + std::string(LongNameOf(option)) + "' needs a value";
+    }
+    if (option >= 256 || (option != 0 && std::strchr(ShortOptions + 1, option) != nullptr)) {
+        return "option '--" + std::string(LongNameOf(option)) + "' takes no value";
+    }
+    if (option == 0) {
+        // The value after '=' is left out: it may be a key.
+        const std::string_view typed = element.substr(0, element.find('='));
+        return (LongMatches(typed.substr(std::min<size_t>(2, typed.size()))) > 1
+                    ? "ambiguous option "
+                    : "unknown option ") +
+               ShellQuoted(typed);
+    }
+    std::string text =
+        "unknown option " + ShellQuoted("-" + std::string(1, static_cast<char>(option)));
+    if ((option >= '0' && option <= '9') || option == '.') {
+        text += " (a negative number goes after --)";
+    }
+    return text;
+}
+
+// Parses the options of argv; the positional arguments, in order, go to `positional`. False
+// after a usage error was reported.
+bool ParseOptions(int argc, char* const* argv, Options& options,
+                  std::vector<const char*>& positional, CommandStreams& io) {
+    // getopt_long reorders what it is given; the caller's array stays as it is.
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.push_back(nullptr);
+    optind = 0;  // a full restart of getopt's state, for every call
+    opterr = 0;
+    while (true) {
+        const int result = getopt_long(argc, arguments.data(), ShortOptions, LongOptions, nullptr);
+        if (result == -1) {
             break;
         }
-        start = comma + 1;
+        switch (result) {
+            case 'o':
+                options.output = optarg;
+                ++options.outputs;
+                break;
+            case 'f':
+                options.force = true;
+                break;
+            case 'q':
+                options.quiet = true;
+                break;
+            case 'h':
+                options.help = true;
+                break;
+            case KeyOption:
+                options.key = optarg;
+                ++options.keys;
+                break;
+            case KeyStdinOption:
+                options.keyStdin = true;
+                break;
+            case NoSyncOption:
+                options.sync = false;
+                break;
+            case VersionOption:
+                options.version = true;
+                break;
+            default:
+                Usage(io, OptionProblem(result, optopt,
+                                        arguments[std::clamp(optind - 1, 1, argc - 1)]));
+                return false;
+        }
     }
-    if (count != words.size()) {
-        Usage(io, "the key must be four hexadecimal words separated by commas (K1,K2,K3,K4)");
-        return std::nullopt;
-    }
-    try {
-        return ParseKeyWords(words);
-    } catch (const ConversionError& e) {
-        Usage(io, "invalid key: " + std::string(e.Message()));
-        return std::nullopt;
-    }
+    positional.assign(arguments.begin() + optind, arguments.begin() + argc);
+    return true;
 }
 
-// The key from --key, --key-stdin or the environment, in that order of choice.
-std::optional<XxteaKey> ReadKey(const QCommandLineParser& parser, const QCommandLineOption& key,
-                                const QCommandLineOption& keyStdin, CommandStreams& io) {
-    if (parser.isSet(key) && parser.isSet(keyStdin)) {
-        Usage(io, "--key and --key-stdin cannot be used together");
-        return std::nullopt;
-    }
-    std::string text;
-    if (parser.isSet(key)) {
-        text = parser.value(key).toStdString();
-    } else if (parser.isSet(keyStdin)) {
-        if (!std::getline(io.In, text)) {
-            Usage(io, "--key-stdin: no key on standard input");
-            return std::nullopt;
+// The key from --key, --key-stdin or the environment into `key`, which is the only copy kept;
+// the line read for it is wiped. ExitSuccess, or the status after the reason was reported.
+int ReadKey(const Options& options, CommandStreams& io, XxteaKey& key) {
+    KeyLine line;
+    std::string_view text;
+    if (options.key != nullptr) {
+        text = options.key;
+    } else if (options.keyStdin) {
+        if (io.EndAtOnce != nullptr) {
+            io.EndAtOnce(true);
         }
-        if (!text.empty() && text.back() == '\r') {
-            text.pop_back();
+        const KeyLine::Outcome outcome = line.ReadFrom(io.InFd, io.Cancel);
+        const int error = errno;
+        if (io.EndAtOnce != nullptr) {
+            io.EndAtOnce(false);
         }
-    } else if (io.KeyVariable) {
-        text = *io.KeyVariable;
+        switch (outcome) {
+            case KeyLine::Read:
+                break;
+            case KeyLine::Empty:
+                Usage(io, "--key-stdin: no key on standard input");
+                return ExitUsage;
+            case KeyLine::TooLong:
+                Usage(io, "--key-stdin: the key line is longer than " +
+                              std::to_string(KeyLineMaxBytes) + " bytes");
+                return ExitUsage;
+            case KeyLine::Failed:
+                Message(io, std::string("cannot read the key from standard input: ") +
+                                std::strerror(error));
+                return ExitFailed;
+            case KeyLine::Interrupted:
+                return ExitFailed;
+        }
+        text = line.Text();
+    } else if (io.KeyVariable != nullptr) {
+        text = io.KeyVariable;
     } else {
         Usage(io, std::string("no key given: use --key, --key-stdin or ") + KeyVariableName);
-        return std::nullopt;
+        return ExitUsage;
     }
-    std::optional<XxteaKey> parsed = ParseKeyList(text, io);
-    SecureWipe(text.data(), text.size());
-    return parsed;
+    const KeyTextCheck check = ParseKeyText(text, key);
+    switch (check.problem) {
+        case KeyTextCheck::None:
+            return ExitSuccess;
+        case KeyTextCheck::WordCount:
+            Usage(io, "the key must be four hexadecimal words separated by commas (K1,K2,K3,K4)");
+            break;
+        case KeyTextCheck::BadWord:
+            Usage(io, "key word " + std::to_string(check.word) +
+                          " is not a hexadecimal number of at most 32 bits");
+            break;
+    }
+    return ExitUsage;
 }
 
 std::string Mebibytes(uint64_t bytes) {
@@ -172,60 +302,318 @@ constexpr uint64_t ProgressMinimumBytes = 1024 * 1024;
 constexpr double ProgressDelay = 0.5;
 constexpr double ProgressInterval = 0.25;
 
-int RunFileJob(const std::string& fileName, const XxteaKey& key, int32_t direction,
-               CommandStreams& io) {
-    const std::function<double()> seconds = io.Seconds ? io.Seconds : [] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    };
-    const double start = seconds();
-    double lastDrawn = 0;
-    bool drawn = false;
-    size_t drawnWidth = 0;
-    const auto draw = [&](uint64_t done, uint64_t total, double now) {
-        std::string line = ProgressLine(done, total, now - start);
+class ProgressDisplay {
+  public:
+    ProgressDisplay(CommandStreams& io, bool shown)
+        : io_(io), shown_(shown && io.ErrIsTerminal), seconds_(Clock(io)), start_(seconds_()) {}
+
+    FileProgress Observer() {
+        return [this](uint64_t done, uint64_t total) {
+            if (shown_ && total >= ProgressMinimumBytes) {
+                const double now = seconds_();
+                if (drawn_ ? now - lastDrawn_ >= ProgressInterval : now - start_ >= ProgressDelay) {
+                    Draw(done, total, now);
+                }
+            }
+            return true;
+        };
+    }
+
+    // Ends a line that was drawn, at 100 % when the job succeeded.
+    void Finish(bool done, uint64_t total) {
+        if (!drawn_) {
+            return;
+        }
+        if (done) {
+            Draw(total, total, seconds_());
+        }
+        io_.Err << '\n';
+    }
+
+  private:
+    static std::function<double()> Clock(const CommandStreams& io) {
+        if (io.Seconds) {
+            return io.Seconds;
+        }
+        return [] {
+            return std::chrono::duration<double>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+    }
+
+    void Draw(uint64_t done, uint64_t total, double now) {
+        std::string line = ProgressLine(done, total, now - start_);
         const size_t width = line.size();
         // Blanks over whatever a longer previous line left.
-        if (width < drawnWidth) {
-            line.append(drawnWidth - width, ' ');
+        if (width < drawnWidth_) {
+            line.append(drawnWidth_ - width, ' ');
         }
-        io.Err << '\r' << line << std::flush;
-        drawnWidth = width;
-        drawn = true;
-        lastDrawn = now;
-    };
+        io_.Err << '\r' << line << std::flush;
+        drawnWidth_ = width;
+        drawn_ = true;
+        lastDrawn_ = now;
+    }
 
-    const FileProgress progress = [&](uint64_t done, uint64_t total) {
-        if (io.Interrupted && io.Interrupted()) {
+    CommandStreams& io_;
+    const bool shown_;
+    const std::function<double()> seconds_;
+    const double start_;
+    double lastDrawn_ = 0;
+    bool drawn_ = false;
+    size_t drawnWidth_ = 0;
+};
+
+// The core's message with each name it quotes as '...' quoted for the terminal instead.
+std::string Requoted(std::string text, std::initializer_list<std::string_view> names) {
+    for (const std::string_view name : names) {
+        if (name.empty()) {
+            continue;
+        }
+        const std::string plain = "'" + std::string(name) + "'";
+        const size_t at = text.find(plain);
+        if (at != std::string::npos) {
+            text.replace(at, plain.size(), ShellQuoted(name));
+        }
+    }
+    return text;
+}
+
+std::string FolderOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return ".";
+    }
+    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+}
+
+// A last piece of 1 to 4 bytes is one word, and XXTEA leaves a block of one word as it is.
+std::string UntransformedWarning(const FileJobReport& report, const std::string& shownName,
+                                 int32_t direction) {
+    const uint64_t count = report.UntransformedBytes;
+    const bool encrypting = direction == DirectionEncrypt;
+    if (count == report.InputBytes) {
+        return encrypting
+                   ? shownName + " is not encrypted: a file of 1 to 4 bytes is written as it is"
+                   : shownName + " is copied as it is: a file of 1 to 4 bytes is never encrypted";
+    }
+    const std::string last =
+        count == 1 ? "the last byte is" : "the last " + std::to_string(count) + " bytes are";
+    return encrypting ? shownName + ": " + last +
+                            " not encrypted: a last piece of 1 to 4 bytes is written as it is"
+                      : shownName + ": " + last +
+                            " copied as they are: a last piece of 1 to 4 bytes is never encrypted";
+}
+
+struct Job {
+    std::string_view input;   // "-": standard input
+    std::string_view output;  // "-": standard output; "": the name the window gives
+    const XxteaKey& key;
+    int32_t direction;
+    const Options& options;
+};
+
+// Opens a named input for a stream: only a regular file, as the file job reads.
+int OpenStreamInput(const std::string& name, int& error) {
+    const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = 0;
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A job where the input or the output is a stream: no temporary file, no commit, unless a
+// stream goes into a named file.
+bool RunStreamJob(const Job& job, CommandStreams& io, FileJobReport& report) {
+    const bool fromStdin = job.input == "-";
+    const bool toStdout = job.output == "-";
+    const std::string inputName(job.input);
+    const std::string outputName(job.output);
+    const std::string shownInput = fromStdin ? "standard input" : ShellQuoted(inputName);
+    int error = 0;
+    int input = io.InFd;
+    if (!fromStdin) {
+        input = OpenStreamInput(inputName, error);
+        if (input < 0) {
+            Message(io, error == 0 ? shownInput + " is not a regular file"
+                                   : "cannot open " + shownInput + ": " + std::strerror(error));
             return false;
         }
-        if (io.ErrIsTerminal && total >= ProgressMinimumBytes) {
-            const double now = seconds();
-            if (drawn ? now - lastDrawn >= ProgressInterval : now - start >= ProgressDelay) {
-                draw(done, total, now);
+    }
+    StreamOutputFile named;
+    int output = io.OutFd;
+    if (!toStdout) {
+        const StreamOutputFile::Outcome made = named.Create(outputName, job.options.force, error);
+        if (made != StreamOutputFile::Done) {
+            Message(io,
+                    made == StreamOutputFile::Exists
+                        ? ShellQuoted(outputName) + " already exists; --force replaces it"
+                        : "cannot create " + ShellQuoted(outputName) + ": " + std::strerror(error));
+            if (!fromStdin) {
+                close(input);
             }
+            return false;
+        }
+        output = named.Descriptor();
+    }
+    io.Out.flush();
+    ProgressDisplay progress(io, !job.options.quiet);
+    FileJobOptions options;
+    options.Cancel = io.Cancel;
+    XxteaStreamJob(input, output, job.key, job.direction, progress.Observer(), options, report);
+    if (!fromStdin) {
+        close(input);
+    }
+    if (report.Result == FileDone && !toStdout) {
+        const StreamOutputFile::Outcome finished = named.Finish(job.options.sync, error);
+        if (finished != StreamOutputFile::Done) {
+            progress.Finish(false, report.InputBytes);
+            Message(io,
+                    finished == StreamOutputFile::Exists
+                        ? ShellQuoted(outputName) + " already exists; --force replaces it"
+                        : "cannot save " + ShellQuoted(outputName) + ": " + std::strerror(error));
+            return false;
+        }
+    }
+    progress.Finish(report.Result == FileDone, report.InputBytes);
+    switch (report.Step) {
+        case FileStep::None:
+        case FileStep::Cancelled:
+            break;
+        case FileStep::Read:
+            Message(io, "cannot read " + shownInput + ": " + std::strerror(report.Error));
+            break;
+        case FileStep::Write:
+            Message(io, toStdout ? std::string("write error: ") + std::strerror(report.Error)
+                                 : "cannot write " + ShellQuoted(outputName) + ": " +
+                                       std::strerror(report.Error));
+            break;
+        default:
+            Message(io, "the job failed");
+            break;
+    }
+    return report.Result == FileDone;
+}
+
+// A named input into a named output: the file job with its commit.
+bool RunNamedJob(const Job& job, CommandStreams& io, FileJobReport& report) {
+    const std::string outputName =
+        job.output.empty() ? XxteaOutputName(job.input, job.direction) : std::string(job.output);
+    ProgressDisplay progress(io, !job.options.quiet);
+    FileJobOptions options;
+    options.OutputName = outputName;
+    options.Replace = job.options.force;
+    options.Sync = job.options.sync;
+    options.Cancel = io.Cancel;
+    XxteaFileJob(job.input, job.key, job.direction, progress.Observer(), options, report);
+    progress.Finish(report.Result == FileDone, report.InputBytes);
+    if (report.Result == FileDone || report.Step == FileStep::Cancelled) {
+        return report.Result == FileDone;
+    }
+    std::string reason = FileJobFailureText(report, job.input, outputName);
+    if (reason.empty()) {
+        reason = "the file job failed";
+    }
+    reason = Requoted(reason, {job.input, outputName, FolderOf(outputName)});
+    if (report.Step == FileStep::OutputExists) {
+        reason += "; --force replaces it";
+    }
+    Message(io, reason);
+    return false;
+}
+
+bool RunJob(const Job& job, CommandStreams& io) {
+    const bool encrypting = job.direction == DirectionEncrypt;
+    if (encrypting && !job.options.force && job.output.empty() && job.input != "-" &&
+        job.input.ends_with(".enc")) {
+        if (!job.options.quiet) {
+            Message(io, ShellQuoted(job.input) +
+                            " already has the .enc suffix; skipped (--force encrypts it)");
         }
         return true;
-    };
-
+    }
+    const std::string_view output = job.input == "-" && job.output.empty() ? "-" : job.output;
+    if (output == "-" && encrypting && io.OutIsTerminal && !job.options.force) {
+        Message(io,
+                "encrypted data is not written to a terminal; redirect it, or give -o FILE or "
+                "--force");
+        return false;
+    }
+    const Job resolved{job.input, output, job.key, job.direction, job.options};
     FileJobReport report;
-    // The report takes errno as the job finds it, and refusing an input that is no regular
-    // file fails no call: start from "no error" so that the refusal is not blamed on an
-    // earlier call's errno.
-    errno = 0;
-    XxteaFileJob(fileName.c_str(), key, direction, progress, report);
-    if (drawn) {
-        if (report.Result == FileDone) {
-            draw(report.InputBytes, report.InputBytes, seconds());
+    const bool done = job.input == "-" || output == "-" ? RunStreamJob(resolved, io, report)
+                                                        : RunNamedJob(resolved, io, report);
+    if (done && report.UntransformedBytes != 0 && !job.options.quiet) {
+        const std::string shown = job.input == "-" ? "standard input" : ShellQuoted(job.input);
+        Message(io, "warning: " + UntransformedWarning(report, shown, job.direction));
+    }
+    return done;
+}
+
+bool Cancelled(const CommandStreams& io) {
+    return io.Cancel != nullptr && io.Cancel->load();
+}
+
+int RunFileCommand(std::string_view command, const std::vector<const char*>& files,
+                   const Options& options, CommandStreams& io) {
+    if (files.empty()) {
+        Usage(io, std::string(command) + ": no FILE given (- reads standard input)");
+        return ExitUsage;
+    }
+    if (std::count(files.begin(), files.end(), std::string_view("-")) > 1) {
+        Usage(io, "- (standard input) given more than once");
+        return ExitUsage;
+    }
+    if (options.outputs > 1) {
+        Usage(io, "-o given more than once");
+        return ExitUsage;
+    }
+    if (options.output != nullptr && files.size() != 1) {
+        Usage(io,
+              "-o names the output of one FILE; " + std::to_string(files.size()) + " were given");
+        return ExitUsage;
+    }
+    if (options.output != nullptr && *options.output == '\0') {
+        Usage(io, "-o needs a file name");
+        return ExitUsage;
+    }
+    if (options.keys > 1) {
+        Usage(io, "--key given more than once");
+        return ExitUsage;
+    }
+    if (options.keys > 0 && options.keyStdin) {
+        Usage(io, "--key and --key-stdin cannot be used together");
+        return ExitUsage;
+    }
+    if (options.keyStdin &&
+        std::find(files.begin(), files.end(), std::string_view("-")) != files.end()) {
+        Usage(io, "--key-stdin cannot be used with - (standard input holds the data)");
+        return ExitUsage;
+    }
+    XxteaKey key{};
+    if (const int status = ReadKey(options, io, key); status != ExitSuccess) {
+        return status;
+    }
+    const int32_t direction = command == "encrypt" ? DirectionEncrypt : DirectionDecrypt;
+    bool allDone = true;
+    for (const char* file : files) {
+        if (Cancelled(io)) {
+            break;
         }
-        io.Err << '\n';
+        const Job job{file, options.output == nullptr ? "" : options.output, key, direction,
+                      options};
+        allDone = RunJob(job, io) && allDone;
     }
-    if (report.Result == FileDone) {
-        return ExitSuccess;
-    }
-    std::string reason = FileJobFailureText(report, fileName, XxteaOutputName(fileName, direction));
-    io.Err << Program << ": " << (reason.empty() ? "the file job failed" : reason) << '\n';
-    return ExitFailed;
+    SecureWipe(key.data(), sizeof key);
+    return allDone && !Cancelled(io) ? ExitSuccess : ExitFailed;
 }
 
 // Each row through the block path as the vector panel runs it: the key shown as words, the
@@ -256,106 +644,95 @@ int RunSelfTest(CommandStreams& io) {
     return matches == TestVectorCount ? ExitSuccess : ExitFailed;
 }
 
-}  // namespace
-
-LaunchMode ChooseLaunchMode(int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view name = OptionName(argv[i]);
-        if (Contains(QtValueOptions, name)) {
-            ++i;  // its value
-        } else if (!Contains(QtFlagOptions, name)) {
-            return LaunchMode::Command;
-        }
+// The error box's text: the message with a full stop unless it ends in one (or in a
+// character below it, such as a closing bracket's neighbours).
+std::string ErrorBoxText(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        message += '.';
     }
-    return LaunchMode::Window;
+    return message;
 }
 
-bool NamesPlatform(int argc, const char* const* argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (OptionName(argv[i]) == "platform" && argv[i + 1][0] != '\0') {
-            return true;
-        }
+// What the math panel shows for x = X and y = Y: the same parse, chain and text. The decimal
+// separator is the C library's for the environment's locale, '.' where that is not installed.
+int RunCalc(const char* xText, const char* yText, CommandStreams& io) {
+    std::setlocale(LC_ALL, "");
+    const char* point = std::localeconv()->decimal_point;
+    const std::string separator = point != nullptr && *point != '\0' ? point : ".";
+    try {
+        const double x = RoundToDouble(ParseExtended(xText, separator));
+        const int64_t y = ParseInt64(yText);
+        const double result = RoundToDouble(SinOfQuotient(x, y));
+        io.Out << FormatGeneral(result, separator) << '\n';
+        return ExitSuccess;
+    } catch (const ConversionError& e) {
+        Message(io, ErrorBoxText(e.Message()));
+    } catch (const ArithmeticError& e) {
+        Message(io, ErrorBoxText(e.what()));
+    }
+    return ExitFailed;
+}
+
+// A command that takes no key and writes no file.
+bool RefuseFileOptions(std::string_view command, const Options& options, CommandStreams& io) {
+    if (options.keys > 0 || options.keyStdin) {
+        Usage(io, std::string(command) + " takes no key");
+        return true;
+    }
+    if (options.outputs > 0) {
+        Usage(io, std::string(command) + " writes no file: -o is for encrypt and decrypt");
+        return true;
     }
     return false;
 }
 
-int RunCommand(const std::vector<std::string>& arguments, CommandStreams& io) {
-    QStringList decoded;
-    for (const std::string& argument : arguments) {
-        decoded << QString::fromLocal8Bit(argument);
-    }
+}  // namespace
 
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(QStringList{"h", "help"});
-    const QCommandLineOption version("version");
-    const QCommandLineOption key("key", QString(), "K1,K2,K3,K4");
-    const QCommandLineOption keyStdin("key-stdin");
-    parser.addOptions({help, version, key, keyStdin});
-    if (!parser.parse(decoded)) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty()) {
-            const QString& name = unknown.front();
-            Usage(io,
-                  "unknown option " + Quoted((name.size() == 1 ? "-" : "--") + name.toStdString()));
-        } else {
-            Usage(io, parser.errorText().toStdString());
-        }
+int RunCommand(int argc, char* const* argv, CommandStreams& io) {
+    Options options;
+    std::vector<const char*> positional;
+    if (!ParseOptions(argc, argv, options, positional, io)) {
         return ExitUsage;
     }
-    if (parser.isSet(help)) {
+    if (options.help) {
         io.Out << HelpText;
         return ExitSuccess;
     }
-    if (parser.isSet(version)) {
+    if (options.version) {
         io.Out << Program << ' ' << XXTEA_VERSION << '\n';
         return ExitSuccess;
     }
-
-    // The positional arguments' own bytes: a file name need not be valid in the locale's
-    // encoding, and decoding it would name another file. They are whole arguments, in order.
-    std::vector<std::string> positional;
-    size_t next = 1;
-    for (const QString& value : parser.positionalArguments()) {
-        while (next < arguments.size() && decoded[static_cast<qsizetype>(next)] != value) {
-            ++next;
-        }
-        positional.push_back(next < arguments.size() ? arguments[next++] : value.toStdString());
-    }
-
     if (positional.empty()) {
-        Usage(io, "no command given (encrypt, decrypt or self-test)");
+        Usage(io, "no command given (encrypt, decrypt, self-test or calc)");
         return ExitUsage;
     }
-    const std::string& command = positional.front();
+    const std::string_view command = positional.front();
+    const std::vector<const char*> rest(positional.begin() + 1, positional.end());
+    if (command == "encrypt" || command == "decrypt") {
+        return RunFileCommand(command, rest, options, io);
+    }
     if (command == "self-test") {
-        if (positional.size() > 1) {
-            Usage(io, "self-test takes no file");
+        if (RefuseFileOptions(command, options, io)) {
             return ExitUsage;
         }
-        if (parser.isSet(key) || parser.isSet(keyStdin)) {
-            Usage(io, "self-test takes no key: the vectors bring their own");
+        if (!rest.empty()) {
+            Usage(io, "self-test takes no argument");
             return ExitUsage;
         }
         return RunSelfTest(io);
     }
-    if (command != "encrypt" && command != "decrypt") {
-        Usage(io, "unknown command " + Quoted(command));
-        return ExitUsage;
+    if (command == "calc") {
+        if (RefuseFileOptions(command, options, io)) {
+            return ExitUsage;
+        }
+        if (rest.size() != 2) {
+            Usage(io, "calc takes two numbers, X and Y");
+            return ExitUsage;
+        }
+        return RunCalc(rest[0], rest[1], io);
     }
-    if (positional.size() != 2) {
-        Usage(io,
-              positional.size() < 2 ? command + ": no FILE given" : command + " takes one FILE");
-        return ExitUsage;
-    }
-    std::optional<XxteaKey> parsedKey = ReadKey(parser, key, keyStdin, io);
-    if (!parsedKey) {
-        return ExitUsage;
-    }
-    const int32_t direction = command == "encrypt" ? DirectionEncrypt : DirectionDecrypt;
-    const int status = RunFileJob(positional[1], *parsedKey, direction, io);
-    SecureWipe(parsedKey->data(), sizeof(XxteaKey));
-    return status;
+    Usage(io, "unknown command " + ShellQuoted(command));
+    return ExitUsage;
 }
 
 std::string ProgressLine(uint64_t done, uint64_t total, double seconds) {

@@ -1,17 +1,24 @@
-// The command line as a script sees it: exit statuses, what goes to stdout and stderr, and the
-// files written, for well-formed and malformed command lines.
+// The command line as a script sees it, run in this process: exit statuses, what goes to
+// stdout and stderr, and the files written, for well-formed and malformed command lines. The
+// built program's own table (streams, signals, terminals, write errors) is in
+// check_command_line.sh.
 
 #include "app/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
-#include <QTemporaryDir>
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/test_files.h"
 #include "cipher/xxtea.h"
 #include "tests/test_random.h"
 #include "text/test_vectors.h"
@@ -21,18 +28,35 @@ namespace {
 constexpr char Key[] = "1A2B3C4D,5E6F7081,92A3B4C5,D6E7F809";
 constexpr XxteaKey KeyWords{0x1A2B3C4D, 0x5E6F7081, 0x92A3B4C5, 0xD6E7F809};
 
+std::string Contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file.good()) << path;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+    ASSERT_TRUE(file.good()) << path;
+}
+
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
 struct Outcome {
     int status;
     std::string out;
     std::string err;
+    std::string stdoutBytes;  // what went to the output descriptor
 };
 
 struct Invocation {
     std::vector<std::string> args;
     std::string input = {};                       // standard input
     std::optional<std::string> keyVariable = {};  // XXTEA_WORKBENCH_KEY
-    bool terminal = false;
-    std::function<bool()> interrupted = {};
+    bool terminal = false;                        // stderr and stdout are terminals
+    bool cancelled = false;                       // a signal came before the command ran
 };
 
 std::string UsageError(const std::string& message) {
@@ -42,7 +66,9 @@ std::string UsageError(const std::string& message) {
 class CommandLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
+        char pattern[] = "/tmp/xxtea-command-line.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
         std::string bytes(40003, '\0');
         for (char& byte : bytes) {
             byte = static_cast<char>(random.rng());
@@ -50,40 +76,68 @@ class CommandLineTest : public ::testing::Test {
         plain = bytes;
         Write(Path("plain.bin"), plain);
     }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 
-    std::string Path(const std::string& name) const {
-        return folder.path().toStdString() + "/" + name;
-    }
+    std::string Path(const std::string& name) const { return folder + "/" + name; }
 
-    // Runs the arguments after the program's name; "@" stands for plain.bin.
-    Outcome Run(Invocation call) {
+    // Runs the arguments after the program's name; "@" stands for plain.bin. Standard input
+    // and output are files of the folder.
+    Outcome Run(const Invocation& call) {
         std::vector<std::string> arguments{"xxtea-workbench"};
         for (const std::string& argument : call.args) {
             arguments.push_back(argument == "@" ? Path("plain.bin") : argument);
         }
-        std::istringstream in(call.input);
-        std::ostringstream out;
-        std::ostringstream err;
-        CommandStreams io{in, out, err};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        Write(Path(".stdin"), call.input);
+        const int in = open(Path(".stdin").c_str(), O_RDONLY | O_CLOEXEC);
+        const int out =
+            open(Path(".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        std::ostringstream outText;
+        std::ostringstream errText;
+        CommandStreams io{outText, errText, in, out};
         io.ErrIsTerminal = call.terminal;
-        io.KeyVariable = call.keyVariable;
-        io.Interrupted = call.interrupted;
+        io.OutIsTerminal = call.terminal;
+        io.KeyVariable = call.keyVariable ? call.keyVariable->c_str() : nullptr;
+        std::atomic<bool> cancel{call.cancelled};
+        io.Cancel = &cancel;
         // A clock that moves a second per look, so that every progress call draws.
         io.Seconds = [this] { return clock += 1.0; };
-        const int status = RunCommand(arguments, io);
-        return {status, out.str(), err.str()};
+        const int status = RunCommand(static_cast<int>(arguments.size()), argv.data(), io);
+        close(in);
+        close(out);
+        const std::string written = Contents(Path(".stdout"));
+        std::filesystem::remove(Path(".stdin"));
+        std::filesystem::remove(Path(".stdout"));
+        return {status, outText.str(), errText.str(), written};
     }
 
-    // What the core writes for plain.bin under KeyWords.
-    std::string CoreOutput(int32_t direction) {
+    // What the core writes for `bytes` under KeyWords.
+    std::string CoreOutput(const std::string& bytes, int32_t direction) {
         const std::string copy = Path("reference.bin");
-        Write(copy, plain);
+        Write(copy, bytes);
         EXPECT_EQ(XxteaFile(copy.c_str(), KeyWords, direction), FileDone);
-        return Contents(XxteaOutputName(copy, direction));
+        const std::string output = Contents(XxteaOutputName(copy, direction));
+        std::filesystem::remove(copy);
+        std::filesystem::remove(XxteaOutputName(copy, direction));
+        return output;
+    }
+
+    // The names in the folder, the fixture's own files left out.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     TestRandom random;
-    QTemporaryDir folder;
+    std::string folder;
     std::string plain;
     double clock = 0;
 };
@@ -92,40 +146,63 @@ struct UsageCase {
     std::vector<std::string> args;
     std::string message;
     std::optional<std::string> keyVariable = {};
+    std::string input = {};
 };
 
 TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndTouchNoFile) {
     const std::string fourWords =
         "the key must be four hexadecimal words separated by commas (K1,K2,K3,K4)";
+    const auto badWord = [](int n) {
+        return "key word " + std::to_string(n) + " is not a hexadecimal number of at most 32 bits";
+    };
     const std::vector<UsageCase> cases{
-        {{}, "no command given (encrypt, decrypt or self-test)"},
+        {{}, "no command given (encrypt, decrypt, self-test or calc)"},
         {{"--bogus", "self-test"}, "unknown option '--bogus'"},
+        {{"--bogus=1a2b3c4d", "self-test"}, "unknown option '--bogus'"},
+        {{"--ke=1,2,3,4", "encrypt", "@"}, "ambiguous option '--ke'"},
         {{"-x", "self-test"}, "unknown option '-x'"},
+        {{"-qx", "self-test"}, "unknown option '-x'"},
+        {{"--force=yes", "encrypt", "@"}, "option '--force' takes no value"},
+        {{"-key", Key, "encrypt", "@"}, "unknown option '-k'"},
+        {{"calc", "-1", "2"}, "unknown option '-1' (a negative number goes after --)"},
         {{"frobnicate", "@"}, "unknown command 'frobnicate'"},
         {{"Encrypt", "@", "--key", Key}, "unknown command 'Encrypt'"},
-        {{"encrypt", "--key", Key}, "encrypt: no FILE given"},
-        {{"decrypt", "@", "@", "--key", Key}, "decrypt takes one FILE"},
-        {{"encrypt", "@", "--key"}, "Missing value after '--key'."},
+        {{"encrypt", "--key", Key}, "encrypt: no FILE given (- reads standard input)"},
+        {{"encrypt", "@", "--key"}, "option '--key' needs a value"},
+        {{"encrypt", "@", "-o"}, "option '--output' (-o) needs a value"},
+        {{"encrypt", "@", "@", "-o", "x", "--key", Key},
+         "-o names the output of one FILE; 2 were given"},
+        {{"encrypt", "@", "-o", "x", "--output=y", "--key", Key}, "-o given more than once"},
+        {{"encrypt", "-", "-", "--key", Key}, "- (standard input) given more than once"},
+        {{"encrypt", "-", "--key-stdin"},
+         "--key-stdin cannot be used with - (standard input holds the data)"},
         {{"encrypt", "@"}, "no key given: use --key, --key-stdin or XXTEA_WORKBENCH_KEY"},
+        {{"encrypt", "@", "--key", Key, "--key", Key}, "--key given more than once"},
+        {{"encrypt", "@", "--key", Key, "--key-stdin"},
+         "--key and --key-stdin cannot be used together"},
         {{"encrypt", "@", "--key", "1,2,3"}, fourWords},
         {{"encrypt", "@", "--key", "1,2,3,4,5"}, fourWords},
         {{"encrypt", "@", "--key", ""}, fourWords},
-        // The window's texts for a bad key field, the first bad word reported.
-        {{"encrypt", "@", "--key", "1,2,xyz,q"},
-         "invalid key: '$xyz' is not a valid integer value"},
-        {{"encrypt", "@", "--key", "1,,3,4"}, "invalid key: '$' is not a valid integer value"},
-        {{"encrypt", "@", "--key", "1,2,3,123456789"},
-         "invalid key: '$123456789' is not a valid integer value"},
-        {{"encrypt", "@", "--key", "1, 2,3,4"}, "invalid key: '$ 2' is not a valid integer value"},
-        {{"encrypt", "@"}, "invalid key: '$0x1' is not a valid integer value", "0x1,2,3,4"},
-        {{"encrypt", "@", "--key", Key, "--key-stdin"},
-         "--key and --key-stdin cannot be used together"},
+        // A bad word is named by its place: most of a real key word must not reach a log.
+        {{"encrypt", "@", "--key", "1,2,xyz,q"}, badWord(3)},
+        {{"encrypt", "@", "--key", "1,,3,4"}, badWord(2)},
+        {{"encrypt", "@", "--key", "1,2,3,123456789"}, badWord(4)},
+        {{"encrypt", "@", "--key", "1, 2,3,4"}, badWord(2)},
+        {{"encrypt", "@", "--key", "-1,2,3,4"}, badWord(1)},
+        {{"encrypt", "@"}, badWord(1), "0x1,2,3,4"},
         {{"encrypt", "@", "--key-stdin"}, "--key-stdin: no key on standard input"},
-        {{"self-test", "--key", Key}, "self-test takes no key: the vectors bring their own"},
-        {{"self-test", "@"}, "self-test takes no file"},
+        {{"encrypt", "@", "--key-stdin"},
+         "--key-stdin: the key line is longer than 1024 bytes",
+         {},
+         std::string(1025, '0') + "\n"},
+        {{"self-test", "--key", Key}, "self-test takes no key"},
+        {{"self-test", "-o", "x"}, "self-test writes no file: -o is for encrypt and decrypt"},
+        {{"self-test", "@"}, "self-test takes no argument"},
+        {{"calc", "1"}, "calc takes two numbers, X and Y"},
+        {{"calc", "1", "2", "3"}, "calc takes two numbers, X and Y"},
     };
     for (const UsageCase& c : cases) {
-        const Outcome outcome = Run({c.args, "", c.keyVariable});
+        const Outcome outcome = Run({c.args, c.input, c.keyVariable});
         std::string shown;
         for (const std::string& argument : c.args) {
             shown += " " + argument;
@@ -134,26 +211,28 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndTouchNoFile) {
         EXPECT_EQ(outcome.status, ExitUsage);
         EXPECT_EQ(outcome.err, UsageError(c.message));
         EXPECT_EQ(outcome.out, "");
-        EXPECT_FALSE(std::ifstream(Path("plain.bin.enc")).good());
-        EXPECT_FALSE(std::ifstream(Path("plain.bin.dec")).good());
+        EXPECT_EQ(Names(), std::vector<std::string>{"plain.bin"});
     }
 }
 
 TEST_F(CommandLineTest, EveryKeySourceAndArgumentOrderWritesTheCoresOutput) {
-    const std::string expected = CoreOutput(DirectionEncrypt);
+    const std::string expected = CoreOutput(plain, DirectionEncrypt);
     const std::vector<Invocation> calls{
         {{"encrypt", "@", "--key", Key}},
         {{"--key=" + std::string(Key), "encrypt", "@"}},
         {{"encrypt", "@", "--key", "1a2b3c4d,5e6f7081,92a3b4c5,d6e7f809"}},
+        // Leading zeros, as the window's fields take them.
+        {{"encrypt", "@", "--key", "001A2B3C4D,5E6F7081,0000092A3B4C5,D6E7F809"}},
         {{"encrypt", "--key-stdin", "@"}, std::string(Key) + "\n"},
         {{"encrypt", "@", "--key-stdin"}, std::string(Key) + "\r\nnot read\n"},
         {{"encrypt", "@", "--key-stdin"}, Key},
         {{"encrypt", "@"}, "", Key},
         // An option outranks the environment.
         {{"encrypt", "@", "--key", Key}, "", "0,0,0,0"},
+        {{"-q", "encrypt", "--key", Key, "--", "@"}},
     };
     for (const Invocation& call : calls) {
-        std::remove(Path("plain.bin.enc").c_str());
+        std::filesystem::remove(Path("plain.bin.enc"));
         const Outcome outcome = Run(call);
         SCOPED_TRACE(call.args.front() + " ... (" + std::to_string(&call - calls.data()) + ")");
         EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
@@ -163,55 +242,182 @@ TEST_F(CommandLineTest, EveryKeySourceAndArgumentOrderWritesTheCoresOutput) {
     }
 }
 
-TEST_F(CommandLineTest, DecryptGivesThePlaintextBackWithItsPadding) {
-    ASSERT_EQ(Run({{"encrypt", "@", "--key", Key}}).status, ExitSuccess);
-    const Outcome outcome = Run({{"decrypt", Path("plain.bin.enc"), "--key", Key}});
-    EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
-    EXPECT_TRUE(Contents(Path("plain.bin.enc.dec")) == plain + std::string(1, '\0'));
+// The file, the stream and the named output of a stream all carry the same bytes.
+TEST_F(CommandLineTest, StreamsAndOutputNamesWriteTheSameBytes) {
+    for (const int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
+        const std::string command = direction == DirectionEncrypt ? "encrypt" : "decrypt";
+        SCOPED_TRACE(command);
+        const std::string expected = CoreOutput(plain, direction);
+        const std::string suffix = direction == DirectionEncrypt ? ".enc" : ".dec";
+
+        Outcome outcome = Run({{command, "-", "--key", Key}, plain});
+        EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+        EXPECT_TRUE(outcome.stdoutBytes == expected);
+
+        outcome = Run({{command, "@", "-o", "-", "--key", Key}});
+        EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+        EXPECT_TRUE(outcome.stdoutBytes == expected);
+        EXPECT_FALSE(Exists(Path("plain.bin" + suffix)));
+
+        outcome = Run({{command, "@", "--output=" + Path("named.out"), "--key", Key}});
+        EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+        EXPECT_TRUE(Contents(Path("named.out")) == expected);
+
+        outcome = Run({{command, "-", "-o", Path("from-stdin.out"), "--key", Key}, plain});
+        EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+        EXPECT_TRUE(Contents(Path("from-stdin.out")) == expected);
+        EXPECT_EQ(outcome.stdoutBytes, "");
+
+        // An existing output stays unless --force.
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{command, "@", "-o", Path("named.out")},
+              std::vector<std::string>{command, "-", "-o", Path("from-stdin.out")}}) {
+            Write(args[3], "old");
+            std::vector<std::string> withKey = args;
+            withKey.insert(withKey.end(), {"--key", Key});
+            outcome = Run({withKey, plain});
+            EXPECT_EQ(outcome.status, ExitFailed);
+            EXPECT_EQ(outcome.err,
+                      "xxtea-workbench: '" + args[3] + "' already exists; --force replaces it\n");
+            EXPECT_EQ(Contents(args[3]), "old");
+            withKey.push_back("-f");
+            outcome = Run({withKey, plain});
+            EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+            EXPECT_TRUE(Contents(args[3]) == expected);
+        }
+        for (const std::string& name : Names()) {
+            if (name != "plain.bin") {
+                std::filesystem::remove(Path(name));
+            }
+        }
+    }
 }
 
-// Names are bytes, even when they are not valid UTF-8; after "--" a name may look like an
-// option.
-TEST_F(CommandLineTest, FileNamesAreTakenAsTheirBytes) {
-    const std::string name = Path("caf\xe9.bin");
-    Write(name, plain);
-    const Outcome outcome = Run({{"encrypt", "--key", Key, name}});
-    EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
-    EXPECT_TRUE(Contents(name + ".enc") == CoreOutput(DirectionEncrypt));
+TEST_F(CommandLineTest, SeveralFilesGoOnPastOneThatFails) {
+    Write(Path("second.bin"), "second file's bytes");
+    Write(Path("third.bin.enc"), "taken");
+    const Outcome outcome = Run({{"encrypt", "@", Path("missing.bin"), Path("second.bin"),
+                                  Path("third.bin"), "--key", Key}});
+    EXPECT_EQ(outcome.status, ExitFailed);
+    EXPECT_EQ(outcome.err, "xxtea-workbench: cannot open '" + Path("missing.bin") +
+                               "': No such file or directory\n"
+                               "xxtea-workbench: cannot open '" +
+                               Path("third.bin") + "': No such file or directory\n");
+    EXPECT_TRUE(Contents(Path("plain.bin.enc")) == CoreOutput(plain, DirectionEncrypt));
+    EXPECT_TRUE(Contents(Path("second.bin.enc")) ==
+                CoreOutput("second file's bytes", DirectionEncrypt));
+    EXPECT_EQ(Contents(Path("third.bin.enc")), "taken");
+}
 
-    const Outcome dashed = Run({{"encrypt", "--key", Key, "--", "-k.bin"}});
-    EXPECT_EQ(dashed.status, ExitFailed);
-    EXPECT_EQ(dashed.err, "xxtea-workbench: cannot open '-k.bin': No such file or directory\n");
+TEST_F(CommandLineTest, AnExistingOutputIsKeptUnlessForced) {
+    Write(Path("plain.bin.enc"), "old output");
+    Outcome outcome = Run({{"encrypt", "@", "--key", Key}});
+    EXPECT_EQ(outcome.status, ExitFailed);
+    EXPECT_EQ(outcome.err, "xxtea-workbench: '" + Path("plain.bin.enc") +
+                               "' already exists; --force replaces it\n");
+    EXPECT_EQ(Contents(Path("plain.bin.enc")), "old output");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"plain.bin", "plain.bin.enc"}));
+
+    outcome = Run({{"encrypt", "@", "--force", "--no-sync", "--key", Key}});
+    EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+    EXPECT_TRUE(Contents(Path("plain.bin.enc")) == CoreOutput(plain, DirectionEncrypt));
+}
+
+TEST_F(CommandLineTest, WarningsUnlessQuiet) {
+    Write(Path("tiny"), "abc");
+    Write(Path("notes.enc"), plain);
+    Write(Path("tail"), std::string(16384 + 2, 't'));
+    struct Case {
+        std::vector<std::string> args;
+        std::string warning;
+    };
+    const std::vector<Case> cases{
+        {{"encrypt", Path("tiny")},
+         "'" + Path("tiny") + "' is not encrypted: a file of 1 to 4 bytes is written as it is"},
+        {{"decrypt", Path("tiny")},
+         "'" + Path("tiny") + "' is copied as it is: a file of 1 to 4 bytes is never encrypted"},
+        {{"encrypt", Path("tail")},
+         "'" + Path("tail") +
+             "': the last 2 bytes are not encrypted: a last piece of 1 to 4 bytes is written as "
+             "it is"},
+        {{"encrypt", "-"},
+         "standard input is not encrypted: a file of 1 to 4 bytes is written as it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        for (const bool quiet : {false, true}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--key", Key, "--force"});
+            if (quiet) {
+                args.push_back("-q");
+            }
+            const Outcome outcome = Run({args, "abc"});
+            EXPECT_EQ(outcome.status, ExitSuccess);
+            EXPECT_EQ(outcome.err, quiet ? "" : "xxtea-workbench: warning: " + c.warning + "\n");
+        }
+    }
+
+    // A name that already ends in .enc is skipped, as gzip skips .gz, unless --force.
+    Outcome outcome = Run({{"encrypt", Path("notes.enc"), "--key", Key}});
+    EXPECT_EQ(outcome.status, ExitSuccess);
+    EXPECT_EQ(outcome.err, "xxtea-workbench: '" + Path("notes.enc") +
+                               "' already has the .enc suffix; skipped (--force encrypts it)\n");
+    EXPECT_FALSE(Exists(Path("notes.enc.enc")));
+    outcome = Run({{"encrypt", Path("notes.enc"), "--key", Key, "-q"}});
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_FALSE(Exists(Path("notes.enc.enc")));
+    outcome = Run({{"encrypt", Path("notes.enc"), "--key", Key, "-f"}});
+    EXPECT_EQ(outcome.status, ExitSuccess);
+    EXPECT_TRUE(Exists(Path("notes.enc.enc")));
 }
 
 TEST_F(CommandLineTest, FailedJobsExitWithOneAndSayWhy) {
     const std::string longName(252, 'n');  // + ".enc" is longer than a name may be
     Write(Path(longName), "abcd");
+    Write(Path("bad\033[31mname"), "abcd");
     const std::string missing = Path("missing.txt");
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"encrypt", missing}, "cannot open '" + missing + "': No such file or directory"},
-        {{"decrypt", folder.path().toStdString()},
-         "'" + folder.path().toStdString() + "' is not a regular file"},
+        {{"decrypt", missing, "-o", "-"},
+         "cannot open '" + missing + "': No such file or directory"},
+        {{"decrypt", folder}, "'" + folder + "' is not a regular file"},
+        {{"decrypt", folder, "-o", "-"}, "'" + folder + "' is not a regular file"},
         {{"encrypt", Path(longName)},
          "cannot create '" + Path(longName) + ".enc': File name too long"},
         {{"encrypt", ""}, "no file named"},
+        // A name that would drive the terminal is quoted as a shell would take it back.
+        {{"encrypt", Path("bad\033[31mname"), "-o", Path("none/x")},
+         "cannot create '" + Path("none") + "/x': No such file or directory"},
+        {{"encrypt", Path("bad\033[31mnam")},
+         "cannot open '" + Path("bad") + "'$'\\033''[31mnam': No such file or directory"},
+        // Encrypted bytes would garble a terminal.
+        {{"encrypt", "@", "-o", "-"},
+         "encrypted data is not written to a terminal; redirect it, or give -o FILE or --force"},
     };
     for (const auto& [args, message] : cases) {
         std::vector<std::string> withKey = args;
         withKey.insert(withKey.end(), {"--key", Key});
-        const Outcome outcome = Run({withKey});
+        const Outcome outcome = Run({withKey, "", {}, true});
         SCOPED_TRACE(message);
         EXPECT_EQ(outcome.status, ExitFailed);
         EXPECT_EQ(outcome.err, "xxtea-workbench: " + message + "\n");
         EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.stdoutBytes, "");
     }
+    // Decrypted bytes may go to a terminal, and with --force encrypted ones too.
+    EXPECT_EQ(Run({{"decrypt", "@", "-o", "-", "--key", Key}, "", {}, true}).status, ExitSuccess);
+    EXPECT_EQ(Run({{"encrypt", "@", "-fo", "-", "--key", Key}, "", {}, true}).status, ExitSuccess);
 }
 
-TEST_F(CommandLineTest, AnInterruptStopsTheJob) {
+// A signal sets the cancel: the job stops, nothing is left, no file after it is started, and
+// the program (not tested here) then ends by the signal.
+TEST_F(CommandLineTest, ACancelStopsEveryJobSilently) {
+    Write(Path("second.bin"), plain);
     const Outcome outcome =
-        Run({{"encrypt", "@", "--key", Key}, "", {}, false, [] { return true; }});
+        Run({{"encrypt", "@", Path("second.bin"), "--key", Key}, "", {}, false, true});
     EXPECT_EQ(outcome.status, ExitFailed);
-    EXPECT_EQ(outcome.err, "xxtea-workbench: cancelled\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"plain.bin", "second.bin"}));
 }
 
 TEST_F(CommandLineTest, AProgressLineOnlyOnATerminalAndOnlyForLongFiles) {
@@ -226,7 +432,11 @@ TEST_F(CommandLineTest, AProgressLineOnlyOnATerminalAndOnlyForLongFiles) {
     EXPECT_EQ(small.status, ExitSuccess);
     EXPECT_EQ(small.err, "");
 
-    const Outcome shown = Run({{"encrypt", big, "--key", Key}, "", {}, true});
+    const Outcome asked = Run({{"encrypt", big, "-f", "-q", "--key", Key}, "", {}, true});
+    EXPECT_EQ(asked.status, ExitSuccess);
+    EXPECT_EQ(asked.err, "");
+
+    const Outcome shown = Run({{"encrypt", big, "-f", "--key", Key}, "", {}, true});
     EXPECT_EQ(shown.status, ExitSuccess);
     ASSERT_FALSE(shown.err.empty());
     EXPECT_EQ(shown.err.front(), '\r');
@@ -256,52 +466,61 @@ TEST_F(CommandLineTest, SelfTestPrintsOneVerdictPerVector) {
         EXPECT_TRUE(line.ends_with(" MATCH")) << line;
     }
     ASSERT_TRUE(std::getline(lines, line));
-    EXPECT_EQ(line, "20 of 20 vectors match");
+    EXPECT_EQ(line, std::to_string(TestVectorCount) + " of " + std::to_string(TestVectorCount) +
+                        " vectors match");
     EXPECT_FALSE(std::getline(lines, line));
+}
+
+// The math panel's texts: the result with 15 digits, or the error box's text with its stop.
+TEST_F(CommandLineTest, CalcPrintsWhatTheMathPanelShows) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases{
+        {{"calc", "1.5", "2"}, ExitSuccess, "0.902267594099095\n", ""},
+        {{"calc", "--", "-2.5", "-7"}, ExitSuccess, "-0.778866893436795\n", ""},
+        {{"calc", "1", "$3"}, ExitSuccess, "0.327194696796152\n", ""},
+        {{"calc", "0", "5"}, ExitSuccess, "0\n", ""},
+        {{"calc", "1", "0"}, ExitFailed, "", "Floating point division by zero."},
+        {{"calc", "0", "0"}, ExitFailed, "", "Invalid floating point operation."},
+        {{"calc", "1e200", "1"}, ExitFailed, "", "Floating point overflow."},
+        {{"calc", "abc", "1"}, ExitFailed, "", "'abc' is not a valid floating point value."},
+        {{"calc", "1,5", "2"}, ExitFailed, "", "'1,5' is not a valid floating point value."},
+        {{"calc", "1", "x"}, ExitFailed, "", "'x' is not a valid integer value."},
+        {{"calc", "1", "9223372036854775808"},
+         ExitFailed,
+         "",
+         "'9223372036854775808' is not a valid integer value."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        const Outcome outcome = Run({c.args});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err.empty() ? "" : "xxtea-workbench: " + c.err + "\n");
+    }
 }
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStdout) {
     const Outcome help = Run({{"--help"}});
     EXPECT_EQ(help.status, ExitSuccess);
     EXPECT_EQ(help.err, "");
-    for (const char* part : {"Usage: xxtea-workbench", "encrypt FILE", "decrypt FILE", "self-test",
-                             "--key K1,K2,K3,K4", "--key-stdin", "XXTEA_WORKBENCH_KEY",
-                             "process list", "Exit status"}) {
+    for (const char* part :
+         {"Usage: xxtea-workbench", "encrypt FILE...", "decrypt FILE...", "self-test", "calc X Y",
+          "--output=FILE", "--force", "--quiet", "--key=K1,K2,K3,K4", "--key-stdin", "--no-sync",
+          "XXTEA_WORKBENCH_KEY", "process list", "Exit status"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(Run({{"-h", "encrypt"}}).out, help.out) << "help wins over a command";
+    EXPECT_EQ(Run({{"--he"}}).out, help.out) << "a long option may be abbreviated";
 
     const Outcome version = Run({{"--version"}});
     EXPECT_EQ(version.status, ExitSuccess);
     EXPECT_EQ(version.out, "xxtea-workbench " XXTEA_VERSION "\n");
     EXPECT_EQ(version.err, "");
-}
-
-TEST(LaunchMode, OnlyQtsWindowOptionsOpenTheWindow) {
-    const std::vector<std::pair<std::vector<const char*>, LaunchMode>> cases{
-        {{}, LaunchMode::Window},
-        {{"-platform", "offscreen"}, LaunchMode::Window},
-        {{"--platform", "offscreen", "-reverse"}, LaunchMode::Window},
-        {{"-style", "fusion", "-platform", "xcb"}, LaunchMode::Window},
-        // A value is skipped even when it looks like a command.
-        {{"-style", "self-test"}, LaunchMode::Window},
-        {{"self-test"}, LaunchMode::Command},
-        {{"--help"}, LaunchMode::Command},
-        {{"-platform", "offscreen", "--version"}, LaunchMode::Command},
-        {{"notes.txt"}, LaunchMode::Command},
-        {{"--bogus"}, LaunchMode::Command},
-        {{"-"}, LaunchMode::Command},
-    };
-    for (const auto& [args, mode] : cases) {
-        std::vector<const char*> argv{"xxtea-workbench"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        EXPECT_EQ(ChooseLaunchMode(static_cast<int>(argv.size()), argv.data()), mode)
-            << (args.empty() ? "(none)" : args.front());
-    }
-    const std::vector<const char*> platform{"xxtea-workbench", "-platform", "offscreen"};
-    EXPECT_TRUE(NamesPlatform(3, platform.data()));
-    const std::vector<const char*> style{"xxtea-workbench", "-style", "fusion", "-platform"};
-    EXPECT_FALSE(NamesPlatform(4, style.data()));
 }
 
 }  // namespace

@@ -1,87 +1,41 @@
-// Start-up and shut-down of the program. The arguments decide first, before any window system
-// is touched: a command runs under a QCoreApplication and needs no display. Otherwise the
-// known-answer table and the cipher engine's state are static and ready before main runs;
-// then the application object, the window (whose creation fills the vector list), and the
-// event loop until the window is closed.
+// The front program, `xxtea-workbench`: the commands run here, on the core libraries and the
+// C++ library alone; no arguments, or only Qt's window options, start the window's program in
+// this process's place.
 
 #include <unistd.h>
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QLocale>
-#include <QTranslator>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <string>
-#include <vector>
+#include <cstring>
 
 #include "app/command_line.h"
-#include "app/qt_translations.h"
-#include "app/workbench_icon.h"
-#include "ui/dialogs.h"
-#include "ui/main_form.h"
-
-namespace {
-
-volatile std::sig_atomic_t InterruptSeen = 0;
-
-void OnInterrupt(int) {
-    InterruptSeen = 1;
-}
-
-int RunCommandLine(int argc, char* argv[]) {
-    const QCoreApplication application(argc, argv);
-    // Ctrl+C stops a file job between chunks, so it ends the way a failed one does.
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-    const char* key = std::getenv(KeyVariableName);
-    CommandStreams io{std::cin, std::cout, std::cerr};
-    io.ErrIsTerminal = isatty(STDERR_FILENO) == 1;
-    if (key != nullptr) {
-        io.KeyVariable = key;
-    }
-    io.Interrupted = [] { return InterruptSeen != 0; };
-    const int status = RunCommand(std::vector<std::string>(argv, argv + argc), io);
-    std::cout.flush();
-    return std::cout.fail() ? ExitFailed : status;
-}
-
-// Qt aborts when it finds no display; say so plainly instead.
-bool HasDisplay(int argc, char* argv[]) {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return NamesPlatform(argc, argv);
-}
-
-}  // namespace
+#include "app/command_signals.h"
+#include "app/descriptor_output.h"
+#include "app/launch.h"
 
 int main(int argc, char* argv[]) {
-    if (ChooseLaunchMode(argc, argv) == LaunchMode::Command) {
-        return RunCommandLine(argc, argv);
+    if (ChooseLaunchMode(argc, argv) == LaunchMode::Window) {
+        return StartWindow(argv);
     }
-    if (!HasDisplay(argc, argv)) {
-        std::fputs(
-            "xxtea-workbench: no display found (DISPLAY and WAYLAND_DISPLAY are unset), so the "
-            "window cannot open.\nStart it from a desktop session, or under Xvfb: "
-            "xvfb-run xxtea-workbench\nThe commands need no display: xxtea-workbench --help\n",
-            stderr);
-        return EXIT_FAILURE;
+    const CommandSignals signals;
+    DescriptorStream out(STDOUT_FILENO, CommandSignals::Cancel());
+    DescriptorStream err(STDERR_FILENO, CommandSignals::Cancel());
+    err.setf(std::ios::unitbuf);
+    CommandStreams io{out, err};
+    io.ErrIsTerminal = isatty(STDERR_FILENO) == 1;
+    io.OutIsTerminal = isatty(STDOUT_FILENO) == 1;
+    io.KeyVariable = std::getenv(KeyVariableName);
+    io.Cancel = CommandSignals::Cancel();
+    io.EndAtOnce = CommandSignals::EndAtOnce;
+    int status = RunCommand(argc, argv, io);
+    out.flush();
+    if (out.Error() != 0) {
+        err << "xxtea-workbench: write error: " << std::strerror(out.Error()) << '\n';
+        status = ExitFailed;
     }
-    QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName("XXTEA Workbench");
-    QTranslator qtTranslations;
-    InstallQtTranslations(qtTranslations, QLocale());
-    // Boxes and dialogs carry the icon too; on Wayland the desktop finds it through the entry.
-    QApplication::setWindowIcon(WorkbenchIcon());
-    QGuiApplication::setDesktopFileName("xxtea-workbench");
-    QtDialogs dialogs;
-    TForm1 form(dialogs);
-    form.show();
-    return QApplication::exec();
+    err.flush();
+    if (err.Error() != 0) {
+        status = ExitFailed;
+    }
+    CommandSignals::EndIfSignalled();
+    return status;
 }

@@ -1,4 +1,5 @@
-// The command line and the window's file panel write the same file for the same input and key.
+// The command line and the window's file panel write the same file for the same input and key,
+// whichever way the command line is given it: a file, a stream, a named output.
 
 #include <gtest/gtest.h>
 
@@ -6,15 +7,18 @@
 #include <QRadioButton>
 #include <QString>
 #include <QTemporaryDir>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/test_files.h"
 #include "tests/test_random.h"
 #include "ui/dialogs.h"
 #include "ui/main_form.h"
+
+#ifndef XXTEA_COMMAND_LINE
+#error "XXTEA_COMMAND_LINE must name the built command-line program"
+#endif
 
 namespace {
 
@@ -43,13 +47,14 @@ TEST(WindowAndCommandLine, WriteTheSameFile) {
     }
     // Four distinct words, so that any mix-up of their order shows.
     const std::array<QString, 4> words{"1A2B3C4D", "5E6F7081", "92A3B4C5", "D6E7F809"};
+    const std::string key =
+        (words[0] + "," + words[1] + "," + words[2] + "," + words[3]).toStdString();
 
     for (const bool encrypt : {true, false}) {
         SCOPED_TRACE(encrypt ? "encrypt" : "decrypt");
         const std::string byWindow = base + "window.bin";
-        const std::string byCommand = base + "command.bin";
         Write(byWindow, bytes);
-        Write(byCommand, bytes);
+        Write(base + "command.bin", bytes);
 
         NoteDialogs dialogs;
         TForm1 form(dialogs, ".");
@@ -62,22 +67,26 @@ TEST(WindowAndCommandLine, WriteTheSameFile) {
         (encrypt ? form.rbEnc : form.rbDec)->setChecked(true);
         form.btEncDecClick();
         EXPECT_EQ(dialogs.shown, std::vector<QString>{"Success!"});
-
-        std::istringstream in;
-        std::ostringstream out;
-        std::ostringstream err;
-        CommandStreams io{in, out, err};
-        const QString key = words[0] + "," + words[1] + "," + words[2] + "," + words[3];
-        EXPECT_EQ(RunCommand({"xxtea-workbench", encrypt ? "encrypt" : "decrypt", byCommand,
-                              "--key", key.toStdString()},
-                             io),
-                  ExitSuccess)
-            << err.str();
-
         const std::string suffix = encrypt ? ".enc" : ".dec";
         const std::string windowOutput = Contents(byWindow + suffix);
         EXPECT_EQ(windowOutput.size(), (bytes.size() + 3) / 4 * 4);
-        EXPECT_TRUE(Contents(byCommand + suffix) == windowOutput);
+
+        const std::string command = std::string("cd '") + base + "' && XXTEA_WORKBENCH_KEY=" + key +
+                                    " '" XXTEA_COMMAND_LINE "' " +
+                                    (encrypt ? "encrypt" : "decrypt");
+        const std::vector<std::pair<std::string, std::string>> ways{
+            {" command.bin", "command.bin" + suffix},
+            {" - < command.bin > streamed.out", "streamed.out"},
+            {" command.bin -o named.out", "named.out"},
+            {" - -o from-stdin.out < command.bin", "from-stdin.out"},
+            {" command.bin -o - > to-stdout.out", "to-stdout.out"},
+        };
+        for (const auto& [arguments, output] : ways) {
+            SCOPED_TRACE(arguments);
+            ASSERT_EQ(std::system((command + arguments).c_str()), 0);
+            EXPECT_TRUE(Contents(base + output) == windowOutput);
+            std::remove((base + output).c_str());
+        }
     }
 }
 

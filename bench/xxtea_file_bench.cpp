@@ -1,17 +1,25 @@
-// Throughput of XxteaFile on large cached files against what bounds it: plain read/write
-// copies with 16 KiB and 512 KiB buffers, and the chunk-by-chunk loop of the plain routine
-// that XxteaFile used to be; XxteaFile on one thread shows what the pipeline adds. The
+// The file job on large files against what bounds it: a plain read/write copy with the
+// one-thread job's 512 KiB buffer, the same copy followed by fsync (the job syncs its output
+// before naming it), and a copy with 16 KiB buffers. Each run's wall time and CPU seconds
+// (user + system of the whole process, all threads) are kept. The job also runs without its
+// early write-back, without its sync and on one thread, to show what each part costs. The
 // variants alternate round by round so that a change in the machine's load touches all of
 // them alike; only the ratios of one run mean anything.
 //
 //   xxtea_file_bench [--size-mib N[,N...]] [--rounds R] [--dir FOLDER]
+//   xxtea_file_bench --threshold [--size-mib ...] [--rounds R] [--dir FOLDER]
+//
+// --threshold runs the job on one thread and as a pipeline at each size (1, 4, 16, 64 and
+// 256 MiB unless given), with and without its sync: the pipeline pays from the size where
+// it wins. Small sizes repeat each run's job until it moves 64 MiB, for steadier figures.
 //
 // One job alone, for its peak memory (the maximum resident set size):
 //
 //   xxtea_file_bench --make-input FILE MIB
-//   /usr/bin/time -v xxtea_file_bench --job FILE [--decrypt]
+//   xxtea_file_bench --job FILE [--decrypt]
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -27,6 +35,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -34,6 +44,7 @@
 
 #include "cipher/file_job/file_stream.h"
 #include "cipher/xxtea.h"
+#include "cipher/xxtea_chunks.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +54,8 @@ constexpr size_t Mib = size_t{1} << 20;
 constexpr size_t SmallBuffer = FileChunkSize;
 // The one-thread job's buffer; the pipeline's slots are twice as large.
 constexpr size_t LargeBuffer = size_t{ChunkGroupSize} * FileChunkSize;
+// Runs of smaller files repeat their work until they moved this much.
+constexpr size_t LeastBytesPerRun = 64 * Mib;
 
 const XxteaKey BenchKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
@@ -53,6 +66,7 @@ struct Options {
     std::vector<size_t> sizesMib = {256, 1024};
     int rounds = 5;
     fs::path dir = fs::temp_directory_path();
+    bool threshold = false;
 };
 
 // --- The temporary folder, removed on every way out ---------------------------------------
@@ -176,14 +190,17 @@ class Files {
     int out_;
 };
 
-void Copy(size_t bufferSize) {
+void Copy(size_t bufferSize, bool sync) {
     Files files(FilePath("input"), FilePath("copy"));
     for (;;) {
         const size_t got = ReadFull(files.In(), CopyBuffer, bufferSize);
         if (got == 0) {
-            return;
+            break;
         }
         WriteFull(files.Out(), CopyBuffer, got);
+    }
+    if (sync && fsync(files.Out()) != 0) {
+        throw std::runtime_error(std::string("fsync: ") + std::strerror(errno));
     }
 }
 
@@ -205,26 +222,43 @@ void PlainChunkLoop(int32_t direction) {
     }
 }
 
-void RunXxteaFile(int32_t direction) {
-    if (XxteaFile(FilePath("input"), BenchKey, direction) != FileDone) {
-        throw std::runtime_error("XxteaFile failed");
+struct JobWay {
+    int32_t workers = FileJobAutoWorkers;
+    bool sync = true;
+    bool writeBack = true;
+};
+
+void RunJob(int32_t direction, const JobWay& way) {
+    FileJobOptions options;
+    options.Sync = way.sync;
+    FileJobReport report;
+    if (XxteaFileJobTuned(FilePath("input"), BenchKey, direction, {}, report,
+                          {way.workers, way.writeBack}, options) != FileDone) {
+        throw std::runtime_error("the file job failed: " + std::to_string(report.Error));
     }
 }
 
-void RunOneThread(int32_t direction) {
-    FileJobReport report;
-    if (XxteaFileJobTuned(FilePath("input"), BenchKey, direction, {}, report, {FileJobOneThread}) !=
-        FileDone) {
-        throw std::runtime_error("XxteaFile on one thread failed");
-    }
+// The workers the job would give a large file here.
+int32_t PipelineWorkers() {
+    return FileJobWorkers(uint64_t{1} << 40);
 }
 
 struct Variant {
     std::string name;
     const char* output;
     std::function<void()> run;
-    std::vector<double> seconds;
+    std::vector<double> seconds = {};
+    std::vector<double> cpu = {};
 };
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // --- Set-up and checks --------------------------------------------------------------------
 
@@ -270,23 +304,45 @@ bool SameContents(const char* a, const char* b) {
     return x.eof() && y.eof();
 }
 
-// Before timing anything: XxteaFile must write what the chunk-by-chunk loop writes.
+// Before timing anything: every way of the job must write what the chunk-by-chunk loop
+// writes.
 void CheckOutputs() {
+    const JobWay ways[] = {{}, {FileJobOneThread}, {1}, {3}};
     for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
         PlainChunkLoop(direction);
         const char* output = FilePath(direction == DirectionEncrypt ? "input.enc" : "input.dec");
-        for (auto* run : {RunXxteaFile, RunOneThread}) {
-            run(direction);
+        for (const JobWay& way : ways) {
+            RunJob(direction, way);
             const bool same = SameContents(output, FilePath("plain"));
             unlink(output);
             if (!same) {
                 unlink(FilePath("plain"));
-                throw std::runtime_error(
-                    "XxteaFile's output differs from the chunk-by-chunk loop's");
+                throw std::runtime_error("the job's output differs from the chunk-by-chunk loop's");
             }
         }
         unlink(FilePath("plain"));
     }
+}
+
+unsigned UsableCores() {
+    cpu_set_t cores;
+    return sched_getaffinity(0, sizeof(cores), &cores) == 0
+               ? static_cast<unsigned>(CPU_COUNT(&cores))
+               : std::thread::hardware_concurrency();
+}
+
+const char* PathName(ChunkPath path) {
+    switch (path) {
+        case ChunkPath::Plain:
+            return "plain";
+        case ChunkPath::Sse2:
+            return "SSE2";
+        case ChunkPath::Avx2:
+            return "AVX2";
+        case ChunkPath::Avx512:
+            return "AVX-512";
+    }
+    return "?";
 }
 
 std::string LoadAverage() {
@@ -315,15 +371,22 @@ std::vector<size_t> ParseSizes(const std::string& list) {
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
+    bool sizesGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--threshold") {
+            options.threshold = true;
+            continue;
+        }
         if (i + 1 >= argc) {
-            throw std::invalid_argument("usage: " + std::string(argv[0]) +
-                                        " [--size-mib N[,N...]] [--rounds R] [--dir FOLDER]");
+            throw std::invalid_argument(
+                "usage: " + std::string(argv[0]) +
+                " [--threshold] [--size-mib N[,N...]] [--rounds R] [--dir FOLDER]");
         }
         const std::string value = argv[++i];
         if (arg == "--size-mib") {
             options.sizesMib = ParseSizes(value);
+            sizesGiven = true;
         } else if (arg == "--rounds") {
             options.rounds = std::stoi(value);
         } else if (arg == "--dir") {
@@ -332,72 +395,173 @@ Options ParseOptions(int argc, char** argv) {
             throw std::invalid_argument("unknown option " + arg);
         }
     }
+    if (options.threshold && !sizesGiven) {
+        options.sizesMib = {1, 4, 16, 64, 256};
+    }
     if (std::count(options.sizesMib.begin(), options.sizesMib.end(), 0) > 0 || options.rounds < 1) {
         throw std::invalid_argument("the size and the rounds must be at least 1");
     }
     return options;
 }
 
-void RunSize(size_t sizeMib, int rounds) {
-    const size_t bytes = sizeMib * Mib;
-    std::printf("\nfile %zu MiB in %s, %d rounds, %u cores, load %s\n", sizeMib, FolderPath, rounds,
-                std::thread::hardware_concurrency(), LoadAverage().c_str());
-    MakeInput(FilePath("input"), bytes);
-    CheckOutputs();  // also reads the input once more, so it is surely cached
-    sync();          // the input's writeback must not fall into any variant's time
-
-    std::vector<Variant> variants;
-    variants.push_back({"XxteaFile encrypt", "input.enc", [] { RunXxteaFile(1); }, {}});
-    variants.push_back({"XxteaFile decrypt", "input.dec", [] { RunXxteaFile(0); }, {}});
-    variants.push_back({"one thread encrypt", "input.enc", [] { RunOneThread(1); }, {}});
-    variants.push_back({"copy 16 KiB", "copy", [] { Copy(SmallBuffer); }, {}});
-    variants.push_back({"copy " + std::to_string(LargeBuffer / 1024) + " KiB",
-                        "copy",
-                        [] { Copy(LargeBuffer); },
-                        {}});
-    variants.push_back({"plain chunk loop", "plain", [] { PlainChunkLoop(1); }, {}});
-    constexpr size_t FirstCopy = 3;
-
-    // Each round starts one variant later, so that none is always first or last.
+// Each round runs the variants in a new order (the same in every run of the benchmark), so
+// that none always comes first or after the same one: what a variant leaves behind changes
+// the next one's time, as free memory in large or small pieces and write-back still going
+// do. A run repeats its variant `repeats` times; its figures are per repeat.
+void Measure(std::vector<Variant>& variants, int rounds, size_t repeats) {
+    std::mt19937 shuffle(20);
+    std::vector<size_t> order(variants.size());
+    std::iota(order.begin(), order.end(), size_t{0});
     for (int round = 0; round < rounds; ++round) {
-        for (size_t k = 0; k < variants.size(); ++k) {
-            Variant& v = variants[(k + static_cast<size_t>(round)) % variants.size()];
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (const size_t k : order) {
+            Variant& v = variants[k];
+            const double cpuBefore = CpuSeconds();
             const auto start = std::chrono::steady_clock::now();
-            v.run();
+            for (size_t r = 0; r < repeats; ++r) {
+                v.run();
+                // One output at a time on the disk. It goes before its writeback starts (or
+                // after its sync), so it costs no more disk work, and the next variant gets its
+                // freed memory at once: after a pause (a sync, for instance) a virtual machine
+                // may have handed free memory back to its host, and each page of the next
+                // output then costs a fault on the host, which made copies of 1 GiB two to
+                // three times slower here.
+                unlink(FilePath(v.output));
+            }
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            v.seconds.push_back(took.count());
-            // One output at a time on the disk. It goes before its writeback starts, so it
-            // costs no disk work, and the next variant gets its freed memory at once: after a
-            // pause (a sync, for instance) a virtual machine may have handed free memory back
-            // to its host, and each page of the next output then costs a fault on the host,
-            // which made copies of 1 GiB two to three times slower here.
-            unlink(FilePath(v.output));
+            const auto n = static_cast<double>(repeats);
+            v.seconds.push_back(took.count() / n);
+            v.cpu.push_back((CpuSeconds() - cpuBefore) / n);
         }
     }
+}
 
-    std::printf("%-20s %10s %10s %10s %10s\n", "variant", "median s", "MB/s", "best s", "worst s");
-    std::vector<double> medians;
+void PrintRuns(const std::vector<Variant>& variants, size_t bytes) {
+    std::printf("%-28s %9s %9s %8s %9s %9s\n", "variant", "median s", "CPU s", "MB/s", "best s",
+                "worst s");
     for (const Variant& v : variants) {
         const double median = Median(v.seconds);
-        medians.push_back(median);
         const auto [best, worst] = std::minmax_element(v.seconds.begin(), v.seconds.end());
-        std::printf("%-20s %10.4f %10.0f %10.4f %10.4f\n", v.name.c_str(), median,
+        std::printf("%-28s %9.4f %9.4f %8.0f %9.4f %9.4f\n", v.name.c_str(), median, Median(v.cpu),
                     static_cast<double>(bytes) / median / 1e6, *best, *worst);
     }
-    std::printf("seconds in the order run, round by round:\n");
+    std::printf("wall seconds / CPU seconds, round by round:\n");
     for (const Variant& v : variants) {
-        std::printf("%-20s", v.name.c_str());
-        for (const double seconds : v.seconds) {
-            std::printf(" %7.4f", seconds);
+        std::printf("%-28s", v.name.c_str());
+        for (size_t i = 0; i < v.seconds.size(); ++i) {
+            std::printf(" %.4f/%.4f", v.seconds[i], v.cpu[i]);
         }
         std::printf("\n");
     }
-    std::printf("speed ratios of medians    vs %-13s vs %-13s vs plain loop\n",
-                variants[FirstCopy].name.c_str(), variants[FirstCopy + 1].name.c_str());
-    for (size_t i = 0; i < FirstCopy; ++i) {
-        std::printf("%-26s %16.2f %16.2f %13.2f\n", variants[i].name.c_str(),
-                    medians[FirstCopy] / medians[i], medians[FirstCopy + 1] / medians[i],
-                    medians.back() / medians[i]);
+}
+
+// One core's speed of each chunk path, on data in memory, against the copy's speed of this
+// run: the figures the worker count is chosen by.
+void PrintChunkPaths(double copyMbPerSecond) {
+    constexpr int32_t Chunks = 2 * ChunkGroupSize;
+    std::vector<uint32_t> words(static_cast<size_t>(Chunks) * FileChunkWords, 0x5A5A5A5A);
+    CipherContext.Key = &BenchKey;
+    CipherContext.Direction = DirectionEncrypt;
+    std::printf("chunk paths on one core        MB/s  against the copy 512 KiB\n");
+    for (const ChunkPath path :
+         {ChunkPath::Plain, ChunkPath::Sse2, ChunkPath::Avx2, ChunkPath::Avx512}) {
+        if (!ChunkPathAvailable(path)) {
+            continue;
+        }
+        double best = 1e9;
+        for (int sample = 0; sample < 5; ++sample) {
+            const auto start = std::chrono::steady_clock::now();
+            XxteaTransformChunksWith(path, words.data(), Chunks);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            best = std::min(best, took.count());
+        }
+        const double mbPerSecond = static_cast<double>(words.size() * 4) / best / 1e6;
+        std::printf("%-28s %8.0f %10.2f%s\n", PathName(path), mbPerSecond,
+                    mbPerSecond / copyMbPerSecond, path == BestChunkPath() ? "  (the job's)" : "");
+    }
+}
+
+void PrintHeader(size_t sizeMib, int rounds, size_t repeats) {
+    std::printf("\nfile %zu MiB in %s, %d rounds", sizeMib, FolderPath, rounds);
+    if (repeats > 1) {
+        std::printf(" of %zu jobs each", repeats);
+    }
+    std::printf(", nproc %u, usable cores %u, %d pipeline workers, load %s\n",
+                std::thread::hardware_concurrency(), UsableCores(), PipelineWorkers(),
+                LoadAverage().c_str());
+}
+
+void PrepareInput(size_t bytes) {
+    MakeInput(FilePath("input"), bytes);
+    CheckOutputs();  // also reads the input once more, so it is surely cached
+    sync();          // the input's writeback must not fall into any variant's time
+}
+
+void RunSize(size_t sizeMib, int rounds) {
+    const size_t bytes = sizeMib * Mib;
+    const size_t repeats = std::max<size_t>(1, LeastBytesPerRun / bytes);
+    PrintHeader(sizeMib, rounds, repeats);
+    PrepareInput(bytes);
+
+    std::vector<Variant> variants;
+    variants.push_back({"job encrypt", "input.enc", [] { RunJob(DirectionEncrypt, {}); }});
+    variants.push_back({"job decrypt", "input.dec", [] { RunJob(DirectionDecrypt, {}); }});
+    variants.push_back({"job, sync, no write-back", "input.enc", [] {
+                            RunJob(DirectionEncrypt, {FileJobAutoWorkers, true, false});
+                        }});
+    variants.push_back({"job, no sync", "input.enc", [] {
+                            RunJob(DirectionEncrypt, {FileJobAutoWorkers, false});
+                        }});
+    variants.push_back(
+        {"job, one thread", "input.enc", [] { RunJob(DirectionEncrypt, {FileJobOneThread}); }});
+    const size_t jobs = variants.size();
+    const std::string large = "copy " + std::to_string(LargeBuffer / 1024) + " KiB";
+    variants.push_back({large, "copy", [] { Copy(LargeBuffer, false); }});
+    variants.push_back({large + " + fsync", "copy", [] { Copy(LargeBuffer, true); }});
+    variants.push_back({"copy 16 KiB", "copy", [] { Copy(SmallBuffer, false); }});
+    Measure(variants, rounds, repeats);
+    PrintRuns(variants, bytes);
+
+    const double copy = Median(variants[jobs].seconds);
+    const double copyCpu = Median(variants[jobs].cpu);
+    const double synced = Median(variants[jobs + 1].seconds);
+    PrintChunkPaths(static_cast<double>(bytes) / copy / 1e6);
+    std::printf("speed ratios of medians       vs %-15s vs %-15s CPU vs %s\n", large.c_str(),
+                (large + " + fsync").c_str(), large.c_str());
+    for (size_t i = 0; i < jobs; ++i) {
+        const double seconds = Median(variants[i].seconds);
+        std::printf("%-28s %18.2f %18.2f %18.2f\n", variants[i].name.c_str(), copy / seconds,
+                    synced / seconds, Median(variants[i].cpu) / copyCpu);
+    }
+    unlink(FilePath("input"));
+}
+
+// The job on one thread against the pipeline, with its sync and without.
+void RunThresholdSize(size_t sizeMib, int rounds) {
+    const size_t bytes = sizeMib * Mib;
+    const size_t repeats = std::max<size_t>(1, LeastBytesPerRun / bytes);
+    PrintHeader(sizeMib, rounds, repeats);
+    PrepareInput(bytes);
+    const int32_t workers = std::max(PipelineWorkers(), 1);
+    const std::string pipeline = "pipeline, " + std::to_string(workers) + " worker";
+    std::vector<Variant> variants;
+    variants.push_back(
+        {"one thread, sync", "input.enc", [] { RunJob(DirectionEncrypt, {FileJobOneThread}); }});
+    variants.push_back(
+        {pipeline + ", sync", "input.enc", [workers] { RunJob(DirectionEncrypt, {workers}); }});
+    variants.push_back({"one thread, no sync", "input.enc", [] {
+                            RunJob(DirectionEncrypt, {FileJobOneThread, false});
+                        }});
+    variants.push_back({pipeline + ", no sync", "input.enc", [workers] {
+                            RunJob(DirectionEncrypt, {workers, false});
+                        }});
+    Measure(variants, rounds, repeats);
+    PrintRuns(variants, bytes);
+    std::printf("speed ratios of medians       pipeline against one thread   CPU against\n");
+    for (size_t i = 0; i < variants.size(); i += 2) {
+        std::printf("%-28s %18.2f %18.2f\n", variants[i + 1].name.c_str(),
+                    Median(variants[i].seconds) / Median(variants[i + 1].seconds),
+                    Median(variants[i + 1].cpu) / Median(variants[i].cpu));
     }
     unlink(FilePath("input"));
 }
@@ -405,21 +569,32 @@ void RunSize(size_t sizeMib, int rounds) {
 int Run(const Options& options) {
     TempFolder folder(options.dir);
     for (const size_t sizeMib : options.sizesMib) {
-        RunSize(sizeMib, options.rounds);
+        if (options.threshold) {
+            RunThresholdSize(sizeMib, options.rounds);
+        } else {
+            RunSize(sizeMib, options.rounds);
+        }
     }
     std::printf("\nload at the end %s\n", LoadAverage().c_str());
     return 0;
 }
 
-// One job on a file the caller made, so that /usr/bin/time sees only its memory.
+// One job on a file the caller made, alone in the process, for its peak memory.
 int RunOneJob(const char* file, int32_t direction) {
     FileJobReport report;
+    const double cpuBefore = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
     const int32_t result = XxteaFileJob(file, BenchKey, direction, {}, report);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double cpu = CpuSeconds() - cpuBefore;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("result %d, %llu bytes in, %llu out, peak resident %ld KiB\n", result,
-                static_cast<unsigned long long>(report.InputBytes),
-                static_cast<unsigned long long>(report.OutputBytes), usage.ru_maxrss);
+    std::printf(
+        "result %d, %llu bytes in, %llu out, %d workers, %.3f s, %.3f CPU s, peak resident "
+        "%ld KiB\n",
+        result, static_cast<unsigned long long>(report.InputBytes),
+        static_cast<unsigned long long>(report.OutputBytes), FileJobWorkers(report.InputBytes),
+        took.count(), cpu, usage.ru_maxrss);
     return result == FileDone ? 0 : 1;
 }
 

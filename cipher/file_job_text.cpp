@@ -25,6 +25,15 @@ std::string Failure(std::string_view what, std::string_view name, int error) {
     return text;
 }
 
+// The folder of a path as the user gave it: "." for a bare name.
+std::string FolderOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return ".";
+    }
+    return std::string(slash == 0 ? "/" : path.substr(0, slash));
+}
+
 }  // namespace
 
 std::string FileJobFailureText(const FileJobReport& report, std::string_view inputName,
@@ -47,11 +56,22 @@ std::string FileJobFailureText(const FileJobReport& report, std::string_view inp
         case FileStep::Write:
             return Failure("cannot write", outputName, report.Error);
         case FileStep::InputChanged:
-            return Quoted(inputName) + " changed while it was read";
+            return Quoted(inputName) + " changed while it was read; try again";
         case FileStep::Commit:
             return Failure("cannot save", outputName, report.Error);
         case FileStep::Cancelled:
             return "cancelled";
+        case FileStep::OutputExists:
+            return Quoted(outputName) + " already exists";
+        case FileStep::CreateInFolder:
+            return Failure("cannot create a file in folder", FolderOf(outputName), report.Error);
+        case FileStep::OutputOfAnotherUser:
+            return "cannot replace " + Quoted(outputName) +
+                   ": it belongs to another user and folder " + Quoted(FolderOf(outputName)) +
+                   " is sticky";
+        case FileStep::AppendOnlyFolder:
+            return "cannot replace " + Quoted(outputName) + ": folder " +
+                   Quoted(FolderOf(outputName)) + " is append-only";
     }
     return {};
 }

@@ -1,12 +1,15 @@
 #include "cipher/xxtea.h"
 
+#include "cipher/secure_wipe.h"
 #include "cipher/xxtea_mix.h"
 
 CipherContextRecord CipherContext{};
 
 namespace {
 
-void Encrypt(uint32_t* v, uint32_t n, const XxteaKey& k) {
+// Out of line, so that whatever the rounds keep of the key on the stack lies below the caller,
+// where WipeStackBelow clears it.
+[[gnu::noinline]] void Encrypt(uint32_t* v, uint32_t n, const XxteaKey& k) {
     uint32_t sum = 0;
     uint32_t z = v[n - 1];
     for (int32_t round = XxteaRounds(static_cast<int32_t>(n)); round > 0; --round) {
@@ -20,7 +23,7 @@ void Encrypt(uint32_t* v, uint32_t n, const XxteaKey& k) {
     }
 }
 
-void Decrypt(uint32_t* v, uint32_t n, const XxteaKey& k) {
+[[gnu::noinline]] void Decrypt(uint32_t* v, uint32_t n, const XxteaKey& k) {
     const int32_t rounds = XxteaRounds(static_cast<int32_t>(n));
     uint32_t sum = static_cast<uint32_t>(rounds) * XxteaDelta;
     uint32_t y = v[0];
@@ -33,6 +36,12 @@ void Decrypt(uint32_t* v, uint32_t n, const XxteaKey& k) {
         y = v[0] -= XxteaMx(v[n - 1], y, sum, k[(p & 3) ^ e]);
         sum -= XxteaDelta;
     }
+}
+
+// More than the rounds' frame takes, red zone included.
+[[gnu::noinline]] void WipeStackBelow() {
+    unsigned char area[512];
+    SecureWipe(area, sizeof(area));
 }
 
 }  // namespace
@@ -54,6 +63,7 @@ void XxteaTransformWith(uint32_t* words, int32_t n, const XxteaKey& key, int32_t
     } else {
         Decrypt(words, count, key);
     }
+    WipeStackBelow();
 }
 
 void XxteaBlock(uint32_t* data, const XxteaKey& key, int32_t n, int32_t direction) {

@@ -4,6 +4,7 @@
 // module-level record, so the engine is not reentrant: one transform at a time.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,25 +57,36 @@ inline constexpr int32_t FileCancelled = -2;   // XxteaFileJob only: its observe
 // Encrypts (direction 1) or decrypts the file at the native path `fileName` into a file named
 // fileName + ".enc" (encrypting) or ".dec": the input's 16 KiB chunks transformed in turn, a
 // short last chunk padded with zero bytes to whole words. The output is written to a new file
-// beside it and renamed into place only when the whole job succeeded: a failed job leaves
-// whatever had that name untouched and no other file; a file or link of that name is replaced
-// as a whole, never written through. May run on several threads; jobs at once are safe, but
-// each sets CipherContext, so none may run beside another user of it.
+// in its folder (one of no name where the file system allows) and named only when the whole
+// job succeeded, after it was synced: a failed or killed job leaves whatever had that name
+// untouched and no other file; a file or link of that name is replaced as a whole, never
+// written through. The output has the input's group where allowed, its permission bits and
+// its ACL, and is never readable by anyone the input was closed to. May run on several
+// threads; jobs at once are safe, but each sets CipherContext, so none may run beside another
+// user of it.
 int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction);
 
 // --- File jobs: progress, cancel and the reason of a failure ------------------------------
 
 // Where a file job stopped short.
 enum class FileStep {
-    None,           // it did not: the job succeeded
-    OpenInput,      // the input is missing, unreadable or not a regular file
-    CreateOutput,   // the output name is too long or the output cannot be created
-    OutputIsInput,  // the output name leads back to the input (a link, for instance)
-    Read,           // reading the input failed part-way
-    Write,          // writing the output failed (a full disk, for instance)
-    InputChanged,   // the input's size or modification time changed while it was read
-    Commit,         // the finished output could not be closed or put in place
-    Cancelled,      // the observer asked to stop
+    None,                 // it did not: the job succeeded
+    OpenInput,            // the input is missing, unreadable or not a regular file
+    CreateOutput,         // the output name is too long or unusable, or the output cannot get
+                          // the input's access
+    OutputIsInput,        // the output name leads back to the input (a link, for instance)
+    Read,                 // reading the input failed part-way
+    Write,                // writing the output failed (a full disk, for instance)
+    InputChanged,         // the input's size, modification or change time moved while it was
+                          // read (a rewrite, a chmod, a new link): trying again may succeed
+    Commit,               // the finished output could not be closed, synced or put in place
+    Cancelled,            // the observer asked to stop
+    OutputExists,         // a file of the output's name exists and the job may not replace it
+    CreateInFolder,       // no file can be created in the output's folder (its permissions,
+                          // a read-only or full file system)
+    OutputOfAnotherUser,  // the output name is another user's file in a sticky folder, which
+                          // only its owner may replace
+    AppendOnlyFolder,     // the output's folder lets names be added, none replaced
 };
 
 struct FileJobReport {
@@ -96,6 +108,32 @@ using FileProgress = std::function<bool(uint64_t done, uint64_t total)>;
 // written then either).
 int32_t XxteaFileJob(const char* fileName, const XxteaKey& key, int32_t direction,
                      const FileProgress& progress, FileJobReport& report);
+
+// How a job names, replaces and keeps its output. The defaults are XxteaFile's own.
+struct FileJobOptions {
+    std::string_view OutputName = {};  // the output's path; empty: XxteaOutputName's
+    bool Replace = true;  // false: a file of the output's name, even one that appears while the
+                          // job runs, is never replaced: the job ends with OutputExists
+    bool Sync = true;     // false: the output is named without waiting for it to reach the disk
+    // May be set from a signal handler: the job then stops as if its observer said so, and a
+    // read or write that a signal interrupted is not tried again.
+    const std::atomic<bool>* Cancel = nullptr;
+};
+
+// XxteaFileJob with options, the name given with its length: a name holding a NUL is refused
+// (it would name another file than the one given).
+int32_t XxteaFileJob(std::string_view fileName, const XxteaKey& key, int32_t direction,
+                     const FileProgress& progress, const FileJobOptions& options,
+                     FileJobReport& report);
+
+// The job between two open descriptors, standard input and output for instance: `input` is
+// read to its end and the result written to `output` as it comes, in the file layout. There
+// is no file to commit, so OutputName, Replace and Sync do not apply; the progress total is the
+// input's size when it is a regular file, else 0. A failed job may have written part of the
+// output.
+int32_t XxteaStreamJob(int input, int output, const XxteaKey& key, int32_t direction,
+                       const FileProgress& progress, const FileJobOptions& options,
+                       FileJobReport& report);
 
 // The name XxteaFile writes for an input: fileName + ".enc" (encrypting) or ".dec".
 std::string XxteaOutputName(std::string_view fileName, int32_t direction);

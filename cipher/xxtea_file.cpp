@@ -2,19 +2,32 @@
 // turn to a file beside it. Files encrypted earlier must keep decrypting, so the layout never
 // changes: no header, a short last chunk padded with zero bytes to whole words.
 //
-// A job never harms what it does not finish. The output is written into a new temporary file
-// in the output's folder and renamed over the output name only when every read, transform and
-// write succeeded and the input did not change meanwhile. Until then whatever had the output
-// name is untouched; a file, link or FIFO of that name is then replaced as a whole, never
-// written through. The input is only ever read, and its name is never a rename target.
-// No fsync, as cp and dd: the rename guards against failures of the job, a crash of the
-// program and jobs at once, not against a crash of the system.
+// A job never harms what it does not finish. The output is written into a file of no name in
+// the output's folder (O_TMPFILE), which the system removes itself however the program ends,
+// a SIGKILL or a power cut included. Only when every read, transform and write succeeded and
+// the input did not change meanwhile does it get a name: the output's own when that is free,
+// else a temporary one renamed over the output name. Until then whatever had the output name
+// is untouched; a file, link or FIFO of that name is then replaced as a whole, never written
+// through. Where a file system has no unnamed files, a named temporary file beside the output
+// takes its place. The input is only ever read, and its name is never a rename target.
+// Unless the caller waives it, the output is synced before it is named and its folder after,
+// so a job that succeeded survives a crash of the system too.
+//
+// The output is never open to anyone the input was closed to: before a byte is written it has
+// the input's group where that is allowed (or no group rights), its permission bits, and its
+// ACL (or bits no wider than the ACL where the file system keeps none).
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -23,8 +36,10 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cipher/file_job/file_stream.h"
+#include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
 
 namespace {
@@ -77,13 +92,55 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Why the existing output name, if any, cannot be replaced; 0 when it can. A folder cannot
-// be renamed over; a name that leads back to the input is refused, although the rename would
-// replace only the name, because the user surely did not mean it. Names too long for the
-// file system fail here, before any work.
-FileStep CheckOutputName(int folder, const char* name, const struct stat& input, int& error) {
+// What decides whether a name in the output's folder may be replaced.
+struct FolderInfo {
+    uid_t Owner = 0;
+    mode_t Mode = 0;
+    // Names may be added but none removed or replaced (chattr +a); faccessat does not say so.
+    bool AppendOnly = false;
+};
+
+FolderInfo InfoOf(int folder) {
+    FolderInfo info;
+    struct statx extended;
+    if (statx(folder, "", AT_EMPTY_PATH, STATX_MODE | STATX_UID, &extended) == 0) {
+        info.Owner = extended.stx_uid;
+        info.Mode = extended.stx_mode;
+        info.AppendOnly =
+            (extended.stx_attributes_mask & extended.stx_attributes & STATX_ATTR_APPEND) != 0;
+        return info;
+    }
+    // Without statx (an old kernel, a strict sandbox) the commit itself says what is refused.
+    struct stat plain;
+    if (fstat(folder, &plain) == 0) {
+        info.Owner = plain.st_uid;
+        info.Mode = plain.st_mode;
+    }
+    return info;
+}
+
+// CAP_FOWNER lets a process remove other users' files from a sticky folder. When the
+// capabilities cannot be read the job goes ahead, and a refused rename fails the commit.
+bool MayRemoveOthersFiles() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return true;
+    }
+    return (data[CAP_FOWNER / 32].effective & (1U << (CAP_FOWNER % 32))) != 0;
+}
+
+// Why the existing output name, if any, cannot be replaced; FileStep::None when it can, with
+// `exists` saying whether a file has that name now. A folder cannot be renamed over; a name
+// that leads back to the input is refused, although the rename would replace only the name,
+// because the user surely did not mean it. What the output's folder forbids (another user's
+// file in a sticky folder, any file in an append-only one) is refused here too, before any
+// work, as are names too long for the file system.
+FileStep CheckOutputName(int folder, const char* name, const struct stat& input,
+                         const FolderInfo& folderInfo, bool replace, bool& exists, int& error) {
     struct stat entry;
-    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    exists = fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists) {
         error = errno;
         return error == ENOENT ? FileStep::None : FileStep::CreateOutput;
     }
@@ -97,6 +154,20 @@ FileStep CheckOutputName(int folder, const char* name, const struct stat& input,
         error = 0;
         return FileStep::OutputIsInput;
     }
+    if (!replace) {
+        error = EEXIST;
+        return FileStep::OutputExists;
+    }
+    if (folderInfo.AppendOnly) {
+        error = EPERM;
+        return FileStep::AppendOnlyFolder;
+    }
+    const uid_t self = geteuid();
+    if ((folderInfo.Mode & S_ISVTX) != 0 && entry.st_uid != self && folderInfo.Owner != self &&
+        !MayRemoveOthersFiles()) {
+        error = EPERM;
+        return FileStep::OutputOfAnotherUser;
+    }
     return FileStep::None;
 }
 
@@ -106,50 +177,294 @@ uint64_t Mixed(uint64_t x) {  // splitmix64's finaliser
     return x ^ (x >> 31);
 }
 
-// A new file of a free name beside the output, "." + the output's name (shortened so any
-// file system takes it) + a random part: a leftover after a crash shows what it was.
-// Created exclusively, never through a link, readable by its owner alone until it gets the
-// input's permission bits.
-int CreateTemporary(int folder, const std::string& outputName, std::string& temporary, int& error) {
+// A temporary name beside the output, "." + the output's name (shortened so any file system
+// takes it) + a random part: a leftover after a crash shows what it was.
+std::string TemporaryName(const std::string& outputName) {
     static std::atomic<uint64_t> counter{0};
     const auto now =
         static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const uint64_t random =
-            Mixed(now ^ Mixed(static_cast<uint64_t>(getpid()) << 32 ^ counter.fetch_add(1)));
-        char part[24];
-        std::snprintf(part, sizeof(part), ".%012llx.tmp",
-                      static_cast<unsigned long long>(random & 0xFFFFFFFFFFFF));
-        temporary = "." + outputName.substr(0, 100) + part;
+    const uint64_t random =
+        Mixed(now ^ Mixed(static_cast<uint64_t>(getpid()) << 32 ^ counter.fetch_add(1)));
+    char part[24];
+    std::snprintf(part, sizeof(part), ".%012llx.tmp",
+                  static_cast<unsigned long long>(random & 0xFFFFFFFFFFFF));
+    return "." + outputName.substr(0, 100) + part;
+}
+
+constexpr int TemporaryNameAttempts = 100;
+
+// A new file of a free temporary name, created exclusively, never through a link, readable
+// by its owner alone until it gets the input's access.
+int CreateNamedTemporary(int folder, const std::string& outputName, std::string& temporary) {
+    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+        temporary = TemporaryName(outputName);
         const int fd = openat(folder, temporary.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
+        if (fd >= 0 || errno != EEXIST) {
             return fd;
+        }
+    }
+    return -1;
+}
+
+// The output's file until the commit: unnamed, or, where the file system has no unnamed
+// files, named (`temporary` then holds the name). -1 with errno set when neither can be made.
+// A named file in an append-only folder could never be removed again, so there it is not made.
+int CreateTemporary(int folder, const FolderInfo& folderInfo, const std::string& outputName,
+                    std::string& temporary) {
+    temporary.clear();
+    const int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
+        return fd;
+    }
+    if (folderInfo.AppendOnly) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return CreateNamedTemporary(folder, outputName, temporary);
+}
+
+// Gives the unnamed file `fd` the name `name` in the folder; false with errno set. Older
+// kernels let only privileged processes link a descriptor itself, and say ENOENT to others;
+// the descriptor's entry in /proc leads to the same file for everyone.
+bool LinkUnnamed(int fd, int folder, const char* name) {
+    if (linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) {
+        return true;
+    }
+    if (errno != ENOENT) {
+        return false;
+    }
+    char path[40];
+    std::snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, path, folder, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+// The unnamed file under a free temporary name, to be renamed over the output name.
+bool LinkUnnamedTemporary(int fd, int folder, const std::string& outputName,
+                          std::string& temporary) {
+    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+        temporary = TemporaryName(outputName);
+        if (LinkUnnamed(fd, folder, temporary.c_str())) {
+            return true;
         }
         if (errno != EEXIST) {
             break;
         }
     }
-    error = errno;
-    return -1;
-}
-
-// The temporary file's bits are the input's, whatever the umask: a secret stays private.
-// File systems that keep no permission bits refuse the change, and that is no failure.
-bool CopyPermissions(int output, const struct stat& input, int& error) {
-    if (fchmod(output, input.st_mode & 0777) == 0 || errno == EPERM || errno == EOPNOTSUPP) {
-        return true;
-    }
-    error = errno;
+    temporary.clear();
     return false;
 }
 
+// --- Who may read the output ----------------------------------------------------------------
+
+constexpr char AclAttribute[] = "system.posix_acl_access";
+
+// One entry of a POSIX ACL: an ACL_* tag, the rights (4 read, 2 write, 1 execute), the user
+// or group id of a named entry.
+struct AclEntry {
+    uint16_t Tag;
+    uint16_t Rights;
+    uint32_t Id;
+};
+using Acl = std::vector<AclEntry>;
+
+uint32_t LittleEndian(const unsigned char* bytes, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        value = value << 8 | bytes[i];
+    }
+    return value;
+}
+
+void PutLittleEndian(std::vector<unsigned char>& bytes, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+        bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    }
+}
+
+// The kernel's form of an ACL in its extended attribute: a 4-byte version, then 8-byte
+// entries of tag, rights and id, all little-endian.
+bool ParseAcl(const std::vector<unsigned char>& bytes, Acl& acl) {
+    constexpr size_t Header = sizeof(posix_acl_xattr_header);
+    constexpr size_t Entry = sizeof(posix_acl_xattr_entry);
+    if (bytes.size() < Header || (bytes.size() - Header) % Entry != 0 ||
+        LittleEndian(bytes.data(), 4) != POSIX_ACL_XATTR_VERSION) {
+        return false;
+    }
+    for (size_t at = Header; at < bytes.size(); at += Entry) {
+        acl.push_back({static_cast<uint16_t>(LittleEndian(&bytes[at], 2)),
+                       static_cast<uint16_t>(LittleEndian(&bytes[at + 2], 2) & 7),
+                       LittleEndian(&bytes[at + 4], 4)});
+    }
+    return true;
+}
+
+std::vector<unsigned char> AclBytes(const Acl& acl) {
+    std::vector<unsigned char> bytes;
+    PutLittleEndian(bytes, POSIX_ACL_XATTR_VERSION, 4);
+    for (const AclEntry& entry : acl) {
+        PutLittleEndian(bytes, entry.Tag, 2);
+        PutLittleEndian(bytes, entry.Rights, 2);
+        PutLittleEndian(bytes, entry.Id, 4);
+    }
+    return bytes;
+}
+
+// The input's ACL; false when it has none (error 0: its file system keeps none, or the file
+// only has permission bits) or it cannot be read (error set).
+bool ReadAcl(int fd, Acl& acl, int& error) {
+    ssize_t size = fgetxattr(fd, AclAttribute, nullptr, 0);
+    std::vector<unsigned char> bytes;
+    if (size >= 0) {
+        bytes.resize(static_cast<size_t>(size));
+        size = fgetxattr(fd, AclAttribute, bytes.data(), bytes.size());
+    }
+    if (size < 0) {
+        error = errno == ENODATA || errno == EOPNOTSUPP ? 0 : errno;
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    error = ParseAcl(bytes, acl) ? 0 : EINVAL;
+    return error == 0;
+}
+
+// The rights an ACL's entries give, and the least that any named user or group gets.
+struct AclRights {
+    uint16_t Owner = 0;
+    uint16_t Group = 0;
+    uint16_t Other = 0;
+    uint16_t Mask = 7;
+    uint16_t LeastNamedUser = 7;
+    uint16_t LeastNamedGroup = 7;
+};
+
+AclRights RightsOf(const Acl& acl) {
+    AclRights rights;
+    for (const AclEntry& entry : acl) {
+        switch (entry.Tag) {
+            case ACL_USER_OBJ:
+                rights.Owner = entry.Rights;
+                break;
+            case ACL_GROUP_OBJ:
+                rights.Group = entry.Rights;
+                break;
+            case ACL_OTHER:
+                rights.Other = entry.Rights;
+                break;
+            case ACL_MASK:
+                rights.Mask = entry.Rights;
+                break;
+            case ACL_USER:
+                rights.LeastNamedUser &= entry.Rights;
+                break;
+            case ACL_GROUP:
+                rights.LeastNamedGroup &= entry.Rights;
+                break;
+            default:
+                break;
+        }
+    }
+    return rights;
+}
+
+// Where the output cannot have the input's group: the ACL loses its group entries, and
+// "other" gets no more than any of them gave, since the members of those groups are only
+// "other" on the output.
+void DropGroups(Acl& acl) {
+    const AclRights rights = RightsOf(acl);
+    const uint16_t leastGroup = rights.Group & rights.LeastNamedGroup & rights.Mask;
+    bool namedUsers = false;
+    std::erase_if(acl, [](const AclEntry& entry) { return entry.Tag == ACL_GROUP; });
+    for (AclEntry& entry : acl) {
+        if (entry.Tag == ACL_GROUP_OBJ) {
+            entry.Rights = 0;
+        } else if (entry.Tag == ACL_OTHER) {
+            entry.Rights &= leastGroup;
+        }
+        namedUsers |= entry.Tag == ACL_USER;
+    }
+    if (!namedUsers) {  // the mask would show as the group's bits
+        std::erase_if(acl, [](const AclEntry& entry) { return entry.Tag == ACL_MASK; });
+    }
+}
+
+// Permission bits no wider than the ACL allows, for a file system that keeps no ACL: the
+// named users and groups lose their entries and fall to the group or "other" class, so those
+// classes get no more than the least that any of them had.
+mode_t BitsWithin(const Acl& acl) {
+    const AclRights rights = RightsOf(acl);
+    const uint16_t leastUser = rights.LeastNamedUser & rights.Mask;
+    const uint16_t group = rights.Group & rights.Mask & leastUser;
+    const uint16_t other = rights.Other & leastUser & (rights.LeastNamedGroup & rights.Mask);
+    return static_cast<mode_t>(rights.Owner << 6 | group << 3 | other);
+}
+
+// Gives the output, still empty and open to its owner alone, the input's access: its group
+// where allowed, else no group rights; then its bits (never setuid, setgid or sticky) and its
+// ACL. A file made in a folder with a default ACL inherits entries the input may not have;
+// they go first. File systems that keep no permission bits or no ACL refuse the change, and
+// that is no failure: bits no wider than the input's ACL are the output's then.
+bool CopyAccess(int output, int input, const struct stat& inputInfo, int& error) {
+    Acl acl;
+    const bool hasAcl = ReadAcl(input, acl, error);
+    if (!hasAcl && error != 0) {
+        return false;
+    }
+    if (!hasAcl) {
+        const mode_t bits = inputInfo.st_mode;
+        acl = {{ACL_USER_OBJ, static_cast<uint16_t>(bits >> 6 & 7), 0},
+               {ACL_GROUP_OBJ, static_cast<uint16_t>(bits >> 3 & 7), 0},
+               {ACL_OTHER, static_cast<uint16_t>(bits & 7), 0}};
+    }
+    struct stat outputInfo;
+    if (fstat(output, &outputInfo) != 0) {
+        error = errno;
+        return false;
+    }
+    // In a setgid folder, or with another primary group, the file has a group the input
+    // never let in.
+    if (outputInfo.st_gid != inputInfo.st_gid &&
+        fchown(output, static_cast<uid_t>(-1), inputInfo.st_gid) != 0) {
+        DropGroups(acl);
+    }
+    if (fremovexattr(output, AclAttribute) != 0 && errno != ENODATA && errno != EOPNOTSUPP) {
+        error = errno;
+        return false;
+    }
+    if (fchmod(output, BitsWithin(acl)) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
+        error = errno;
+        return false;
+    }
+    if (hasAcl) {
+        const std::vector<unsigned char> bytes = AclBytes(acl);
+        if (fsetxattr(output, AclAttribute, bytes.data(), bytes.size(), 0) != 0 &&
+            errno != EOPNOTSUPP) {
+            error = errno;
+            return false;
+        }
+    }
+    return true;
+}
+
+// A change of the input while it was read: its size or its times. A rewrite in place whose
+// modification time was put back still moves the change time, and so does a file that
+// replaced it under its name (the one read lost a link).
 bool InputChanged(int input, const struct stat& start, uint64_t bytesRead) {
     struct stat now;
     return fstat(input, &now) != 0 || now.st_size != start.st_size ||
            now.st_mtim.tv_sec != start.st_mtim.tv_sec ||
            now.st_mtim.tv_nsec != start.st_mtim.tv_nsec ||
+           now.st_ctim.tv_sec != start.st_ctim.tv_sec ||
+           now.st_ctim.tv_nsec != start.st_ctim.tv_nsec ||
            bytesRead != static_cast<uint64_t>(start.st_size);
+}
+
+// The transforms may leave copies of key words in the stack below their callers (registers
+// spilled there; every frame of an unoptimised build): the job clears that much stack once its
+// stream is done.
+[[gnu::noinline]] void WipeStackBelow() {
+    unsigned char area[16384];
+    SecureWipe(area, sizeof(area));
 }
 
 }  // namespace
@@ -167,12 +482,139 @@ int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction) 
 
 int32_t XxteaFileJob(const char* fileName, const XxteaKey& key, int32_t direction,
                      const FileProgress& progress, FileJobReport& report) {
-    return XxteaFileJobTuned(fileName, key, direction, progress, report, {});
+    return XxteaFileJobTuned(fileName == nullptr ? "" : fileName, key, direction, progress, report,
+                             {});
 }
 
-int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t direction,
+int32_t XxteaFileJob(std::string_view fileName, const XxteaKey& key, int32_t direction,
+                     const FileProgress& progress, const FileJobOptions& options,
+                     FileJobReport& report) {
+    return XxteaFileJobTuned(fileName, key, direction, progress, report, {}, options);
+}
+
+namespace {
+
+// The observer the streams see: a cancel set from a signal handler stops them as it would.
+FileProgress WithCancel(const FileProgress& progress, const std::atomic<bool>* cancel) {
+    if (cancel == nullptr) {
+        return progress;
+    }
+    return [&progress, cancel](uint64_t done, uint64_t total) {
+        return !cancel->load() && (!progress || progress(done, total));
+    };
+}
+
+// Runs the stream the chosen way and says how it ended; a read or write that a cancel cut
+// short is the cancel, not a failure of the file.
+StreamOutcome RunStream(const FileStream& stream, int32_t workers) {
+    StreamOutcome outcome;
+    if (workers <= 0 || !StreamPipeline(stream, workers, outcome)) {
+        outcome = StreamOneThread(stream);
+    }
+    if ((outcome.Step == FileStep::Read || outcome.Step == FileStep::Write) &&
+        stream.Cancel != nullptr && stream.Cancel->load()) {
+        outcome.Step = FileStep::Cancelled;
+        outcome.Error = 0;
+    }
+    return outcome;
+}
+
+void SetOutcome(FileJobReport& report, const StreamOutcome& outcome) {
+    report.OutputBytes = outcome.BytesWritten;
+    const uint64_t last = outcome.BytesRead % FileChunkSize;
+    report.UntransformedBytes = last >= 1 && last <= 4 ? last : 0;
+}
+
+// The folder is opened for reading when it can be, so that it can be synced after the rename;
+// a folder one may write to but not list is only located.
+int OpenFolder(const std::string& path, bool& syncable) {
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    syncable = fd >= 0;
+    if (fd < 0 && errno == EACCES) {
+        fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    return fd;
+}
+
+// Names the finished unnamed file. Where the output name is free, or may not be replaced, or
+// the folder lets no name be replaced, the file gets that name straight away, so a file that
+// took it meanwhile stays (the link fails); otherwise a temporary name first, renamed over
+// the output name. False with the report's result, step and error set, the file unnamed.
+bool CommitUnnamed(int output, int folder, const std::string& outputName, bool outputExists,
+                   const FolderInfo& folderInfo, const FileJobOptions& options,
+                   std::string& temporary, FileJobReport& report) {
+    const auto refuse = [&report](int32_t result, FileStep step, int error) {
+        report.Result = result;
+        report.Step = step;
+        report.Error = error;
+        return false;
+    };
+    // A close is where some file systems (NFS) report a write that failed: a copy of the
+    // descriptor is closed, so the file stays open to be linked.
+    const int copy = fcntl(output, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0 || close(copy) != 0) {
+        return refuse(FileIoFailed, FileStep::Commit, errno);
+    }
+    if (!outputExists || !options.Replace || folderInfo.AppendOnly) {
+        if (LinkUnnamed(output, folder, outputName.c_str())) {
+            return true;
+        }
+        const int linkError = errno;
+        if (linkError != EEXIST) {
+            return refuse(FileIoFailed, FileStep::Commit, linkError);
+        }
+        if (!options.Replace) {
+            return refuse(FileOpenFailed, FileStep::OutputExists, EEXIST);
+        }
+        if (folderInfo.AppendOnly) {
+            return refuse(FileOpenFailed, FileStep::AppendOnlyFolder, EEXIST);
+        }
+    }
+    if (!LinkUnnamedTemporary(output, folder, outputName, temporary)) {
+        return refuse(FileIoFailed, FileStep::Commit, errno);
+    }
+    if (renameat(folder, temporary.c_str(), folder, outputName.c_str()) != 0) {
+        return refuse(FileIoFailed, FileStep::Commit, errno);  // the caller unlinks the name
+    }
+    temporary.clear();
+    return true;
+}
+
+// Names the finished file that already has a temporary name: closed (a failed close may mean
+// lost data), then renamed over the output name, or linked to it where it may not be replaced.
+bool CommitNamed(Descriptor& output, int folder, const std::string& outputName,
+                 const FileJobOptions& options, std::string& temporary, FileJobReport& report) {
+    const auto refuse = [&report](int32_t result, FileStep step, int error) {
+        report.Result = result;
+        report.Step = step;
+        report.Error = error;
+        return false;
+    };
+    if (!output.Close()) {
+        return refuse(FileIoFailed, FileStep::Commit, errno);
+    }
+    if (options.Replace) {
+        if (renameat(folder, temporary.c_str(), folder, outputName.c_str()) != 0) {
+            return refuse(FileIoFailed, FileStep::Commit, errno);
+        }
+    } else {
+        // A link fails where a rename would replace: a file that took the name meanwhile stays.
+        if (linkat(folder, temporary.c_str(), folder, outputName.c_str(), 0) != 0) {
+            const int linkError = errno;
+            return linkError == EEXIST ? refuse(FileOpenFailed, FileStep::OutputExists, EEXIST)
+                                       : refuse(FileIoFailed, FileStep::Commit, linkError);
+        }
+        unlinkat(folder, temporary.c_str(), 0);
+    }
+    temporary.clear();
+    return true;
+}
+
+}  // namespace
+
+int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_t direction,
                           const FileProgress& progress, FileJobReport& report,
-                          const FileJobTuning& tuning) {
+                          const FileJobTuning& tuning, const FileJobOptions& options) {
     report = {};
     const auto fail = [&report](int32_t result, FileStep step, int error) {
         report.Result = result;
@@ -181,12 +623,14 @@ int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t dir
         return result;
     };
     CipherContext.Direction = direction;
-    if (fileName == nullptr || *fileName == '\0') {
+    // A path cannot hold a NUL: cut there it would name another file than the one given.
+    if (fileName.empty() || fileName.find('\0') != std::string_view::npos) {
         return fail(FileOpenFailed, FileStep::OpenInput, ENOENT);
     }
+    const std::string inputPath(fileName);
     int error = 0;
     struct stat inputInfo;
-    const Descriptor input(OpenInput(fileName, inputInfo, error));
+    const Descriptor input(OpenInput(inputPath.c_str(), inputInfo, error));
     if (input.Get() < 0) {
         return fail(FileOpenFailed, FileStep::OpenInput, error);
     }
@@ -194,49 +638,62 @@ int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t dir
     CipherContext.Key = &key;
 
     // The whole output name must fit a path buffer, as every other program needs it to.
-    const std::string outputPath = XxteaOutputName(fileName, direction);
+    const std::string outputPath = options.OutputName.empty() ? XxteaOutputName(fileName, direction)
+                                                              : std::string(options.OutputName);
+    if (outputPath.find('\0') != std::string::npos) {
+        return fail(FileOpenFailed, FileStep::CreateOutput, ENOENT);
+    }
     if (outputPath.size() >= PATH_MAX) {
         return fail(FileOpenFailed, FileStep::CreateOutput, ENAMETOOLONG);
     }
-    // The folder is opened once, so the temporary file, the checks and the rename all see the
+    // The folder is opened once, so the temporary file, the checks and the commit all see the
     // same folder, and short names inside it are all they need.
     const std::string outputName = outputPath.substr(outputPath.rfind('/') + 1);
-    const Descriptor folder(open(FolderOf(outputPath).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    bool folderSyncable = false;
+    const Descriptor folder(OpenFolder(FolderOf(outputPath), folderSyncable));
     if (folder.Get() < 0) {
         return fail(FileOpenFailed, FileStep::CreateOutput, errno);
     }
-    if (const FileStep refused =
-            CheckOutputName(folder.Get(), outputName.c_str(), inputInfo, error);
+    const FolderInfo folderInfo = InfoOf(folder.Get());
+    bool outputExists = false;
+    if (const FileStep refused = CheckOutputName(folder.Get(), outputName.c_str(), inputInfo,
+                                                 folderInfo, options.Replace, outputExists, error);
         refused != FileStep::None) {
         return fail(FileOpenFailed, refused, error);
     }
-    std::string temporaryName;
-    Descriptor output(CreateTemporary(folder.Get(), outputName, temporaryName, error));
+    std::string temporaryName;  // empty while the output has no name
+    Descriptor output(CreateTemporary(folder.Get(), folderInfo, outputName, temporaryName));
     if (output.Get() < 0) {
-        return fail(FileOpenFailed, FileStep::CreateOutput, error);
+        return fail(FileOpenFailed, FileStep::CreateInFolder, errno);
     }
-    // From here every way out without the rename removes the temporary file.
+    // From here every way out without the commit removes the output: closing an unnamed file
+    // is enough, a named one is unlinked.
     const auto discard = [&](int32_t result, FileStep step, int stepError) {
         output.Close();
-        unlinkat(folder.Get(), temporaryName.c_str(), 0);
+        if (!temporaryName.empty()) {
+            unlinkat(folder.Get(), temporaryName.c_str(), 0);
+        }
         return fail(result, step, stepError);
     };
-    if (!CopyPermissions(output.Get(), inputInfo, error)) {
+    if (!CopyAccess(output.Get(), input.Get(), inputInfo, error)) {
         return discard(FileOpenFailed, FileStep::CreateOutput, error);
     }
 
-    const FileStream stream{input.Get(), output.Get(), key, direction, progress, report.InputBytes};
+    const FileProgress observer = WithCancel(progress, options.Cancel);
+    FileStream stream{input.Get(), output.Get(),      key,           direction,
+                      observer,    report.InputBytes, options.Cancel};
+    stream.WriteBack = options.Sync && tuning.WriteBack;
     const int32_t workers =
         tuning.Workers == FileJobAutoWorkers ? FileJobWorkers(report.InputBytes) : tuning.Workers;
     StreamOutcome outcome;
     try {
-        if (workers <= 0 || !StreamPipeline(stream, workers, outcome)) {
-            outcome = StreamOneThread(stream);
-        }
+        outcome = RunStream(stream, workers);
     } catch (...) {
+        WipeStackBelow();
         discard(FileIoFailed, FileStep::Cancelled, 0);  // the observer threw
         throw;
     }
+    WipeStackBelow();
     if (outcome.Step == FileStep::Cancelled) {
         return discard(FileCancelled, FileStep::Cancelled, 0);
     }
@@ -246,14 +703,61 @@ int32_t XxteaFileJobTuned(const char* fileName, const XxteaKey& key, int32_t dir
     if (InputChanged(input.Get(), inputInfo, outcome.BytesRead)) {
         return discard(FileIoFailed, FileStep::InputChanged, 0);
     }
-    if (!output.Close()) {
+    // The bytes reach the disk before the name does, so after a crash the output name holds
+    // either the old file or the whole new one.
+    if (options.Sync && fdatasync(output.Get()) != 0 && errno != EINVAL) {
         return discard(FileIoFailed, FileStep::Commit, errno);
     }
-    if (renameat(folder.Get(), temporaryName.c_str(), folder.Get(), outputName.c_str()) != 0) {
-        return discard(FileIoFailed, FileStep::Commit, errno);
+    const bool named =
+        temporaryName.empty()
+            ? CommitUnnamed(output.Get(), folder.Get(), outputName, outputExists, folderInfo,
+                            options, temporaryName, report)
+            : CommitNamed(output, folder.Get(), outputName, options, temporaryName, report);
+    if (!named) {
+        return discard(report.Result, report.Step, report.Error);
     }
-    report.OutputBytes = outcome.BytesWritten;
-    const uint64_t last = outcome.BytesRead % FileChunkSize;
-    report.UntransformedBytes = last >= 1 && last <= 4 ? last : 0;
+    output.Close();  // its data was flushed by the close before the name; see CommitUnnamed
+    // The new name itself is on disk once its folder is; file systems that cannot sync a folder
+    // say EINVAL.
+    if (options.Sync && folderSyncable && fsync(folder.Get()) != 0 && errno != EINVAL) {
+        return fail(FileIoFailed, FileStep::Commit, errno);
+    }
+    SetOutcome(report, outcome);
     return fail(FileDone, FileStep::None, 0);
+}
+
+int32_t XxteaStreamJob(int input, int output, const XxteaKey& key, int32_t direction,
+                       const FileProgress& progress, const FileJobOptions& options,
+                       FileJobReport& report) {
+    report = {};
+    CipherContext.Direction = direction;
+    CipherContext.Key = &key;
+    struct stat inputInfo;
+    struct stat outputInfo;
+    const bool inputIsFile = fstat(input, &inputInfo) == 0 && S_ISREG(inputInfo.st_mode);
+    const bool outputIsFile = fstat(output, &outputInfo) == 0 && S_ISREG(outputInfo.st_mode);
+    const uint64_t total = inputIsFile ? static_cast<uint64_t>(inputInfo.st_size) : 0;
+    const FileProgress observer = WithCancel(progress, options.Cancel);
+    const FileStream stream{input, output, key, direction, observer, total, options.Cancel};
+    // A pipe or terminal may block for ever; on one thread, the thread a signal interrupts is
+    // the one that waits.
+    const int32_t workers = inputIsFile && outputIsFile ? FileJobWorkers(total) : 0;
+    StreamOutcome outcome;
+    try {
+        outcome = RunStream(stream, workers);
+    } catch (...) {
+        WipeStackBelow();
+        throw;
+    }
+    WipeStackBelow();
+    report.InputBytes = outcome.BytesRead;
+    report.Step = outcome.Step;
+    report.Error = outcome.Error;
+    if (outcome.Step == FileStep::None) {
+        SetOutcome(report, outcome);
+        report.Result = FileDone;
+    } else {
+        report.Result = outcome.Step == FileStep::Cancelled ? FileCancelled : FileIoFailed;
+    }
+    return report.Result;
 }

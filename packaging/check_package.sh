@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the .deb from a built tree and checks it as Debian and a user would: lintian at its
-# pedantic level, the control fields, the files with their modes, a hardened and stripped
-# program that runs without a display, valid menu entry and AppStream data, a manual page that
-# renders; then installs and removes it with dpkg in a scratch root. Last, checks that
-# `cmake --install` lays out the same files.
+# Builds the two .debs from a built tree (xxtea-workbench-cli, the command line;
+# xxtea-workbench, the window) and checks them as Debian and a user would: lintian at its
+# pedantic level, the control fields, the files with their modes, hardened and stripped
+# programs, a command line that runs in a root holding nothing but it and the C and C++
+# libraries, valid menu entry and AppStream data, a manual page that renders; then installs and
+# removes both with dpkg in a scratch root. Last, checks that `cmake --install` lays out the
+# same files.
 # Everything it writes goes to a private temporary directory, so it can run beside other tests.
 set -euo pipefail
 
@@ -20,18 +22,28 @@ trap 'rm -rf "$SCRATCH"' EXIT
 # Nothing the checks run may read or write the real home or need a display.
 export HOME="$SCRATCH/home"
 mkdir "$HOME"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XXTEA_WORKBENCH_KEY
 
+N=$'\n'
 failures=0
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
 
-# The files a user gets, relative to the prefix (/usr for the package).
-EXPECTED_FILES="$(
+# The files a user gets, relative to the prefix (/usr for the packages), by package.
+CLI_FILES="$(
+    LC_ALL=C sort <<'END'
+bin/xxtea-workbench
+share/bash-completion/completions/xxtea-workbench
+share/doc/xxtea-workbench-cli/changelog.gz
+share/doc/xxtea-workbench-cli/copyright
+share/man/man1/xxtea-workbench.1.gz
+END
+)"
+WINDOW_FILES="$(
     {
-        echo bin/xxtea-workbench
+        echo libexec/xxtea-workbench/xxtea-workbench-window
         echo share/applications/xxtea-workbench.desktop
         echo share/doc/xxtea-workbench/changelog.gz
         echo share/doc/xxtea-workbench/copyright
@@ -39,26 +51,28 @@ EXPECTED_FILES="$(
             echo "share/icons/hicolor/${size}x${size}/apps/xxtea-workbench.png"
         done
         echo share/icons/hicolor/scalable/apps/xxtea-workbench.svg
-        echo share/man/man1/xxtea-workbench.1.gz
         echo "share/metainfo/$APPSTREAM_ID.metainfo.xml"
     } | LC_ALL=C sort
 )"
+ALL_FILES="$(LC_ALL=C sort <<<"$CLI_FILES$N$WINDOW_FILES")"
+PROGRAMS="bin/xxtea-workbench${N}libexec/xxtea-workbench/xxtea-workbench-window"
 
-# check_tree ROOT LABEL: ROOT holds exactly the expected files, each usable as installed.
+# check_tree ROOT PREFIX LABEL FILES: ROOT (where PREFIX was installed) holds exactly FILES,
+# each usable as installed.
 check_tree() {
-    local root="$1" label="$2"
+    local root="$1" prefix="$2" label="$3" expected="$4"
     local found
     found="$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)"
-    if [ "$found" != "$EXPECTED_FILES" ]; then
+    if [ "$found" != "$expected" ]; then
         fail "$label holds other files than expected:"
-        diff <(echo "$EXPECTED_FILES") <(echo "$found") >&2 || true
+        diff <(echo "$expected") <(echo "$found") >&2 || true
     fi
 
-    # Only the program is executable; everything else is plain data, directories are 755.
+    # Only the programs are executable; everything else is plain data, directories are 755.
     local path mode
     while IFS= read -r path; do
         mode="$(stat -c '%a' "$root/$path")"
-        if [ "$path" = bin/xxtea-workbench ]; then
+        if grep -qxF "$path" <<<"$PROGRAMS"; then
             [ "$mode" = 755 ] || fail "$label: $path has mode $mode, not 755"
         else
             [ "$mode" = 644 ] || fail "$label: $path has mode $mode, not 644"
@@ -71,11 +85,14 @@ check_tree() {
     local entry="$root/share/applications/xxtea-workbench.desktop"
     if [ -f "$entry" ]; then
         "$HERE/check_desktop_entry.sh" "$entry" >/dev/null || fail "$label: the menu entry is not valid"
-        # The menu starts the program by name through PATH and finds the icon by theme name.
+        # The menu starts the window's program by its installed path and finds the icon by
+        # theme name.
         local exec icon
         exec="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")"
         icon="$(sed -n 's/^Icon=//p' "$entry")"
-        [ -x "$root/bin/$exec" ] || fail "$label: Exec=$exec names no installed program"
+        [ "$exec" = "$prefix/libexec/xxtea-workbench/xxtea-workbench-window" ] ||
+            fail "$label: Exec=$exec is not the window's installed program"
+        [ -x "$root/${exec#"$prefix"/}" ] || fail "$label: Exec=$exec names no installed program"
         [ -f "$root/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
             fail "$label: Icon=$icon names no installed icon"
     fi
@@ -95,15 +112,22 @@ check_tree() {
 
     local manual="$root/share/man/man1/xxtea-workbench.1.gz"
     if [ -f "$manual" ]; then
-        local warnings
+        local warnings shown part
         warnings="$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)" ||
             fail "$label: man cannot show the manual page"
         [ -z "$warnings" ] || fail "$label: the manual page has warnings: $warnings"
-        grep -q 'XXTEA_WORKBENCH_KEY' <<<"$(MANWIDTH=80 man -l "$manual" 2>/dev/null)" ||
-            fail "$label: the manual page does not describe the command line"
+        shown="$(MANWIDTH=80 man -l "$manual" 2>/dev/null)"
+        for part in XXTEA_WORKBENCH_KEY --no-sync --output --force calc 'age(1)' 'openssl-enc(1)'; do
+            grep -qF -- "$part" <<<"$shown" || fail "$label: the manual page does not mention $part"
+        done
     fi
 
-    # The installed program runs without a display and finds everything it needs.
+    local completion="$root/share/bash-completion/completions/xxtea-workbench"
+    if [ -f "$completion" ]; then
+        bash -n "$completion" || fail "$label: the bash completion is not valid bash"
+    fi
+
+    # The installed command line runs without a display and finds everything it needs.
     local program="$root/bin/xxtea-workbench"
     if [ -x "$program" ]; then
         "$program" --version >/dev/null 2>&1 || fail "$label: xxtea-workbench --version failed"
@@ -111,91 +135,170 @@ check_tree() {
     fi
 }
 
-# --- The .deb ---------------------------------------------------------------------------
-if ! "$CPACK" --config "$BUILD_DIR/CPackConfig.cmake" -B "$SCRATCH/cpack" >"$SCRATCH/cpack.log" 2>&1; then
-    cat "$SCRATCH/cpack.log" >&2
-    echo "FAIL: cpack could not build the package" >&2
-    exit 1
-fi
-shopt -s nullglob
-debs=("$SCRATCH"/cpack/xxtea-workbench_*.deb)
-shopt -u nullglob
-if [ ${#debs[@]} -ne 1 ]; then
-    cat "$SCRATCH/cpack.log" >&2
-    echo "FAIL: expected one xxtea-workbench_*.deb, found ${#debs[@]}" >&2
-    exit 1
-fi
-deb="${debs[0]}"
-echo "built ${deb##*/}"
-
-# Every tag lintian knows, down to the pedantic ones: a tag that is accepted gets an override
-# with its reason, so anything it prints is something to fix.
-if ! lintian_report="$(lintian --pedantic --display-info --display-experimental \
-    --tag-display-limit 0 --fail-on error,warning,info,pedantic "$deb" 2>"$SCRATCH/lintian.err")"; then
-    echo "$lintian_report" >&2
-    grep -v 'running with root privileges' "$SCRATCH/lintian.err" >&2 || true
-    fail "lintian reports tags (or failed)"
-elif [ -n "$lintian_report" ]; then
-    echo "$lintian_report" >&2
-    fail "lintian reports tags"
-else
-    echo "lintian: no tags"
-fi
-
-[ "$(dpkg-deb -f "$deb" Package)" = xxtea-workbench ] || fail "the package is not named xxtea-workbench"
-[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] ||
-    fail "the package's architecture is not this machine's"
-grep -Eq '^[^<@]+ <[^@>]+@[^@>]+\.[a-z]+>$' <<<"$(dpkg-deb -f "$deb" Maintainer)" ||
-    fail "the Maintainer field is not a name with a mail address"
-
-# Depends and Recommends, one name or alternative group a line without versions.
-relations() {
-    dpkg-deb -f "$deb" "$1" | tr ',' '\n' | sed 's/^ *//; s/ *([^)]*)//g' | sed '/^$/d'
-}
-depends="$(relations Depends)"
-echo "Depends: $(dpkg-deb -f "$deb" Depends)"
-echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
-# Derived from the binary by dpkg-shlibdeps, and nothing the program can run without.
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6; do
-    grep -qxF "$library" <<<"$depends" || fail "Depends lacks $library"
-done
-if grep -Eq 'svg|fonts|translations' <<<"$depends"; then
-    fail "Depends names what belongs in Recommends"
-fi
-# A version bound shows the Qt names came from the shared-library data, not typed by hand.
-grep -Eq 'libqt6widgets6 \(>= [^)]+\)' <<<"$(dpkg-deb -f "$deb" Depends)" ||
-    fail "Depends has no version bound on libqt6widgets6: was dpkg-shlibdeps run?"
-# What the program loads or asks for at run time: the SVG plugins, the layout's font, Qt's
-# translations.
-[ "$(relations Recommends)" = "fonts-liberation2 | fonts-liberation
-libqt6svg6
-qt6-translations-l10n" ] || fail "Recommends is not the font, the SVG plugins and Qt's translations"
-
-dpkg-deb -x "$deb" "$SCRATCH/root"
-if [ -d "$SCRATCH/root/usr" ]; then
-    outside="$(cd "$SCRATCH/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)"
-    [ -z "$outside" ] || fail "the package puts files outside /usr: $outside"
-    check_tree "$SCRATCH/root/usr" "the package"
-    program="$SCRATCH/root/usr/bin/xxtea-workbench"
-    # Stripped for the package, the compiler's notes and comments too; hardened; no run path.
+# check_program PATH: stripped, the compiler's notes and comments too; hardened; no run path.
+check_program() {
+    local program="$1" name="${1##*/}"
+    local sections dynamic section
     sections="$(readelf -S -W "$program")"
     for section in .debug_info .symtab .comment '.note '; do
         if grep -qF " $section" <<<"$sections"; then
-            fail "the packaged program keeps its ${section% } section"
+            fail "the packaged $name keeps its ${section% } section"
         fi
     done
     # (Each output is read whole first: `grep -q` would stop its writer early, failing the pipe.)
-    grep -q 'Type: *DYN' <<<"$(readelf -h "$program")" || fail "the packaged program is not position-independent"
+    grep -q 'Type: *DYN' <<<"$(readelf -h "$program")" || fail "the packaged $name is not position-independent"
     dynamic="$(readelf -d -W "$program")"
-    grep -q 'BIND_NOW' <<<"$dynamic" || fail "the packaged program is not linked with -z now"
+    grep -q 'BIND_NOW' <<<"$dynamic" || fail "the packaged $name is not linked with -z now"
     if grep -Eq 'RPATH|RUNPATH' <<<"$dynamic"; then
-        fail "the packaged program carries a run path"
+        fail "the packaged $name carries a run path"
     fi
-    grep -q GNU_RELRO <<<"$(readelf -l -W "$program")" || fail "the packaged program has no RELRO segment"
+    grep -q GNU_RELRO <<<"$(readelf -l -W "$program")" || fail "the packaged $name has no RELRO segment"
     grep -q '__[a-z]*_chk@' <<<"$(readelf -s -W --dyn-syms "$program")" ||
-        fail "the packaged program calls no fortified function"
+        fail "the packaged $name calls no fortified function"
+}
+
+# --- The .debs ----------------------------------------------------------------------------
+if ! "$CPACK" --config "$BUILD_DIR/CPackConfig.cmake" -B "$SCRATCH/cpack" >"$SCRATCH/cpack.log" 2>&1; then
+    cat "$SCRATCH/cpack.log" >&2
+    echo "FAIL: cpack could not build the packages" >&2
+    exit 1
+fi
+shopt -s nullglob
+cli_debs=("$SCRATCH"/cpack/xxtea-workbench-cli_*.deb)
+window_debs=("$SCRATCH"/cpack/xxtea-workbench_*.deb)
+all_debs=("$SCRATCH"/cpack/*.deb)
+shopt -u nullglob
+if [ ${#cli_debs[@]} -ne 1 ] || [ ${#window_debs[@]} -ne 1 ] || [ ${#all_debs[@]} -ne 2 ]; then
+    cat "$SCRATCH/cpack.log" >&2
+    echo "FAIL: expected one xxtea-workbench-cli_*.deb and one xxtea-workbench_*.deb, found: ${all_debs[*]##*/}" >&2
+    exit 1
+fi
+cli_deb="${cli_debs[0]}"
+window_deb="${window_debs[0]}"
+echo "built ${cli_deb##*/} and ${window_deb##*/}"
+
+# Every tag lintian knows, down to the pedantic ones: a tag that is accepted gets an override
+# with its reason, so anything it prints is something to fix.
+for deb in "$cli_deb" "$window_deb"; do
+    if ! lintian_report="$(lintian --pedantic --display-info --display-experimental \
+        --tag-display-limit 0 --fail-on error,warning,info,pedantic "$deb" 2>"$SCRATCH/lintian.err")"; then
+        echo "$lintian_report" >&2
+        grep -v 'running with root privileges' "$SCRATCH/lintian.err" >&2 || true
+        fail "lintian reports tags on ${deb##*/} (or failed)"
+    elif [ -n "$lintian_report" ]; then
+        echo "$lintian_report" >&2
+        fail "lintian reports tags on ${deb##*/}"
+    else
+        echo "lintian: no tags on ${deb##*/}"
+    fi
+done
+
+for deb in "$cli_deb" "$window_deb"; do
+    name="${deb##*/}"
+    [ "$(dpkg-deb -f "$deb" Package)" = "${name%%_*}" ] || fail "$name is not named ${name%%_*}"
+    [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] ||
+        fail "$name: the architecture is not this machine's"
+    grep -Eq '^[^<@]+ <[^@>]+@[^@>]+\.[a-z]+>$' <<<"$(dpkg-deb -f "$deb" Maintainer)" ||
+        fail "$name: the Maintainer field is not a name with a mail address"
+done
+
+# relations DEB FIELD: Depends or Recommends, one name or alternative group a line without
+# versions.
+relations() {
+    dpkg-deb -f "$1" "$2" | tr ',' '\n' | sed 's/^ *//; s/ *([^)]*)//g' | sed '/^$/d'
+}
+echo "xxtea-workbench-cli Depends: $(dpkg-deb -f "$cli_deb" Depends)"
+echo "xxtea-workbench Depends: $(dpkg-deb -f "$window_deb" Depends)"
+echo "xxtea-workbench Recommends: $(dpkg-deb -f "$window_deb" Recommends)"
+# The command line: the C and C++ libraries, from the binary by dpkg-shlibdeps, and nothing else.
+cli_depends="$(relations "$cli_deb" Depends)"
+for library in libstdc++6 libc6; do
+    grep -qxF "$library" <<<"$cli_depends" || fail "xxtea-workbench-cli: Depends lacks $library"
+done
+others="$(grep -vxE 'libc6|libstdc\+\+6|libgcc-s1' <<<"$cli_depends" || true)"
+[ -z "$others" ] || fail "xxtea-workbench-cli depends on more than the C and C++ libraries: $others"
+[ -z "$(dpkg-deb -f "$cli_deb" Recommends)" ] || fail "xxtea-workbench-cli recommends something"
+# The window: Qt from the binary, and the command line of the same version, which starts it.
+window_depends="$(relations "$window_deb" Depends)"
+for library in xxtea-workbench-cli libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6; do
+    grep -qxF "$library" <<<"$window_depends" || fail "xxtea-workbench: Depends lacks $library"
+done
+grep -qF "xxtea-workbench-cli (= $(dpkg-deb -f "$window_deb" Version))" <<<"$(dpkg-deb -f "$window_deb" Depends)" ||
+    fail "xxtea-workbench does not depend on xxtea-workbench-cli of its own version"
+if grep -Eq 'svg|fonts|translations' <<<"$window_depends"; then
+    fail "xxtea-workbench: Depends names what belongs in Recommends"
+fi
+# A version bound shows the Qt names came from the shared-library data, not typed by hand.
+grep -Eq 'libqt6widgets6 \(>= [^)]+\)' <<<"$(dpkg-deb -f "$window_deb" Depends)" ||
+    fail "Depends has no version bound on libqt6widgets6: was dpkg-shlibdeps run?"
+# What the window loads or asks for at run time: the SVG plugins, the layout's font, Qt's
+# translations.
+[ "$(relations "$window_deb" Recommends)" = "fonts-liberation2 | fonts-liberation
+libqt6svg6
+qt6-translations-l10n" ] || fail "Recommends is not the font, the SVG plugins and Qt's translations"
+
+dpkg-deb -x "$cli_deb" "$SCRATCH/cli"
+dpkg-deb -x "$window_deb" "$SCRATCH/window"
+for label in cli window; do
+    if [ -d "$SCRATCH/$label/usr" ]; then
+        outside="$(cd "$SCRATCH/$label" && find . -mindepth 1 -maxdepth 1 ! -name usr)"
+        [ -z "$outside" ] || fail "the $label package puts files outside /usr: $outside"
+    else
+        fail "the $label package has no usr/ tree"
+    fi
+done
+check_tree "$SCRATCH/cli/usr" /usr "${cli_deb##*/}" "$CLI_FILES"
+check_tree "$SCRATCH/window/usr" /usr "${window_deb##*/}" "$WINDOW_FILES"
+check_program "$SCRATCH/cli/usr/bin/xxtea-workbench"
+check_program "$SCRATCH/window/usr/libexec/xxtea-workbench/xxtea-workbench-window"
+if grep -qi qt <<<"$(readelf -d -W "$SCRATCH/cli/usr/bin/xxtea-workbench")"; then
+    fail "the packaged command line needs a Qt library"
+fi
+
+# --- The command line alone, on a system of the C and C++ libraries -------------------------
+# A root holding the files of the packages the command line depends on, and it: no Qt, no
+# shell. Every command runs there.
+if [ "$(id -u)" -eq 0 ] && command -v chroot >/dev/null; then
+    bare="$SCRATCH/bare"
+    mkdir -p "$bare/tmp"
+    chmod 1777 "$bare/tmp"
+    # Debian's merged /usr: the loader every program names is /lib64/..., a link into /usr.
+    for link in bin lib lib64 sbin; do
+        if [ -L "/$link" ]; then
+            mkdir -p "$bare/usr/$link"
+            ln -s "$(readlink "/$link")" "$bare/$link"
+        fi
+    done
+    for package in $cli_depends; do
+        dpkg-query -L "$package" | while IFS= read -r path; do
+            if [ -f "$path" ] || [ -L "$path" ]; then
+                mkdir -p "$bare$(dirname "$path")"
+                cp -a "$path" "$bare$path"
+            fi
+        done
+    done
+    dpkg-deb -x "$cli_deb" "$bare"
+    if find "$bare" -iname '*qt*' | grep -q .; then
+        fail "the bare root holds something of Qt"
+    fi
+    in_bare() {
+        XXTEA_WORKBENCH_KEY=1,2,3,4 chroot "$bare" /usr/bin/xxtea-workbench "$@"
+    }
+    head -c 50000 /dev/urandom >"$bare/tmp/data"
+    in_bare --version >/dev/null || fail "without Qt: --version failed"
+    in_bare --help >/dev/null || fail "without Qt: --help failed"
+    in_bare self-test >/dev/null || fail "without Qt: self-test failed"
+    [ "$(in_bare calc 1.5 2)" = 0.902267594099095 ] || fail "without Qt: calc failed"
+    in_bare encrypt /tmp/data || fail "without Qt: encrypt failed"
+    in_bare decrypt /tmp/data.enc -o /tmp/back || fail "without Qt: decrypt failed"
+    cmp -s "$bare/tmp/back" "$bare/tmp/data" || fail "without Qt: the round trip lost bytes"
+    in_bare encrypt - <"$bare/tmp/data" | cmp -s - "$bare/tmp/data.enc" ||
+        fail "without Qt: a stream gave other bytes"
+    window="$(in_bare 2>&1 || true)"
+    grep -q 'the window is not installed' <<<"$window" || fail "without Qt: no command said '$window'"
+    echo "the command line runs in a root of $(echo $cli_depends) alone"
 else
-    fail "the package has no usr/ tree"
+    echo "not root: the command line alone in a bare root is left out"
 fi
 
 # --- Installing and removing with dpkg, in a scratch root ---------------------------------
@@ -204,24 +307,32 @@ if [ "$(id -u)" -eq 0 ]; then
     admin="$target/var/lib/dpkg"
     mkdir -p "$admin/updates" "$admin/info" "$admin/triggers"
     touch "$admin/status" "$admin/available"
-    # Its dependencies are this system's, not the scratch root's.
+    # Their libraries are this system's, not the scratch root's.
     dpkg_in_root=(dpkg --root="$target" --log=/dev/null --force-depends)
-    if "${dpkg_in_root[@]}" -i "$deb" >"$SCRATCH/dpkg.log" 2>&1; then
-        [ "$(dpkg-query --admindir="$admin" -W -f='${Status}' xxtea-workbench)" = "install ok installed" ] ||
-            fail "dpkg does not list the package as installed"
-        check_tree "$target/usr" "the dpkg install"
-        if "${dpkg_in_root[@]}" --purge xxtea-workbench >>"$SCRATCH/dpkg.log" 2>&1; then
+    if "${dpkg_in_root[@]}" -i "$cli_deb" "$window_deb" >"$SCRATCH/dpkg.log" 2>&1; then
+        for package in xxtea-workbench-cli xxtea-workbench; do
+            [ "$(dpkg-query --admindir="$admin" -W -f='${Status}' "$package")" = "install ok installed" ] ||
+                fail "dpkg does not list $package as installed"
+        done
+        check_tree "$target/usr" /usr "the dpkg install" "$ALL_FILES"
+        # Through the installed front program the installed window starts, and stays up.
+        set +e
+        timeout 3 "$target/usr/bin/xxtea-workbench" -platform offscreen >/dev/null 2>&1
+        got=$?
+        set -e
+        [ "$got" -eq 124 ] || fail "the installed front program does not start the installed window ($got)"
+        if "${dpkg_in_root[@]}" --purge xxtea-workbench xxtea-workbench-cli >>"$SCRATCH/dpkg.log" 2>&1; then
             left="$(cd "$target" && find . -mindepth 1 ! -path './var/lib/dpkg*' ! -type d)"
-            [ -z "$left" ] || fail "removing the package left files behind: $left"
+            [ -z "$left" ] || fail "removing the packages left files behind: $left"
             left="$(cd "$target" && find ./usr -mindepth 1 2>/dev/null || true)"
-            [ -z "$left" ] || fail "removing the package left directories behind: $left"
+            [ -z "$left" ] || fail "removing the packages left directories behind: $left"
         else
             cat "$SCRATCH/dpkg.log" >&2
-            fail "dpkg could not remove the package"
+            fail "dpkg could not remove the packages"
         fi
     else
         cat "$SCRATCH/dpkg.log" >&2
-        fail "dpkg could not install the package"
+        fail "dpkg could not install the packages"
     fi
 else
     echo "not root: the install with dpkg --root is left out"
@@ -230,7 +341,7 @@ fi
 # --- cmake --install into a staging directory --------------------------------------------
 prefix=/opt/xxtea-workbench
 if DESTDIR="$SCRATCH/stage" "$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >"$SCRATCH/install.log" 2>&1; then
-    check_tree "$SCRATCH/stage$prefix" "cmake --install"
+    check_tree "$SCRATCH/stage$prefix" "$prefix" "cmake --install" "$ALL_FILES"
 else
     cat "$SCRATCH/install.log" >&2
     fail "cmake --install failed"
@@ -240,4 +351,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
 fi
-echo "package, install and removal are as expected"
+echo "packages, install and removal are as expected"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-release/ (the "release" preset: Release, -O3, no tests) and
 # runs them one after the other: the cipher suite (plain block routine against the multi-chunk
-# paths), then XxteaFile on large cached files against plain copies and the chunk-by-chunk
-# loop. Arguments go to the file benchmark:
+# paths), then the file job on large cached files against plain copies with and without fsync,
+# in wall time and CPU seconds. Arguments go to the file benchmark:
 #
-#   scripts/bench.sh [--size-mib N[,N...]] [--rounds R] [--dir FOLDER]
+#   scripts/bench.sh [--threshold] [--size-mib N[,N...]] [--rounds R] [--dir FOLDER]
 #
 # The machines are shared: compare the ratios of one run, and run again when the load shown
 # at the start and the end differs much.

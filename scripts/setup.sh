@@ -15,6 +15,10 @@ PACKAGES=(
     desktop-file-utils dpkg-dev fakeroot libxml2-utils
     appstream librsvg2-bin lintian man-db file qt6-translations-l10n
     clang libclang-rt-14-dev
+    # The window's tests on real X screens of their own sizes.
+    xvfb
+    # The command line's checks: its syncs (strace), its completion (bash-completion).
+    strace bash-completion
 )
 
 install_missing() {

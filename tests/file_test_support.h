@@ -1,22 +1,31 @@
 #pragma once
 // What the file job's tests share: the output it must write, the ways it can run, file
-// helpers, and a fixture with a fresh folder per test that can show everything a job changed
-// in it and proves no descriptor was left open.
+// helpers, ACLs, jobs in a child process (as another user), and a fixture with a fresh folder
+// per test that can show everything a job changed in it and proves no descriptor was left
+// open.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/posix_acl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "cipher/byte_order.h"
@@ -117,6 +126,142 @@ inline uint64_t Fnv1a(const Bytes& bytes) {
         hash = (hash ^ b) * 0x100000001b3;
     }
     return hash;
+}
+
+// --- ACLs, as the kernel keeps them in an extended attribute -------------------------------
+
+// The id of an entry that names no one (the owner, group, mask and other entries).
+inline constexpr uint32_t AclNoId = 0xFFFFFFFF;
+
+// One entry: an ACL_* tag, the rights (4 read, 2 write, 1 execute), a named entry's id.
+// The kernel takes the entries only in its order: owner, named users, group, named groups,
+// mask, other.
+struct TestAclEntry {
+    uint16_t tag;
+    uint16_t rights;
+    uint32_t id = AclNoId;
+    bool operator==(const TestAclEntry&) const = default;
+    friend void PrintTo(const TestAclEntry& entry, std::ostream* out) {
+        *out << "{tag " << entry.tag << ", rights " << entry.rights << ", id "
+             << static_cast<int64_t>(entry.id == AclNoId ? -1 : entry.id) << "}";
+    }
+};
+using TestAcl = std::vector<TestAclEntry>;
+
+inline constexpr char AclAttribute[] = "system.posix_acl_access";
+
+// Gives the file the ACL (which sets its permission bits too); the errno of the refusal, or 0.
+inline int SetAcl(const std::filesystem::path& path, const TestAcl& acl,
+                  const char* attribute = AclAttribute) {
+    std::vector<unsigned char> bytes = {2, 0, 0, 0};  // version 2, little-endian
+    for (const TestAclEntry& entry : acl) {
+        for (const uint32_t field : {uint32_t{entry.tag}, uint32_t{entry.rights}}) {
+            bytes.push_back(static_cast<unsigned char>(field));
+            bytes.push_back(static_cast<unsigned char>(field >> 8));
+        }
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<unsigned char>(entry.id >> (8 * i)));
+        }
+    }
+    return setxattr(path.c_str(), attribute, bytes.data(), bytes.size(), 0) == 0 ? 0 : errno;
+}
+
+// The file's ACL; none when it has only permission bits.
+inline std::optional<TestAcl> GetAcl(const std::filesystem::path& path) {
+    unsigned char bytes[1024];
+    const ssize_t size = getxattr(path.c_str(), AclAttribute, bytes, sizeof(bytes));
+    if (size < 4) {
+        return std::nullopt;
+    }
+    TestAcl acl;
+    for (ssize_t at = 4; at + 8 <= size; at += 8) {
+        acl.push_back({static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8),
+                       static_cast<uint16_t>(bytes[at + 2] | bytes[at + 3] << 8),
+                       static_cast<uint32_t>(bytes[at + 4] | bytes[at + 5] << 8 |
+                                             bytes[at + 6] << 16 | bytes[at + 7] << 24)});
+    }
+    return acl;
+}
+
+// --- Jobs in a child process --------------------------------------------------------------
+
+// Who a child runs as: a user id, its group and its other groups.
+struct Identity {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+// Root may take any identity; anyone else only keeps their own.
+inline bool CanBecomeOthers() {
+    return geteuid() == 0;
+}
+
+// Makes this process `who`, for good; false when it cannot.
+inline bool Become(const Identity& who) {
+    return setgroups(who.groups.size(), who.groups.data()) == 0 && setgid(who.gid) == 0 &&
+           setuid(who.uid) == 0;
+}
+
+// How something run in a child process ended: its result when the child got so far, else
+// the child's wait status (a signal, an exit code).
+template <class Result>
+struct ChildOutcome {
+    bool reported = false;
+    Result result{};
+    int status = 0;
+};
+
+// Runs `run` in a child process after `prepare`, which may take an identity or set a limit
+// (the child gives up with exit code 3 when it fails); they end with the child. The result
+// must be a plain record: it comes back through a pipe.
+template <class Result>
+ChildOutcome<Result> InChild(const std::function<bool()>& prepare,
+                             const std::function<Result()>& run) {
+    static_assert(std::is_trivially_copyable_v<Result>);
+    ChildOutcome<Result> outcome;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return outcome;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        if (!prepare()) {
+            _exit(3);
+        }
+        const Result result = run();
+        const bool sent =
+            write(pipeFds[1], &result, sizeof(result)) == static_cast<ssize_t>(sizeof(result));
+        _exit(sent ? 0 : 4);
+    }
+    close(pipeFds[1]);
+    if (child < 0) {
+        close(pipeFds[0]);
+        ADD_FAILURE() << "no child process";
+        return outcome;
+    }
+    outcome.reported = read(pipeFds[0], &outcome.result, sizeof(outcome.result)) ==
+                       static_cast<ssize_t>(sizeof(outcome.result));
+    close(pipeFds[0]);
+    waitpid(child, &outcome.status, 0);
+    return outcome;
+}
+
+// Whether `who` may open the file for reading, as the kernel decides.
+inline bool CanRead(const std::filesystem::path& path, const Identity& who) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!Become(who)) {
+            _exit(2);
+        }
+        _exit(open(path.c_str(), O_RDONLY | O_CLOEXEC) >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "cannot become " << who.uid;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // What an entry is, enough to see any change of type, size, bytes, permission bits,

@@ -32,6 +32,13 @@ class BlockPanelTest : public FormTest {
         EXPECT_EQ(form->memoPlainText->isReadOnly(), locked);
         EXPECT_EQ(form->memoCiphertext->isReadOnly(), locked);
         EXPECT_EQ(form->btDecBlock->isEnabled(), !locked);
+        for (QWidget* field :
+             std::initializer_list<QWidget*>{form->edKey1, form->edKey2, form->edKey3, form->edKey4,
+                                             form->memoPlainText, form->memoCiphertext}) {
+            ExpectLooksReadOnly(field, locked);
+        }
+        // The key display is read-only at all times.
+        ExpectLooksReadOnly(form->edKey, true);
     }
 
     QString PlainText() const { return form->memoPlainText->toPlainText(); }

@@ -3,15 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QString>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
+#include <string>
 #include <utility>
 
 #include "tests/recording_dialogs.h"
 #include "ui/dialogs.h"
+#include "ui/file_job_outcome.h"
 
 namespace {
 
@@ -129,6 +140,119 @@ TEST(MessageBoxTest, ABoxForAHugeMessageFitsTheScreenAndShowsAllItsText) {
     EXPECT_EQ(box->text(), "Success!");
     EXPECT_EQ(box->detailedText(), "");
     EXPECT_EQ(box->icon(), QMessageBox::Information);
+}
+
+// A box naming a path of 80 characters shows it on one line and lets it be selected; Qt alone
+// made the box as narrow as the longest word, so the path wrapped at every "/".
+TEST(MessageBoxTest, ABoxShowsAPathOf80CharactersOnOneLineToSelect) {
+    const QString output =
+        "/home/alexandra/Documents/Quarterly Reports 2024/Budget Overview (final).xls.enc";
+    ASSERT_EQ(output.size(), 80);
+    const QString input = output.chopped(4);
+    FileJobReport done;
+    done.Result = FileDone;
+    done.OutputBytes = 13107200;
+    FileJobReport missing;
+    missing.Result = FileOpenFailed;
+    missing.Step = FileStep::OpenInput;
+    missing.Error = ENOENT;
+    const std::pair<FileJobOutcomeBox, QString> outcomes[] = {
+        {FileJobOutcome(done, input, DirectionEncrypt), output},
+        {FileJobOutcome(missing, input, DirectionEncrypt), input},
+    };
+    // Some styles make a box's text selectable, others do not.
+    const QString appStyle = QApplication::style()->name();
+    const auto restoreStyle = qScopeGuard([&appStyle] { QApplication::setStyle(appStyle); });
+    for (const auto& [outcome, path] : outcomes) {
+        for (const char* style : {"Fusion", "Windows"}) {
+            SCOPED_TRACE(std::string(style) + ": " + outcome.Note.toStdString());
+            QApplication::setStyle(style);
+            ASSERT_TRUE(outcome.Note.contains("'" + path + "'"));
+            const auto box =
+                MakeMessageBox(nullptr, QMessageBox::Information, outcome.Text, outcome.Note);
+            box->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+            EXPECT_EQ(box->windowTitle(), "XXTEA Workbench");
+            QLabel* note = nullptr;
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() == box->informativeText()) {
+                    note = label;
+                }
+            }
+            ASSERT_NE(note, nullptr);
+            EXPECT_TRUE(note->textInteractionFlags() & Qt::TextSelectableByMouse);
+            // Wrapped at blanks, the first line runs at least past the quote that ends the path.
+            const QString throughPath =
+                outcome.Note.left(outcome.Note.indexOf("'" + path + "'") + path.size() + 2);
+            EXPECT_GE(note->contentsRect().width(),
+                      note->fontMetrics().horizontalAdvance(throughPath))
+                << note->contentsRect().width();
+            EXPECT_LE(box->frameGeometry().width(), box->screen()->availableGeometry().width());
+        }
+    }
+}
+
+// HOME points at a folder of the test's own while it lives; the old value comes back after.
+class ScopedHome {
+  public:
+    explicit ScopedHome(const QString& home)
+        : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("HOME", QFile::encodeName(home));
+        // No user-dirs.dirs of the real user's: the documents folder is HOME/Documents.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
+    }
+    ~ScopedHome() {
+        qputenv("HOME", home_);
+        qputenv("XDG_CONFIG_HOME", config_);
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+  private:
+    const QByteArray home_;
+    const QByteArray config_;
+};
+
+// Without a documents folder the dialog starts in the home folder with no file name; Qt took a
+// folder that does not exist for a file name in its parent folder, with Open greyed out.
+TEST(OpenDialogTest, StartsInTheHomeFolderWithNoFileNameWhenThereIsNoDocumentsFolder) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const ScopedHome scoped(home.path());
+    QtDialogs dialogs;
+    EXPECT_EQ(dialogs.DocumentsFolder(), "");
+    const QString documents = QDir(home.path()).filePath("Documents");
+
+    struct Case {
+        const char* label;
+        QString initialDir;
+        QString fileName;
+        QString startsIn;
+    };
+    const Case cases[] = {
+        {"no documents folder", dialogs.DocumentsFolder(), "", home.path()},
+        {"a folder that does not exist", documents, "", home.path()},
+        {"a file chosen before", home.path(), "a.txt", home.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto dialog = MakeOpenDialog(
+            nullptr, {"Select File", "Text Files|*.txt|All Files|*.*", c.initialDir, c.fileName});
+        EXPECT_EQ(dialog->windowTitle(), "Select File");
+        EXPECT_EQ(dialog->directory().absolutePath(), c.startsIn);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), c.fileName);
+        EXPECT_EQ(dialog->nameFilters(), (QStringList{"Text Files (*.txt)", "All Files (*)"}));
+    }
+
+    // Once there is one, the dialog starts there.
+    ASSERT_TRUE(QDir(home.path()).mkdir("Documents"));
+    EXPECT_EQ(dialogs.DocumentsFolder(), documents);
+    const auto dialog = MakeOpenDialog(
+        nullptr, {"Select File", "Encoded files|*.enc", dialogs.DocumentsFolder(), ""});
+    EXPECT_EQ(dialog->directory().absolutePath(), documents);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "");
 }
 
 }  // namespace

@@ -61,6 +61,20 @@ class FilePanelTest : public FormTest {
         return boxes.empty() ? RecordingDialogs::Box{} : boxes[0];
     }
 
+    // Drags `data` onto `target` and drops it there, as a drag ends: the drop reaches the
+    // widget that accepted the drag's entry. Whether it was taken as a copy.
+    static bool Drop(QWidget* target, QMimeData* data) {
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(QPoint(5, 5), actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent event(QPointF(5, 5), actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+    }
+
     // The names in the folder, sorted.
     QStringList Names() const { return QDir(folder.path()).entryList(QDir::Files | QDir::System); }
 
@@ -288,9 +302,15 @@ class SlowJobTest : public FilePanelTest {
         Write(input, QByteArray(InputMiB << 20, 'p'));
         Write(input + ".enc", "an earlier output");
         form->edFilename->setText(input);
-        form->FileJobProgressHook = [this](uint64_t, uint64_t) {
-            ++reports;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        form->FileJobs->Job = [this](std::string_view name, const XxteaKey& key, int32_t direction,
+                                     const FileProgress& progress, const FileJobOptions& options,
+                                     FileJobReport& report) {
+            const auto slowed = [this, &progress](uint64_t done, uint64_t total) {
+                ++reports;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return progress(done, total);
+            };
+            return CoreFileJob(name, key, direction, slowed, options, report);
         };
     }
 
@@ -356,7 +376,7 @@ TEST_F(SlowJobTest, ProgressShowsNamesAndMiBAndCancelLeavesNothingBehind) {
     EXPECT_TRUE(form->btEncBlock->isEnabled());
 
     // The window goes on working, and a job too short for the dialog shows none.
-    form->FileJobProgressHook = nullptr;
+    form->FileJobs->Job = CoreFileJob;
     Write(input, "short");
     Click(form->btEncDec);
     ExpectSuccess();
@@ -376,23 +396,34 @@ TEST_F(SlowJobTest, ClosingTheWindowCancelsTheJob) {
     EXPECT_EQ(Contents(input + ".enc"), "an earlier output");
 }
 
+// The name of a running job is not changed under it: a file dropped meanwhile is refused.
+TEST_F(SlowJobTest, ADropDuringAJobIsRefused) {
+    const QString other = PathOf("other.txt");
+    Write(other, "x");
+    RunWhileShown([&](QProgressDialog& progress) {
+        for (QWidget* target :
+             {static_cast<QWidget*>(form->edFilename), static_cast<QWidget*>(form.get())}) {
+            SCOPED_TRACE(target->objectName().toStdString());
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(other)});
+            EXPECT_FALSE(Drop(target, &data));
+            EXPECT_EQ(form->edFilename->text(), input);
+        }
+        PressCancel(progress);
+    });
+    ExpectBoxes({InformationBox("Cancelled.")});
+    // Once the job has ended, the same drop is taken.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(other)});
+    EXPECT_TRUE(Drop(form->edFilename, &data));
+    EXPECT_EQ(form->edFilename->text(), other);
+}
+
 // A local file dropped onto the name field or anywhere on the window names the file; other
 // drops change nothing.
 TEST_F(FilePanelTest, ADroppedFileFillsTheNameField) {
     const QString file = PathOf("dropped.txt");
     Write(file, "x");
-    // As a drag ends: the drop reaches the widget that accepted the drag's entry.
-    const auto drop = [&](QWidget* target, QMimeData* data) {
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-        QDragEnterEvent enter(QPoint(5, 5), actions, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        if (!enter.isAccepted()) {
-            return false;
-        }
-        QDropEvent event(QPointF(5, 5), actions, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
-    };
     struct Case {
         const char* label;
         std::function<void(QMimeData&)> fill;
@@ -417,7 +448,7 @@ TEST_F(FilePanelTest, ADroppedFileFillsTheNameField) {
             form->edFilename->setText("typed");
             QMimeData data;
             c.fill(data);
-            EXPECT_EQ(drop(target, &data), c.taken);
+            EXPECT_EQ(Drop(target, &data), c.taken);
             EXPECT_EQ(form->edFilename->text(), c.taken ? file : "typed");
         }
     }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QPalette>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QTest>
 #include <memory>
@@ -45,6 +48,25 @@ class FormTest : public ::testing::Test {
             box.Note.clear();
         }
         EXPECT_EQ(shown, expected);
+    }
+
+    // A read-only field's background is the palette's disabled base colour, or the window's
+    // where that base is no different; an editable one's is the base of the panel around it.
+    static void ExpectLooksReadOnly(QWidget* field, bool readOnly) {
+        // What the field paints its background with: a memo's viewport, a line edit itself.
+        auto* memo = qobject_cast<QPlainTextEdit*>(field);
+        QWidget* painted = memo != nullptr ? memo->viewport() : field;
+        const QColor shown = painted->palette().color(QPalette::Active, QPalette::Base);
+        const QPalette around = field->parentWidget()->palette();
+        const QColor editable = around.color(QPalette::Active, QPalette::Base);
+        const QColor disabled = around.color(QPalette::Disabled, QPalette::Base);
+        if (readOnly) {
+            EXPECT_NE(shown, editable) << field->objectName().toStdString();
+            EXPECT_EQ(shown, disabled != editable ? disabled : around.color(QPalette::Window))
+                << field->objectName().toStdString();
+        } else {
+            EXPECT_EQ(shown, editable) << field->objectName().toStdString();
+        }
     }
 
     RecordingDialogs dialogs;

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 
 #include "tests/ui_form_fixture.h"
 #include "text/test_vectors.h"
+#include "ui/screen_fit.h"
 
 namespace {
 
@@ -54,7 +57,7 @@ TEST_F(MainFormTest, EveryControlStartsWhereAndAsTheLayoutSays) {
         QString text;
     };
     const Case cases[] = {
-        {"GroupBox2", "Form1", {383, 23, 354, 198}, "XXTea Encrypt/Decrypt File"},
+        {"GroupBox2", "Client", {383, 23, 354, 198}, "XXTea Encrypt/Decrypt File"},
         {"Label14", "GroupBox2", {16, 18, 0, 0}, "Select File to Encrypt/Decrypt:"},
         {"edFilename", "GroupBox2", {16, 37, 305, 21}, ""},
         {"edSelectFile", "GroupBox2", {216, 64, 112, 25}, "Select File"},
@@ -70,7 +73,7 @@ TEST_F(MainFormTest, EveryControlStartsWhereAndAsTheLayoutSays) {
         {"edKKey4", "GroupBox2", {197, 128, 121, 21}, "6023815"},
         {"btEncDec", "GroupBox2", {184, 155, 136, 25}, "Encrypt"},
 
-        {"GroupBox3", "Form1", {29, 238, 716, 232}, "XXTea Block Enc and Test Vectors"},
+        {"GroupBox3", "Client", {29, 238, 716, 232}, "XXTea Block Enc and Test Vectors"},
         {"Label7", "GroupBox3", {19, 26, 0, 0}, "XXTEA Test Vectors - Select test:"},
         {"cbVectors", "GroupBox3", {19, 45, 321, 21}, ""},
         {"chkVectors", "GroupBox3", {362, 49, 97, 17}, "Vector Test"},
@@ -94,7 +97,7 @@ TEST_F(MainFormTest, EveryControlStartsWhereAndAsTheLayoutSays) {
         {"Label6", "GroupBox3", {423, 141, 0, 0}, "Ciphertext"},
         {"memoCiphertext", "GroupBox3", {423, 160, 268, 57}, ""},
 
-        {"GroupBox1", "Form1", {32, 24, 329, 193}, "Math - Calculate sin(x^2 / y)"},
+        {"GroupBox1", "Client", {32, 24, 329, 193}, "Math - Calculate sin(x^2 / y)"},
         {"Label10", "GroupBox1", {13, 24, 0, 0}, "Assume Radians not Degrees"},
         {"Label11", "GroupBox1", {13, 45, 0, 0}, "Floating Point number (x):"},
         {"edDouble", "GroupBox1", {13, 64, 121, 21}, "743312921.2573"},
@@ -121,8 +124,16 @@ TEST_F(MainFormTest, EveryControlStartsWhereAndAsTheLayoutSays) {
 }
 
 TEST_F(MainFormTest, ControlsHaveTheirKindsAndStartEditable) {
+    // The screen holds the whole layout, so the window is exactly its size and nothing scrolls.
     EXPECT_EQ(form->size(), QSize(764, 498));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_EQ(form->Client->size(), QSize(764, 498));
+    EXPECT_EQ(form->Client->mapTo(form.get(), QPoint(0, 0)), QPoint(0, 0));
+    for (QScrollBar* bar : form->findChildren<QScrollBar*>()) {
+        if (!form->Client->isAncestorOf(bar)) {
+            EXPECT_FALSE(bar->isVisible()) << "the window scrolls";
+        }
+    }
     EXPECT_EQ(form->windowTitle(), "XXTEA Workbench");
 
     EXPECT_TRUE(Control<QRadioButton>(*form, "rbEnc")->isChecked());
@@ -130,10 +141,14 @@ TEST_F(MainFormTest, ControlsHaveTheirKindsAndStartEditable) {
     EXPECT_FALSE(Control<QCheckBox>(*form, "chkVectors")->isChecked());
     EXPECT_TRUE(Control<QPushButton>(*form, "btDecBlock")->isEnabled());
     EXPECT_TRUE(Control<QLineEdit>(*form, "edKey")->isReadOnly());
+    ExpectLooksReadOnly(form->edKey, true);
     for (const char* name : {"edKey1", "edKey2", "edKey3", "edKey4", "edFilename", "edKKey1",
                              "edVectorResult", "edDouble", "ed64bitInt", "edResult"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(Control<QLineEdit>(*form, name)->isReadOnly());
+        if (std::string(name) != "edResult") {
+            ExpectLooksReadOnly(Control<QLineEdit>(*form, name), false);
+        }
     }
     for (const char* name : {"memoPlainText", "memoCiphertext"}) {
         SCOPED_TRACE(name);
@@ -232,6 +247,77 @@ TEST_F(MainFormTest, EveryLabelButTheNoteIsTiedToTheFieldAfterIt) {
         const bool right = std::abs(offset.y()) <= 5 && offset.x() > 0 && offset.x() < 130;
         const bool below = offset.y() > 0 && offset.y() <= 25 && std::abs(offset.x()) <= 5;
         EXPECT_TRUE(right || below) << field->objectName().toStdString();
+    }
+}
+
+// Return and the keypad's Enter press whichever push button has the focus, as Space does;
+// with a modifier, held down, or on a field that is no button, Enter does nothing new.
+TEST_F(MainFormTest, EnterPressesTheFocusedButton) {
+    const QList<QPushButton*> buttons = form->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 5);
+    struct Case {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+        int presses;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, false, 1},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, false, 1},
+        {"Space", Qt::Key_Space, Qt::NoModifier, false, 1},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false, 0},
+        {"Return held down", Qt::Key_Return, Qt::NoModifier, true, 0},
+    };
+    for (QPushButton* button : buttons) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(button->objectName().toStdString() + ", " + c.label);
+            dialogs.openAnswers = {std::nullopt};  // "Select File" opens the dialog
+            button->setFocus();
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            if (c.autoRepeat) {
+                QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, {}, true);
+                QApplication::sendEvent(button, &press);
+            } else {
+                QTest::keyClick(button, c.key, c.modifiers);
+            }
+            EXPECT_EQ(clicked.count(), c.presses);
+            dialogs.TakeBoxes();  // each handler's own, looked at by its panel's tests
+            dialogs.openAnswers.clear();
+        }
+    }
+    for (QWidget* field : std::initializer_list<QWidget*>{form->edFilename, form->edKKey1,
+                                                          form->chkVectors, form->rbDec}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(dialogs.TakeBoxes(), std::vector<RecordingDialogs::Box>{});
+    }
+    EXPECT_FALSE(form->chkVectors->isChecked());
+    EXPECT_TRUE(form->rbEnc->isChecked());
+}
+
+// The window opens at the layout's size unless the screen's free area, less the frame, is
+// smaller: then at what it holds, the layout scrolling inside.
+TEST(ClientSizeOnScreenTest, IsTheLayoutsSizeOrWhatTheScreenHolds) {
+    const QSize layout(764, 498);
+    const QSize frame(16, 39);
+    struct Case {
+        const char* label;
+        QSize available;
+        QSize client;
+    };
+    const Case cases[] = {
+        {"1280 x 800", {1280, 800}, {764, 498}},
+        {"just fits", {780, 537}, {764, 498}},
+        {"one pixel short each way", {779, 536}, {763, 497}},
+        {"640 x 480", {640, 480}, {624, 441}},
+        {"1024 x 768 at scale 2", {512, 384}, {496, 345}},
+        {"wide but low", {1920, 400}, {764, 361}},
+        {"smaller than the frame", {10, 10}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(ClientSizeOnScreen(layout, frame, c.available), c.client);
     }
 }
 

@@ -1,7 +1,9 @@
 // The file job on a system that misbehaves: reads and writes that fail or stop part-way,
-// closes that fail, a temporary file that cannot be made, permission bits that cannot be set,
-// a rename that fails, memory that cannot be had. Every way of running the job must give the
-// same result and report, leave the old output byte for byte and no stray file behind.
+// closes that fail, a temporary file that cannot be made, permission bits or an ACL that
+// cannot be set, a sync, link or rename that fails, memory that cannot be had. Every way of
+// running the job, with an unnamed or a named temporary file, must give the same result and
+// report, leave the old output byte for byte and no stray file behind; and the output reaches
+// the disk before its name does.
 //
 // The faults come from a seam linked into this executable only: the link wraps the calls
 // below (-Wl,--wrap), so the statically linked cipher library calls these functions, which
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,12 +66,20 @@ struct Faults {
     IoFault read;
     IoFault write;
     bool failCloseOfWriters = false;
-    CallFault create;  // openat with O_CREAT: the temporary file
+    CallFault unnamed;  // openat with O_TMPFILE: the unnamed temporary file
+    CallFault create;   // openat with O_CREAT: the named temporary file
     CallFault chmod;
+    CallFault setAcl;  // fsetxattr
+    CallFault dataSync;
+    CallFault sync;  // fsync: the folder
+    CallFault link;
     CallFault rename;
     CallFault unlink;
     bool noMemory = false;  // aligned_alloc gives nothing
 };
+
+// A file system without unnamed files, as the job sees it.
+constexpr CallFault NoUnnamedFiles{EOPNOTSUPP, 1 << 30};
 
 // Faults with one member set.
 template <typename Member>
@@ -85,6 +96,14 @@ struct IoSeam {
 
 std::mutex seamMutex;
 std::atomic<bool> armed{false};
+// Every write-back the job started while armed.
+struct WriteBackCall {
+    bool onAWriter;  // the descriptor was open for writing
+    off64_t offset;
+    off64_t count;
+    unsigned int flags;
+};
+std::vector<WriteBackCall> writeBacks;
 // Every allocation of the process, armed or not: operator new (replaced below) and
 // aligned_alloc, the only ways the job takes memory.
 std::atomic<long> allocations{0};
@@ -92,6 +111,21 @@ Faults faults;
 IoSeam readSeam;
 IoSeam writeSeam;
 int createCalls = 0;
+// The syncs, links, renames and removals that succeeded while armed, in order.
+std::vector<std::string> commitCalls;
+
+void Log(const char* call, int result, int syncedFd = -1) {
+    if (!armed || result != 0) {
+        return;
+    }
+    std::string entry = call;
+    if (syncedFd >= 0) {  // what was synced
+        struct stat info;
+        entry += fstat(syncedFd, &info) == 0 && S_ISDIR(info.st_mode) ? " folder" : " file";
+    }
+    const std::lock_guard<std::mutex> lock(seamMutex);
+    commitCalls.push_back(entry);
+}
 
 template <typename Transfer>
 ssize_t Faulty(IoSeam& seam, const IoFault& fault, int fd, size_t size, Transfer transfer) {
@@ -145,9 +179,14 @@ int __real_close(int fd);
 int __real_openat(int folder, const char* name, int flags, ...);
 int __real_openat64(int folder, const char* name, int flags, ...);
 int __real_fchmod(int fd, mode_t mode);
+int __real_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
+int __real_fdatasync(int fd);
+int __real_fsync(int fd);
+int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 int __real_renameat(int fromFolder, const char* from, int toFolder, const char* to);
 int __real_unlinkat(int folder, const char* name, int flags);
 void* __real_aligned_alloc(size_t alignment, size_t size);
+int __real_sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags);
 
 ssize_t __wrap_read(int fd, void* buffer, size_t size) {
     return Faulty(readSeam, faults.read, fd, size,
@@ -171,23 +210,24 @@ int __wrap_close(int fd) {
     return result;
 }
 
-// Whether a create fails; counts it.
-static bool CreateStrikes() {
+// Whether a create (of a named or an unnamed file) fails; counts it.
+static bool CreateStrikes(bool unnamed) {
     if (armed) {
         const std::lock_guard<std::mutex> lock(seamMutex);
         ++createCalls;
     }
-    return Strikes(faults.create);
+    return Strikes(unnamed ? faults.unnamed : faults.create);
 }
 
 int __wrap_openat(int folder, const char* name, int flags, ...) {
     mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    if (unnamed || (flags & O_CREAT) != 0) {
         va_list arguments;
         va_start(arguments, flags);
         mode = static_cast<mode_t>(va_arg(arguments, int));
         va_end(arguments);
-        if (CreateStrikes()) {
+        if (CreateStrikes(unnamed)) {
             return -1;
         }
     }
@@ -197,12 +237,13 @@ int __wrap_openat(int folder, const char* name, int flags, ...) {
 // 32-bit builds, with their 64-bit file offsets, call openat by this name.
 int __wrap_openat64(int folder, const char* name, int flags, ...) {
     mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    if (unnamed || (flags & O_CREAT) != 0) {
         va_list arguments;
         va_start(arguments, flags);
         mode = static_cast<mode_t>(va_arg(arguments, int));
         va_end(arguments);
-        if (CreateStrikes()) {
+        if (CreateStrikes(unnamed)) {
             return -1;
         }
     }
@@ -213,12 +254,49 @@ int __wrap_fchmod(int fd, mode_t mode) {
     return Strikes(faults.chmod) ? -1 : __real_fchmod(fd, mode);
 }
 
+int __wrap_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    return Strikes(faults.setAcl) ? -1 : __real_fsetxattr(fd, name, value, size, flags);
+}
+
+int __wrap_fdatasync(int fd) {
+    const int result = Strikes(faults.dataSync) ? -1 : __real_fdatasync(fd);
+    Log("fdatasync", result, fd);
+    return result;
+}
+
+int __wrap_fsync(int fd) {
+    const int result = Strikes(faults.sync) ? -1 : __real_fsync(fd);
+    Log("fsync", result, fd);
+    return result;
+}
+
+int __wrap_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    const int result =
+        Strikes(faults.link) ? -1 : __real_linkat(fromFolder, from, toFolder, to, flags);
+    Log("linkat", result);
+    return result;
+}
+
 int __wrap_renameat(int fromFolder, const char* from, int toFolder, const char* to) {
-    return Strikes(faults.rename) ? -1 : __real_renameat(fromFolder, from, toFolder, to);
+    const int result =
+        Strikes(faults.rename) ? -1 : __real_renameat(fromFolder, from, toFolder, to);
+    Log("renameat", result);
+    return result;
 }
 
 int __wrap_unlinkat(int folder, const char* name, int flags) {
-    return Strikes(faults.unlink) ? -1 : __real_unlinkat(folder, name, flags);
+    const int result = Strikes(faults.unlink) ? -1 : __real_unlinkat(folder, name, flags);
+    Log("unlinkat", result);
+    return result;
+}
+
+int __wrap_sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
+    if (armed) {
+        const bool onAWriter = (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+        const std::lock_guard<std::mutex> lock(seamMutex);
+        writeBacks.push_back({onAWriter, offset, count, flags});
+    }
+    return __real_sync_file_range(fd, offset, count, flags);
 }
 
 void* __wrap_aligned_alloc(size_t alignment, size_t size) {
@@ -258,6 +336,8 @@ class ArmedFaults {
         readSeam = {};
         writeSeam = {};
         createCalls = 0;
+        commitCalls.clear();
+        writeBacks.clear();
         armed = true;
     }
     ~ArmedFaults() { armed = false; }
@@ -272,6 +352,14 @@ class ArmedFaults {
         const std::lock_guard<std::mutex> lock(seamMutex);
         return createCalls;
     }
+    std::vector<std::string> CommitCalls() const {
+        const std::lock_guard<std::mutex> lock(seamMutex);
+        return commitCalls;
+    }
+    std::vector<WriteBackCall> WriteBacks() const {
+        const std::lock_guard<std::mutex> lock(seamMutex);
+        return writeBacks;
+    }
 };
 
 using FileFaultTest = TempFolderTest;
@@ -279,17 +367,20 @@ using FileFaultTest = TempFolderTest;
 // --- Faults of the seam, every way --------------------------------------------------------
 
 // The input needs several slots of the pipeline and goes round its ring, so faults land in
-// the first and in later rounds, on and off chunk and slot boundaries.
+// the first and in later rounds, on and off chunk and slot boundaries. Each fault strikes with
+// an unnamed temporary file and, where the file system has none, with a named one.
 TEST_F(FileFaultTest, EveryFaultGivesItsCodeAndLeavesTheFolderAsItWas) {
     constexpr size_t Slot = PipelineSlotBytes;
     constexpr size_t Ring = PipelineRingSlots * Slot;
     const size_t size = Ring + 3 * Slot + 10;
+    enum Temporary { Either, UnnamedOnly, NamedOnly };
     struct Case {
         const char* name;
         Faults faults;
         int32_t result;
         FileStep step;
         int error;
+        Temporary temporary = Either;
     };
     const auto read = [](IoFault f) { return With(&Faults::read, f); };
     const auto write = [](IoFault f) { return With(&Faults::write, f); };
@@ -312,12 +403,18 @@ TEST_F(FileFaultTest, EveryFaultGivesItsCodeAndLeavesTheFolderAsItWas) {
         {"write makes no progress", write({Chunk + 1, 0}), FileIoFailed, FileStep::Write, EIO},
         {"closing the output fails", With(&Faults::failCloseOfWriters, true), FileIoFailed,
          FileStep::Commit, EIO},
+        {"the unnamed file cannot be made", With(&Faults::unnamed, CallFault{EACCES, 1}),
+         FileOpenFailed, FileStep::CreateInFolder, EACCES, UnnamedOnly},
         {"the temporary file cannot be made", With(&Faults::create, CallFault{EACCES, 1}),
-         FileOpenFailed, FileStep::CreateOutput, EACCES},
+         FileOpenFailed, FileStep::CreateInFolder, EACCES, NamedOnly},
         {"every temporary name is taken", With(&Faults::create, CallFault{EEXIST, 1000}),
-         FileOpenFailed, FileStep::CreateOutput, EEXIST},
+         FileOpenFailed, FileStep::CreateInFolder, EEXIST, NamedOnly},
         {"permission bits cannot be set", With(&Faults::chmod, CallFault{EIO, 1}), FileOpenFailed,
          FileStep::CreateOutput, EIO},
+        {"the output cannot be synced", With(&Faults::dataSync, CallFault{EIO, 1}), FileIoFailed,
+         FileStep::Commit, EIO},
+        {"the output cannot be linked", With(&Faults::link, CallFault{EIO, 1000}), FileIoFailed,
+         FileStep::Commit, EIO, UnnamedOnly},
         {"the rename fails", With(&Faults::rename, CallFault{EIO, 1}), FileIoFailed,
          FileStep::Commit, EIO},
         // No faults: the chunks stay 16 KiB slices and the job succeeds.
@@ -326,9 +423,13 @@ TEST_F(FileFaultTest, EveryFaultGivesItsCodeAndLeavesTheFolderAsItWas) {
         {"interrupted read", read({SIZE_MAX, 0, SIZE_MAX, true}), FileDone, FileStep::None, 0},
         {"interrupted write", write({SIZE_MAX, 0, SIZE_MAX, true}), FileDone, FileStep::None, 0},
         {"a temporary name is taken", With(&Faults::create, CallFault{EEXIST, 3}), FileDone,
-         FileStep::None, 0},
+         FileStep::None, 0, NamedOnly},
+        {"a temporary name for the link is taken", With(&Faults::link, CallFault{EEXIST, 3}),
+         FileDone, FileStep::None, 0, UnnamedOnly},
         {"a file system without permission bits", With(&Faults::chmod, CallFault{EPERM, 1}),
          FileDone, FileStep::None, 0},
+        {"a file system that cannot sync", With(&Faults::dataSync, CallFault{EINVAL, 1}), FileDone,
+         FileStep::None, 0},
         {"no memory for the pipeline", With(&Faults::noMemory, true), FileDone, FileStep::None, 0},
     };
     TestRandom random;
@@ -336,28 +437,41 @@ TEST_F(FileFaultTest, EveryFaultGivesItsCodeAndLeavesTheFolderAsItWas) {
     const Bytes expected = ExpectedFileOutput(input, TestKey, DirectionEncrypt);
     MakeFile("in", input);
     for (const Case& c : cases) {
-        for (const JobWay& way : JobWays) {
-            SCOPED_TRACE(std::string(c.name) + ", " + way.name);
-            MakeFile("in.enc", Bytes(3, 0xEE));  // an earlier output, kept by every failure
-            const Snapshot before = Take();
-            FileJobReport report;
-            int32_t result = 0;
-            {
-                const ArmedFaults armedFaults(c.faults);
-                result = RunJob(Path("in"), DirectionEncrypt, way, report);
-                if (c.step != FileStep::CreateOutput) {
-                    ASSERT_GT(armedFaults.ReadCalls(), 0) << "the seam did not see the reads";
-                }
-                ASSERT_GT(armedFaults.CreateCalls(), 0) << "the seam did not see the create";
+        for (const bool named : {false, true}) {
+            if (c.temporary == (named ? UnnamedOnly : NamedOnly)) {
+                continue;
             }
-            EXPECT_EQ(result, c.result);
-            EXPECT_EQ(report.Step, c.step);
-            EXPECT_EQ(report.Error, c.error) << std::strerror(report.Error);
-            if (c.result == FileDone) {
-                EXPECT_TRUE(ReadFile(Path("in.enc")) == expected) << "not the correct output";
-                ExpectOnlyChanged(before, "in.enc");
-            } else {
-                ExpectOnlyChanged(before);
+            Faults faults = c.faults;
+            if (named) {
+                faults.unnamed = NoUnnamedFiles;
+            }
+            for (const JobWay& way : JobWays) {
+                if (named && &way != &JobWays[0]) {
+                    continue;  // the ways share the commit; one is enough for the named file
+                }
+                SCOPED_TRACE(std::string(c.name) + ", " + way.name +
+                             (named ? ", named temporary file" : ""));
+                MakeFile("in.enc", Bytes(3, 0xEE));  // an earlier output, kept by every failure
+                const Snapshot before = Take();
+                FileJobReport report;
+                int32_t result = 0;
+                {
+                    const ArmedFaults armedFaults(faults);
+                    result = RunJob(Path("in"), DirectionEncrypt, way, report);
+                    if (c.step != FileStep::CreateOutput && c.step != FileStep::CreateInFolder) {
+                        ASSERT_GT(armedFaults.ReadCalls(), 0) << "the seam did not see the reads";
+                    }
+                    ASSERT_GT(armedFaults.CreateCalls(), 0) << "the seam did not see the create";
+                }
+                EXPECT_EQ(result, c.result);
+                EXPECT_EQ(report.Step, c.step);
+                EXPECT_EQ(report.Error, c.error) << std::strerror(report.Error);
+                if (c.result == FileDone) {
+                    EXPECT_TRUE(ReadFile(Path("in.enc")) == expected) << "not the correct output";
+                    ExpectOnlyChanged(before, "in.enc");
+                } else {
+                    ExpectOnlyChanged(before);
+                }
             }
         }
     }
@@ -381,51 +495,171 @@ TEST_F(FileFaultTest, AFailedRemovalKeepsTheReportOfTheFailure) {
     EXPECT_EQ(Take().size(), 3u) << "in, in.enc and the temporary file";
 }
 
+// --- The commit -------------------------------------------------------------------------
+
+// The output reaches the disk before its name does, and its name before the job says it is
+// done: the sync of the file, then the link or rename, then the sync of the folder. Without
+// Sync, neither sync.
+TEST_F(FileFaultTest, TheOutputIsSyncedBeforeItIsNamedAndTheFolderAfter) {
+    struct Case {
+        const char* name;
+        bool outputExists;
+        bool replace;
+        bool named;
+        bool sync;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"a new output", false, true, false, true, {"fdatasync file", "linkat", "fsync folder"}},
+        {"over an earlier output",
+         true,
+         true,
+         false,
+         true,
+         {"fdatasync file", "linkat", "renameat", "fsync folder"}},
+        {"without replacing",
+         false,
+         false,
+         false,
+         true,
+         {"fdatasync file", "linkat", "fsync folder"}},
+        {"named temporary, over an earlier output",
+         true,
+         true,
+         true,
+         true,
+         {"fdatasync file", "renameat", "fsync folder"}},
+        {"named temporary, without replacing",
+         false,
+         false,
+         true,
+         true,
+         {"fdatasync file", "linkat", "unlinkat", "fsync folder"}},
+        {"without sync", true, true, false, false, {"linkat", "renameat"}},
+        {"named temporary, without sync", true, true, true, false, {"renameat"}},
+    };
+    const Bytes input(3 * Chunk + 5, 0x21);
+    MakeFile("in", input);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path("in.enc"));
+        if (c.outputExists) {
+            MakeFile("in.enc", Bytes(3, 0xEE));
+        }
+        FileJobOptions options;
+        options.Replace = c.replace;
+        options.Sync = c.sync;
+        FileJobReport report;
+        std::vector<std::string> calls;
+        {
+            const ArmedFaults armedFaults(c.named ? With(&Faults::unnamed, NoUnnamedFiles)
+                                                  : Faults{});
+            EXPECT_EQ(
+                XxteaFileJob(Path("in").string(), TestKey, DirectionEncrypt, {}, options, report),
+                FileDone);
+            calls = armedFaults.CommitCalls();
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(ReadFile(Path("in.enc")), ExpectedFileOutput(input, TestKey, DirectionEncrypt));
+        EXPECT_EQ(Take().size(), 2u) << "in, in.enc and no temporary file";
+    }
+}
+
+// A folder that cannot be synced comes after the rename: the new output is in place, but the
+// job cannot say it is on disk.
+TEST_F(FileFaultTest, AFolderThatCannotBeSyncedFailsTheJob) {
+    const Bytes input(Chunk + 9, 0x31);
+    MakeFile("in", input);
+    MakeFile("in.enc", Bytes(3, 0xEE));
+    FileJobReport report;
+    {
+        const ArmedFaults armedFaults(With(&Faults::sync, CallFault{EIO, 1}));
+        EXPECT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0], report), FileIoFailed);
+    }
+    EXPECT_EQ(report.Step, FileStep::Commit);
+    EXPECT_EQ(report.Error, EIO);
+    EXPECT_EQ(ReadFile(Path("in.enc")), ExpectedFileOutput(input, TestKey, DirectionEncrypt));
+    EXPECT_EQ(Take().size(), 2u);
+}
+
+// On a file system that keeps no ACL, an input's ACL becomes permission bits no wider than it:
+// each class gets no more than the least of the entries that fall into it.
+TEST_F(FileFaultTest, AnAclTheOutputCannotKeepBecomesNarrowerBits) {
+    struct Case {
+        const char* name;
+        std::vector<TestAclEntry> acl;
+        mode_t bits;
+    };
+    const Case cases[] = {
+        {"a named reader, the group shut out",
+         {{ACL_USER_OBJ, 6}, {ACL_USER, 4, 1}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}},
+         0600},
+        {"the mask narrows the group",
+         {{ACL_USER_OBJ, 6}, {ACL_GROUP_OBJ, 6}, {ACL_MASK, 4}, {ACL_OTHER, 0}},
+         0640},
+        {"a named group shut out while others read",
+         {{ACL_USER_OBJ, 6},
+          {ACL_GROUP_OBJ, 4},
+          {ACL_GROUP, 0, 60010},
+          {ACL_MASK, 4},
+          {ACL_OTHER, 4}},
+         0640},
+        {"a named user shut out while the group and others read",
+         {{ACL_USER_OBJ, 6},
+          {ACL_USER, 0, 60003},
+          {ACL_GROUP_OBJ, 4},
+          {ACL_MASK, 4},
+          {ACL_OTHER, 4}},
+         0600},
+    };
+    const Bytes input(100, 0x41);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFile("in", input);
+        fs::remove(Path("in.enc"));
+        if (const int error = SetAcl(Path("in"), c.acl); error != 0) {
+            GTEST_SKIP() << "the test folder's file system keeps no ACL: " << std::strerror(error);
+        }
+        FileJobReport report;
+        {
+            const ArmedFaults armedFaults(With(&Faults::setAcl, CallFault{EOPNOTSUPP, 1}));
+            EXPECT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0], report), FileDone);
+        }
+        struct stat info;
+        ASSERT_EQ(stat(Path("in.enc").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.bits);
+        EXPECT_FALSE(GetAcl(Path("in.enc")).has_value()) << "an ACL the seam refused";
+    }
+}
+
 // --- Faults of the real file system -------------------------------------------------------
 
-// Limits the size of files this process may write (root included) for one scope; a write
-// across the limit is cut short, the next one fails with EFBIG instead of a signal.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        const rlimit limit{bytes, saved_.rlim_max};
-        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-        previous_ = signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool Active() const { return active_; }
-
-  private:
-    rlimit saved_{};
-    bool active_ = false;
-    void (*previous_)(int) = SIG_DFL;
-};
-
-// A write cut short by the limit must be retried (and then fail), not taken as written; the
-// half-written temporary file goes, the old output stays.
-TEST_F(FileFaultTest, FileTooLargeForTheLimitGivesZero) {
+// A file-size limit (ulimit -f) with SIGXFSZ ignored, as the programs ignore it: a write
+// across the limit is cut short, the next one fails with EFBIG. That is an ordinary write
+// failure, retried and not taken as written; nothing is left, the old output stays. In a
+// child, so the limit ends with it.
+TEST_F(FileFaultTest, AFileSizeLimitIsAnOrdinaryWriteFailure) {
     TestRandom random;
     MakeFile("in", RandomBytes(3 * PipelineSlotBytes + 5, random.rng));
     MakeFile("in.enc", Bytes(3, 0xEE));
     const Snapshot before = Take();
     for (const JobWay& way : JobWays) {
         SCOPED_TRACE(way.name);
-        FileJobReport report;
-        int32_t result = 0;
-        {
-            const FileSizeLimit guard(PipelineSlotBytes + 100);
-            ASSERT_TRUE(guard.Active());
-            result = RunJob(Path("in"), DirectionEncrypt, way, report);
-        }
-        EXPECT_EQ(result, FileIoFailed);
-        EXPECT_EQ(report.Step, FileStep::Write);
-        EXPECT_EQ(report.Error, EFBIG);
+        const ChildOutcome<FileJobReport> job = InChild<FileJobReport>(
+            [] {
+                const rlimit limit{PipelineSlotBytes + 100, PipelineSlotBytes + 100};
+                return signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            },
+            [&] {
+                FileJobReport report;
+                RunJob(Path("in"), DirectionEncrypt, way, report);
+                return report;
+            });
+        ASSERT_TRUE(job.reported) << "child status " << job.status;
+        EXPECT_EQ(job.result.Result, FileIoFailed);
+        EXPECT_EQ(job.result.Step, FileStep::Write);
+        EXPECT_EQ(FileJobFailureText(job.result, "in", "in.enc"),
+                  "cannot write 'in.enc': File too large");
         ExpectOnlyChanged(before);
     }
 }
@@ -445,6 +679,59 @@ TEST_F(FileFaultTest, FailedReadOfARealFileGivesZero) {
     }
 }
 
+// --- Write-back ---------------------------------------------------------------------------
+
+// A job that syncs its output starts the write-back of each few MiB of it as it goes, in
+// order and only on the output, so the sync finds little left; a job that does not sync, and
+// a stream, leave the page cache to the system.
+TEST_F(FileFaultTest, WriteBackIsStartedAsTheOutputGrowsOnlyWhenItIsSynced) {
+    const uint64_t size = 3 * OutputWriteBackBytes + PipelineSlotBytes + 5;
+    MakeFile("in", Bytes(size, 4));
+    for (const JobWay& way : JobWays) {
+        for (const bool sync : {true, false}) {
+            SCOPED_TRACE(std::string(way.name) + (sync ? ", synced" : ", not synced"));
+            FileJobOptions options;
+            options.Sync = sync;
+            FileJobReport report;
+            std::vector<WriteBackCall> calls;
+            {
+                const ArmedFaults armedFaults({});
+                ASSERT_EQ(XxteaFileJobTuned(Path("in").c_str(), TestKey, DirectionEncrypt, {},
+                                            report, way.tuning, options),
+                          FileDone);
+                calls = armedFaults.WriteBacks();
+            }
+            if (!sync) {
+                EXPECT_TRUE(calls.empty());
+                continue;
+            }
+            ASSERT_EQ(calls.size(), 3u);
+            off64_t next = 0;
+            for (const WriteBackCall& call : calls) {
+                EXPECT_TRUE(call.onAWriter);
+                EXPECT_EQ(call.flags, unsigned{SYNC_FILE_RANGE_WRITE}) << "it must not wait";
+                EXPECT_EQ(call.offset, next);
+                EXPECT_GE(call.count, static_cast<off64_t>(OutputWriteBackBytes));
+                next = call.offset + call.count;
+            }
+            EXPECT_LE(static_cast<uint64_t>(next), size);
+        }
+    }
+    const int input = open(Path("in").c_str(), O_RDONLY | O_CLOEXEC);
+    const int output = open(Path("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(input, 0);
+    ASSERT_GE(output, 0);
+    FileJobReport report;
+    {
+        const ArmedFaults armedFaults({});
+        EXPECT_EQ(XxteaStreamJob(input, output, TestKey, DirectionEncrypt, {}, {}, report),
+                  FileDone);
+        EXPECT_TRUE(armedFaults.WriteBacks().empty()) << "a stream";
+    }
+    close(input);
+    close(output);
+}
+
 // --- Memory and threads -------------------------------------------------------------------
 
 // Memory is taken once per job, never per chunk or slot: a job on ten times the input makes
@@ -460,7 +747,10 @@ TEST_F(FileFaultTest, AllocationsDoNotGrowWithTheInput) {
     };
     for (const JobWay& way : JobWays) {
         SCOPED_TRACE(way.name);
-        allocationsOf("small", way);  // whatever a first job sets up once
+        // Whatever a first job sets up once, and an earlier output for each (replacing one
+        // takes a temporary name).
+        allocationsOf("small", way);
+        allocationsOf("large", way);
         const long small = allocationsOf("small", way);
         EXPECT_EQ(allocationsOf("large", way), small);
         EXPECT_LT(small, 40);

@@ -98,11 +98,12 @@ TEST_F(FileRefusalTest, OutputNameThatIsAFolder) {
 
 TEST_F(FileRefusalTest, OutputInAFolderWithoutWritePermission) {
     if (geteuid() == 0) {
-        GTEST_SKIP() << "root may create files in a read-only folder";
+        GTEST_SKIP() << "root may create files in a read-only folder; the outside-fault tests "
+                        "try it as another user";
     }
     MakeFile("in", {1, 2, 3});
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    ExpectRefused(Path("in"), DirectionEncrypt, FileStep::CreateOutput, EACCES);
+    ExpectRefused(Path("in"), DirectionEncrypt, FileStep::CreateInFolder, EACCES);
     fs::permissions(dir_, fs::perms::owner_all);
 }
 
@@ -255,9 +256,16 @@ TEST(FileJobFailureTextTest, NamesTheFileAndTheSystemsReason) {
         {FileStep::OutputIsInput, 0, "a", "'a.enc' is the input file itself"},
         {FileStep::Read, EIO, "a", "cannot read 'a': Input/output error"},
         {FileStep::Write, ENOSPC, "a", "cannot write 'a.enc': No space left on device"},
-        {FileStep::InputChanged, 0, "a", "'a' changed while it was read"},
+        {FileStep::InputChanged, 0, "a", "'a' changed while it was read; try again"},
         {FileStep::Commit, EXDEV, "a", "cannot save 'a.enc': Invalid cross-device link"},
         {FileStep::Cancelled, 0, "a", "cancelled"},
+        {FileStep::OutputExists, EEXIST, "a", "'a.enc' already exists"},
+        {FileStep::CreateInFolder, EACCES, "a",
+         "cannot create a file in folder '.': Permission denied"},
+        {FileStep::OutputOfAnotherUser, EPERM, "a",
+         "cannot replace 'a.enc': it belongs to another user and folder '.' is sticky"},
+        {FileStep::AppendOnlyFolder, EPERM, "a",
+         "cannot replace 'a.enc': folder '.' is append-only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -266,6 +274,14 @@ TEST(FileJobFailureTextTest, NamesTheFileAndTheSystemsReason) {
         report.Error = c.error;
         EXPECT_EQ(FileJobFailureText(report, c.input, "a.enc"), c.text);
     }
+    // The folder as the output's path names it.
+    FileJobReport report;
+    report.Step = FileStep::CreateInFolder;
+    report.Error = EROFS;
+    EXPECT_EQ(FileJobFailureText(report, "/m/d/a", "/m/d/a.enc"),
+              "cannot create a file in folder '/m/d': Read-only file system");
+    EXPECT_EQ(FileJobFailureText(report, "/a", "/a.enc"),
+              "cannot create a file in folder '/': Read-only file system");
 }
 
 }  // namespace

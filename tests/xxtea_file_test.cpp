@@ -3,6 +3,7 @@
 // bits, progress, and jobs at once. Every way of running the job (one thread or a pipeline)
 // must give the same bytes and results.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -84,10 +85,42 @@ TEST_F(XxteaFileTest, EveryWayWritesEachSliceTransformedAsOneBlock) {
     }
 }
 
-// Small inputs keep the one-thread way; larger ones get workers by the cores the process may
-// run on (a container or taskset may allow fewer than the machine has), a core left for the
-// reader and the writer, at most 4.
-TEST(FileJobWorkersTest, FollowTheInputsSizeAndTheUsableCores) {
+// Workers by need: one core of a SIMD path outruns the copy, so the reader transforms alone;
+// slower paths get more, never more than the cores leave beside the reader and the writer.
+// Small inputs, and a single core, keep the one-thread way.
+TEST(FileJobWorkersTest, FollowThePathsNeedAndTheUsableCores) {
+    constexpr uint64_t Large = uint64_t{1} << 40;
+    struct Case {
+        ChunkPath path;
+        unsigned cores;
+        uint64_t bytes;
+        int32_t workers;
+    };
+    const Case cases[] = {
+        {ChunkPath::Avx512, 15, Large, 1},
+        {ChunkPath::Avx512, 2, PipelineMinBytes, 1},
+        {ChunkPath::Avx512, 15, PipelineMinBytes - 1, 0},
+        {ChunkPath::Avx512, 1, Large, 0},
+        {ChunkPath::Avx2, 15, Large, 1},
+        {ChunkPath::Sse2, 15, Large, 2},
+        {ChunkPath::Sse2, 2, Large, 1},
+        {ChunkPath::Plain, 15, Large, 7},
+        {ChunkPath::Plain, 4, Large, 3},
+        {ChunkPath::Plain, 2, Large, 1},
+        {ChunkPath::Plain, 1, Large, 0},
+        {ChunkPath::Plain, 15, 0, 0},
+        {ChunkPath::Plain, 0, Large, 1},  // cores not known
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.path)) + " path, " +
+                     std::to_string(c.cores) + " cores, " + std::to_string(c.bytes) + " bytes");
+        EXPECT_EQ(FileJobWorkersFor(c.path, c.cores, c.bytes), c.workers);
+    }
+}
+
+// The job counts the cores this process may run on: a container or taskset may allow fewer
+// than the machine has.
+TEST(FileJobWorkersTest, CountTheCoresOfTheAffinityMask) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
     std::vector<int> usable;
@@ -96,10 +129,9 @@ TEST(FileJobWorkersTest, FollowTheInputsSizeAndTheUsableCores) {
             usable.push_back(cpu);
         }
     }
-    const std::pair<size_t, int32_t> cases[] = {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {6, 4}, {9, 4}};
     // On a thread of its own: the affinity set here must not outlive the test.
     std::thread([&] {
-        for (const auto& [cores, workers] : cases) {
+        for (const size_t cores : {size_t{1}, size_t{2}, size_t{3}, size_t{9}}) {
             if (cores > usable.size()) {
                 continue;
             }
@@ -110,23 +142,28 @@ TEST(FileJobWorkersTest, FollowTheInputsSizeAndTheUsableCores) {
                 CPU_SET(usable[i], &some);
             }
             ASSERT_EQ(sched_setaffinity(0, sizeof(some), &some), 0);
-            EXPECT_EQ(FileJobWorkers(2 * Slot + 1), workers);
-            EXPECT_EQ(FileJobWorkers(uint64_t{1} << 40), workers);
-            EXPECT_EQ(FileJobWorkers(2 * Slot), 0);
-            EXPECT_EQ(FileJobWorkers(0), 0);
+            const auto expected = [&](uint64_t bytes) {
+                return FileJobWorkersFor(BestChunkPath(), static_cast<unsigned>(cores), bytes);
+            };
+            EXPECT_EQ(FileJobWorkers(uint64_t{1} << 40), expected(uint64_t{1} << 40));
+            EXPECT_EQ(FileJobWorkers(PipelineMinBytes - 1), 0);
         }
     }).join();
 }
 
-// The way a job takes by itself writes what every other way writes.
+// The way a job takes by itself writes what every other way writes. The largest input takes
+// the pipeline; the one-thread way, checked against the layout above, tells what it must
+// write.
 TEST_F(XxteaFileTest, TheDefaultWayWritesTheSameBytes) {
     TestRandom random;
-    for (const size_t size : {size_t{10}, 2 * Slot + 1, Ring + Chunk + 7}) {
+    for (const size_t size :
+         {size_t{10}, 2 * Slot + 1, Ring + Chunk + 7, size_t{PipelineMinBytes} + Chunk + 7}) {
         SCOPED_TRACE(size);
-        const Bytes input = RandomBytes(size, random.rng);
-        WriteFile(Path("in"), input);
+        WriteFile(Path("in"), RandomBytes(size, random.rng));
+        ASSERT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0]), FileDone);
+        const Bytes expected = ReadFile(Path("in.enc"));
         ASSERT_EQ(XxteaFile(Path("in").c_str(), TestKey, DirectionEncrypt), FileDone);
-        EXPECT_TRUE(ReadFile(Path("in.enc")) == ExpectedFileOutput(input, TestKey, 1));
+        EXPECT_TRUE(ReadFile(Path("in.enc")) == expected);
     }
 }
 
@@ -365,7 +402,9 @@ TEST_F(XxteaFileTest, CancelLeavesTheFolderAsItWas) {
     }
 }
 
-// An input that grows, shrinks or is rewritten while it is read gives 0 and commits nothing.
+// An input that grows, shrinks, is rewritten or replaced while it is read gives 0 and commits
+// nothing. A rewrite whose modification time was put back still moves the change time, and so
+// does a change of permissions or links: that fails the job too, and trying again helps.
 TEST_F(XxteaFileTest, InputThatChangesDuringTheJobGivesZero) {
     const size_t size = Ring + 3 * Slot + 5;
     struct Case {
@@ -379,6 +418,28 @@ TEST_F(XxteaFileTest, InputThatChangesDuringTheJobGivesZero) {
         {"rewritten in place",
          [](const fs::path& in) {
              std::fstream(in, std::ios::binary | std::ios::in | std::ios::out) << "y";
+         }},
+        {"rewritten in place, its modification time put back",
+         [](const fs::path& in) {
+             struct stat info;
+             ASSERT_EQ(stat(in.c_str(), &info), 0);
+             const int fd = open(in.c_str(), O_WRONLY | O_CLOEXEC);  // as dd conv=notrunc
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(pwrite(fd, "y", 1, 0), 1);
+             const timespec times[2] = {info.st_atim, info.st_mtim};
+             ASSERT_EQ(futimens(fd, times), 0);
+             close(fd);
+         }},
+        {"its permissions changed", [](const fs::path& in) { chmod(in.c_str(), 0640); }},
+        {"linked to another name",
+         [](const fs::path& in) {
+             fs::create_hard_link(in, in.string() + ".link");
+             fs::remove(in.string() + ".link");
+         }},
+        {"replaced by another file",
+         [](const fs::path& in) {
+             fs::copy_file(in, in.string() + ".new");
+             fs::rename(in.string() + ".new", in);
          }},
     };
     for (const JobWay& way : JobWays) {

@@ -20,22 +20,38 @@ Words Transformed(Words v, const XxteaKey& key, int32_t direction) {
     return v;
 }
 
-// Published XXTEA known answers, as words.
+// Published XXTEA known answers, as words: the XXTEA table of Logan J. Drews's TeaCrypt
+// (2, 3 and 4 words under an all-zero key and under 00112233 44556677 8899AABB CCDDEEFF).
 struct PublishedVector {
     XxteaKey key;
     Words plain;
     Words cipher;
 };
 
+constexpr XxteaKey ZeroKey{0, 0, 0, 0};
+constexpr XxteaKey CountingKey{0x00112233, 0x44556677, 0x8899AABB, 0xCCDDEEFF};
+
 const PublishedVector PublishedAnswers[] = {
-    {{0, 0, 0, 0}, {0x00000000, 0x00000000}, {0x053704AB, 0x575D8C80}},
-    {{0x00112233, 0x44556677, 0x8899AABB, 0xCCDDEEFF},
-     {0x01020304, 0x05060708},
-     {0x961D49FC, 0x61FF12D6}},
-    {{0, 0, 0, 0}, {0x00010203, 0x04050607, 0x08090A0B}, {0x5A545AAC, 0x684EB2CB, 0x3E1B8AA0}},
-    {{0x00112233, 0x44556677, 0x8899AABB, 0xCCDDEEFF},
+    {ZeroKey, {0x00000000, 0x00000000}, {0x053704AB, 0x575D8C80}},
+    {ZeroKey, {0x01020304, 0x05060708}, {0xE6911910, 0x0C35DCDA}},
+    {CountingKey, {0x01020304, 0x05060708}, {0x961D49FC, 0x61FF12D6}},
+    {CountingKey, {0x01234567, 0x89ABCDEF}, {0x34354989, 0xDD7D1A7A}},
+    {ZeroKey, {0x00000000, 0x00000000, 0x00000000}, {0x5E3CD3F0, 0xE109E3CE, 0x79D7C945}},
+    {ZeroKey, {0x00010203, 0x04050607, 0x08090A0B}, {0x5A545AAC, 0x684EB2CB, 0x3E1B8AA0}},
+    {CountingKey, {0x00010203, 0x04050607, 0x08090A0B}, {0x2E77CCEC, 0x674F5149, 0xA0E56496}},
+    {CountingKey, {0x01234567, 0x89ABCDEF, 0x01234567}, {0xEBC5DD46, 0xBE0FEE71, 0xC6BF7193}},
+    {ZeroKey,
+     {0x00000000, 0x00000000, 0x00000000, 0x00000000},
+     {0xE6C8D5FF, 0x070FB6E4, 0x98A534F7, 0xAC03E399}},
+    {ZeroKey,
+     {0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F},
+     {0xAF5CFB0E, 0xAE73552B, 0x1D968A9F, 0x5CB94509}},
+    {CountingKey,
      {0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F},
      {0x3EA0E16C, 0x9969535A, 0xE4796D50, 0xF217EEEA}},
+    {CountingKey,
+     {0x01234567, 0x89ABCDEF, 0x01234567, 0x89ABCDEF},
+     {0x2B4AB1A4, 0x0E487B6D, 0x9A3AACC7, 0xE4132216}},
 };
 
 TEST(XxteaTest, ReproducesPublishedVectors) {
@@ -100,23 +116,26 @@ TEST(XxteaTest, WordsPastTheCountAreNeverTouched) {
 }
 
 TEST(XxteaTest, OnlyDirectionOneEncrypts) {
-    const auto& v = PublishedAnswers[1];
+    const auto& v = PublishedAnswers[2];
     for (int32_t direction : {0, 2, -1, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(direction);
         EXPECT_EQ(Transformed(v.cipher, v.key, direction), v.plain);
     }
 }
 
-TEST(XxteaTest, ContextKeepsTheLastKeyAndDirection) {
-    const XxteaKey first{1, 2, 3, 4};
-    const XxteaKey second{5, 6, 7, 8};
-    Words v{1, 2};
-    XxteaBlock(v.data(), first, 2, DirectionEncrypt);
-    EXPECT_EQ(CipherContext.Key, &first);
-    EXPECT_EQ(CipherContext.Direction, DirectionEncrypt);
-    XxteaBlock(v.data(), second, 1, -7);
-    EXPECT_EQ(CipherContext.Key, &second);
-    EXPECT_EQ(CipherContext.Direction, -7);
+// The engine keeps the key and direction the last entry gave it: a bare transform after a
+// block entry uses them, whatever the block's size was.
+TEST(XxteaTest, ATransformUsesTheLastKeyAndDirectionGiven) {
+    for (const auto& v : PublishedAnswers) {
+        SCOPED_TRACE(v.plain.size());
+        for (const int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
+            Words ignored{0};
+            XxteaBlock(ignored.data(), v.key, 1, direction);
+            Words words = direction == DirectionEncrypt ? v.plain : v.cipher;
+            XxteaTransform(words.data(), static_cast<int32_t>(words.size()));
+            EXPECT_EQ(words, direction == DirectionEncrypt ? v.cipher : v.plain);
+        }
+    }
 }
 
 TEST(ByteOrderTest, WordsAreLittleEndianAndPartialWordsZeroFilled) {

@@ -1,11 +1,29 @@
 #include "ui/dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+// A box's text column holds this many characters of average width: a path of 80 and the words
+// around it ("Written to '...', 12 bytes.").
+constexpr int BoxLineCharacters = 100;
+// What the box needs beside its text column (the icon and the margins), kept free on a narrow
+// screen.
+constexpr int BoxBesideText = 160;
+
+}  // namespace
 
 void QtDialogs::Information(QWidget* parent, const QString& text) {
     InformationWithNote(parent, text, {});
@@ -74,10 +92,24 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon i
     if (elided != text || elidedNote != note) {
         box->setDetailedText(note.isEmpty() ? text : text + "\n\n" + note);
     }
+    // Qt makes a box as narrow as its longest word: a note naming a path then wrapped at every
+    // "/", and the window manager cut the title short.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        const QScreen* screen =
+            parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+        int width = label->fontMetrics().averageCharWidth() * BoxLineCharacters;
+        if (screen != nullptr) {
+            width = std::min(width, screen->availableGeometry().width() - BoxBesideText);
+        }
+        label->setMinimumWidth(width);
+    }
+    if (auto* noteLabel = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        noteLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     return box;
 }
 
-std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const OpenDialogSettings& settings) {
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const OpenDialogSettings& settings) {
     // Every QFileDialog writes its history, last folder and view into the user's QtProject.conf
     // when it is destroyed, and offers no option against it. The program keeps no settings of
     // its own, so Qt's user settings are pointed where no file can be made: under /dev/null,
@@ -88,20 +120,30 @@ std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const OpenDialogSett
         return true;
     }();
     (void)userSettingsNowhere;
-    QString directory = settings.InitialDir;
+    auto dialog = std::make_unique<QFileDialog>(parent, settings.Title);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(QtFileFilter(settings.Filter).split(QStringLiteral(";;")));
+    // A folder that does not exist would be taken as a file name in its parent folder.
+    dialog->setDirectory(QFileInfo(settings.InitialDir).isDir() ? settings.InitialDir
+                                                                : QDir::homePath());
     if (!settings.FileName.isEmpty()) {
-        directory = QDir(directory).filePath(settings.FileName);
+        dialog->selectFile(settings.FileName);
     }
-    const QString path = QFileDialog::getOpenFileName(parent, settings.Title, directory,
-                                                      QtFileFilter(settings.Filter));
-    if (path.isEmpty()) {
+    return dialog;
+}
+
+std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const OpenDialogSettings& settings) {
+    const std::unique_ptr<QFileDialog> dialog = MakeOpenDialog(parent, settings);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return path;
+    return dialog->selectedFiles().front();
 }
 
 QString QtDialogs::DocumentsFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QString();
 }
 
 QString QtFileFilter(const QString& filterList) {

@@ -3,6 +3,7 @@
 // interface: the program passes the Qt implementation, tests pass one that records what
 // would have been shown and answers the open dialog, so nothing ever blocks on a box.
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
 #include <memory>
@@ -37,7 +38,7 @@ class Dialogs {
     // The chosen file's full path, or nothing when the user cancels.
     virtual std::optional<QString> OpenFile(QWidget* parent,
                                             const OpenDialogSettings& settings) = 0;
-    // The user's documents folder, or "" when it is unknown.
+    // The user's documents folder, or "" when it is unknown or there is no such folder.
     virtual QString DocumentsFolder() = 0;
 };
 
@@ -66,9 +67,15 @@ QString BreakLongWords(const QString& text, qsizetype longest = 30);
 
 // The box QtDialogs shows: titled with the application's display name, one OK button, the
 // text and the note under it (Qt's informative text) elided and broken for display and, when
-// either was elided, both whole behind "Show Details...".
+// either was elided, both whole behind "Show Details...". The box is wide enough for a path of
+// 80 characters on one line where the screen is, and the note can be selected and copied.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
                                             const QString& text, const QString& note = {});
+
+// The open dialog QtDialogs shows. It starts in `settings.InitialDir`, or in the home folder
+// when that is empty or no folder, with `settings.FileName` (or nothing) as the file name, and
+// leaves no settings of Qt's behind.
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const OpenDialogSettings& settings);
 
 // "Text Files|*.txt|All Files|*.*" becomes "Text Files (*.txt);;All Files (*)": "*.*" means
 // every file, which here must also offer names without a dot.

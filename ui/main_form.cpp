@@ -1,6 +1,5 @@
 #include "ui/main_form.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
@@ -8,8 +7,6 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
@@ -20,23 +17,15 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QUrl>
-#include <algorithm>
 #include <array>
-#include <atomic>
-#include <cerrno>
 #include <exception>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -50,7 +39,10 @@
 #include "text/number_format.h"
 #include "text/number_parse.h"
 #include "text/test_vectors.h"
+#include "ui/enter_presses_button.h"
 #include "ui/file_job_outcome.h"
+#include "ui/read_only_look.h"
+#include "ui/screen_fit.h"
 
 std::string ExpectedCiphertext;
 
@@ -135,22 +127,7 @@ std::array<std::string_view, 4> Views(const std::array<std::string, 4>& texts) {
     return {texts[0], texts[1], texts[2], texts[3]};
 }
 
-// The progress dialog shows only for a job that lasts longer than this, so that a short one
-// does not flash a dialog.
-constexpr int ProgressDelayMs = 500;
-constexpr int ProgressRefreshMs = 100;
-
 }  // namespace
-
-// What the window's thread and the job's thread share while a file job runs.
-struct TForm1::FileJob {
-    std::atomic<uint64_t> done{0};
-    std::atomic<uint64_t> total{0};
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> finished{false};
-    std::exception_ptr error;  // set by the job's thread before `finished`
-    std::thread worker;
-};
 
 QString ErrorBoxText(const std::string& message) {
     QString text = FromStd(message);
@@ -162,14 +139,6 @@ QString ErrorBoxText(const std::string& message) {
 
 QString SystemDecimalSeparator() {
     return QLocale::system().decimalPoint();
-}
-
-QPoint PositionOnScreen(const QRect& frame, const QRect& available) {
-    // Moved back by what sticks out right and below, but never past the left or top edge, so
-    // the caption and the first controls stay in reach when the window is the larger.
-    const int x = std::min(frame.x(), available.x() + available.width() - frame.width());
-    const int y = std::min(frame.y(), available.y() + available.height() - frame.height());
-    return {std::max(x, available.x()), std::max(y, available.y())};
 }
 
 std::optional<QString> DroppedFile(const QMimeData* data) {
@@ -193,24 +162,22 @@ TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* paren
     setWindowTitle("XXTEA Workbench");
     setFont(PixelFont("MS Sans Serif", 11));
     setBackgroundRole(QPalette::Window);
-    // The client area of a 780 x 537 window with a classic frame and caption, at 318, 189
-    // unless that would put part of it off the screen.
-    const QRect frame(QPoint(318, 189), QSize(780, 537));
-    QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    move(screen != nullptr ? PositionOnScreen(frame, screen->availableGeometry())
-                           : frame.topLeft());
-    setFixedSize(764, 498);
     setAcceptDrops(true);
+    Client = new QWidget(this);
+    Client->setObjectName("Client");
+    Client->setFixedSize(764, 498);
 
     CreateControls();
+    // The client area of a 780 x 537 window with a classic frame and caption, at 318, 189; on
+    // a screen whose free area cannot hold that, moved and made smaller, scrolling inside.
+    FitWindowToScreen(this, Client, QRect(QPoint(318, 189), QSize(780, 537)));
+    FileJobs = std::make_unique<FileJobRunner>(this, QList<QWidget*>{GroupBox2, GroupBox3});
     ConfigureControls();
     SetTabOrder();
     SetAccessibleNames();
     SetBuddies();
     ConnectHandlers();
+    LetEnterPressButtons(this);
     // The name field takes a dropped file itself instead of its URL as text.
     edFilename->installEventFilter(this);
     RunGuarded(&TForm1::FormCreate);
@@ -220,9 +187,9 @@ void TForm1::CreateControls() {
     // The layout, one row per control: its kind, panel, name, place in the panel (x, y, width,
     // height) and caption or starting text. Panels come first, so their controls have a parent.
     // clang-format off
-    GroupBox2      = Place<QGroupBox>     (this,      "GroupBox2",      {383,  23, 354, 198}, "XXTea Encrypt/Decrypt File");
-    GroupBox3      = Place<QGroupBox>     (this,      "GroupBox3",      { 29, 238, 716, 232}, "XXTea Block Enc and Test Vectors");
-    GroupBox1      = Place<QGroupBox>     (this,      "GroupBox1",      { 32,  24, 329, 193}, "Math - Calculate sin(x^2 / y)");
+    GroupBox2      = Place<QGroupBox>     (Client,     "GroupBox2",      {383,  23, 354, 198}, "XXTea Encrypt/Decrypt File");
+    GroupBox3      = Place<QGroupBox>     (Client,     "GroupBox3",      { 29, 238, 716, 232}, "XXTea Block Enc and Test Vectors");
+    GroupBox1      = Place<QGroupBox>     (Client,     "GroupBox1",      { 32,  24, 329, 193}, "Math - Calculate sin(x^2 / y)");
 
     Label14        = Place<QLabel>        (GroupBox2, "Label14",        { 16,  18,   0,   0}, "Select File to Encrypt/Decrypt:");
     edFilename     = Place<QLineEdit>     (GroupBox2, "edFilename",     { 16,  37, 305,  21});
@@ -281,7 +248,7 @@ void TForm1::ConfigureControls() {
     }
     rbEnc->setChecked(true);
     cbVectors->setEditable(false);
-    edKey->setReadOnly(true);
+    SetReadOnlyShown(edKey, true);
 
     const QFont tahoma = PixelFont("Tahoma", 11);
     QFont underlined = tahoma;
@@ -381,16 +348,9 @@ void TForm1::RunGuarded(void (TForm1::*handler)()) {
     }
 }
 
-TForm1::~TForm1() {
-    if (fileJob_ != nullptr && fileJob_->worker.joinable()) {
-        fileJob_->cancel = true;
-        fileJob_->worker.join();
-    }
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (fileJob_ != nullptr) {
-        fileJob_->cancel = true;
+    if (FileJobs->Running()) {
+        FileJobs->Cancel();
         closeAfterJob_ = true;
         event->ignore();
         return;
@@ -402,7 +362,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // a job runs the name is not changed under it.
 void TForm1::AcceptFileDrag(QDropEvent* event) {
     const Qt::DropActions offered = event->possibleActions();
-    if (fileJob_ != nullptr || !DroppedFile(event->mimeData()) ||
+    if (FileJobs->Running() || !DroppedFile(event->mimeData()) ||
         !(offered & (Qt::CopyAction | Qt::LinkAction))) {
         event->ignore();
         return;
@@ -479,10 +439,10 @@ void TForm1::cbVectorsChange() {
 void TForm1::chkVectorsClick() {
     const bool locked = chkVectors->isChecked();
     for (QLineEdit* field : {edKey1, edKey2, edKey3, edKey4}) {
-        field->setReadOnly(locked);
+        SetReadOnlyShown(field, locked);
     }
-    memoPlainText->setReadOnly(locked);
-    memoCiphertext->setReadOnly(locked);
+    SetReadOnlyShown(memoPlainText, locked);
+    SetReadOnlyShown(memoCiphertext, locked);
     btDecBlock->setEnabled(!locked);
 }
 
@@ -540,113 +500,14 @@ void TForm1::btEncDecClick() {
     key = ParseKeyWords(Views(keyTexts));
     const int32_t direction = rbEnc->isChecked() ? DirectionEncrypt : DirectionDecrypt;
     const QString typed = edFilename->text();
-    const QByteArray name = QFile::encodeName(typed);
-    FileJobReport report;
-    // A path cannot hold a NUL: cut there it would name another file than the one typed.
-    if (name.contains('\0')) {
-        report.Result = FileOpenFailed;
-        report.Step = FileStep::OpenInput;
-        report.Error = ENOENT;
-    } else {
-        RunFileJob(name, typed, key, direction, report);
+    const std::optional<FileJobReport> report = FileJobs->Run(typed, key, direction);
+    if (!report) {
+        return;  // the program is ending
     }
-    const FileJobOutcomeBox outcome = FileJobOutcome(report, typed, direction);
+    const FileJobOutcomeBox outcome = FileJobOutcome(*report, typed, direction);
     dialogs_.InformationWithNote(this, outcome.Text, outcome.Note);
     if (std::exchange(closeAfterJob_, false)) {
         close();
-    }
-}
-
-void TForm1::RunFileJob(const QByteArray& name, const QString& shownName, const XxteaKey& key,
-                        int32_t direction, FileJobReport& report) {
-    // The job's thread ends the wait through the loop, so the loop outlives the thread.
-    QEventLoop loop;
-    fileJob_ = std::make_unique<FileJob>();
-    FileJob& job = *fileJob_;
-    // The engine's shared state belongs to the job until it ends, so neither panel that uses
-    // it may start another transform; the busy cursor is the window's only, so the progress
-    // dialog's Cancel keeps the usual one. Focus comes back to where it was.
-    const QPointer<QWidget> focused = QApplication::focusWidget();
-    GroupBox2->setEnabled(false);
-    GroupBox3->setEnabled(false);
-    setCursor(Qt::BusyCursor);
-    const auto restore = qScopeGuard([this, focused] {
-        if (fileJob_->worker.joinable()) {
-            fileJob_->cancel = true;
-            fileJob_->worker.join();
-        }
-        fileJob_.reset();
-        unsetCursor();
-        GroupBox2->setEnabled(true);
-        GroupBox3->setEnabled(true);
-        if (focused != nullptr && isAncestorOf(focused) && focused->isEnabled()) {
-            focused->setFocus();
-        }
-    });
-
-    job.worker =
-        std::thread([&job, &loop, &name, &key, direction, &report, hook = FileJobProgressHook] {
-            try {
-                XxteaFileJob(
-                    name.constData(), key, direction,
-                    [&job, &hook](uint64_t done, uint64_t total) {
-                        if (hook) {
-                            hook(done, total);
-                        }
-                        job.done = done;
-                        job.total = total;
-                        return !job.cancel;
-                    },
-                    report);
-            } catch (...) {
-                job.error = std::current_exception();
-            }
-            job.finished = true;
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-
-    std::unique_ptr<QProgressDialog> progress;
-    const auto refresh = [&] {
-        if (progress == nullptr) {
-            return;
-        }
-        const uint64_t done = job.done;
-        const uint64_t total = job.total;
-        progress->setLabelText(FileJobProgressText(shownName, direction, done, total));
-        progress->setValue(total == 0 ? 0 : static_cast<int>(done * 100 / total));
-    };
-    QTimer showTimer;
-    showTimer.setSingleShot(true);
-    connect(&showTimer, &QTimer::timeout, this, [&] {
-        if (job.finished || job.cancel) {
-            return;
-        }
-        progress = std::make_unique<QProgressDialog>(this);
-        progress->setWindowTitle(windowTitle());
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setAutoReset(false);
-        progress->setAutoClose(false);
-        progress->setMinimumDuration(0);
-        progress->setRange(0, 100);
-        connect(progress.get(), &QProgressDialog::canceled, this, [&job] { job.cancel = true; });
-        refresh();
-        progress->show();
-    });
-    QTimer refreshTimer;
-    connect(&refreshTimer, &QTimer::timeout, this, refresh);
-    showTimer.start(ProgressDelayMs);
-    refreshTimer.start(ProgressRefreshMs);
-
-    loop.exec();
-    // The loop also ends when the application quits: then the job is stopped, not abandoned.
-    if (!job.finished) {
-        job.cancel = true;
-    }
-    job.worker.join();
-    refreshTimer.stop();
-    progress.reset();
-    if (job.error) {
-        std::rethrow_exception(job.error);
     }
 }
 

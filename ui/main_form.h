@@ -3,20 +3,14 @@
 // Handlers read their panel's fields, call the core, and write fields or show a box; every
 // one is connected through a guard that shows the errors it raises in the error box.
 
-#include <QByteArray>
-#include <QPoint>
-#include <QRect>
 #include <QString>
 #include <QWidget>
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "cipher/xxtea.h"
-
 #include "ui/dialogs.h"
+#include "ui/file_job_runner.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -42,11 +36,6 @@ QString ErrorBoxText(const std::string& message);
 // The user's decimal separator, as the math panel reads and writes numbers.
 QString SystemDecimalSeparator();
 
-// Where a window whose frame wants to be at `frame` opens: there, when the screen's free area
-// holds it; else moved (never resized) just far enough to fit, and never past the area's left
-// or top edge.
-QPoint PositionOnScreen(const QRect& frame, const QRect& available);
-
 // The path of the one local file that a drag carries; nothing for several files, a folder, a
 // remote address or plain text.
 std::optional<QString> DroppedFile(const QMimeData* data);
@@ -56,11 +45,12 @@ class TForm1 : public QWidget {
     // Builds the window and runs FormCreate. `dialogs` must outlive the window.
     explicit TForm1(Dialogs& dialogs, const QString& decimalSeparator = SystemDecimalSeparator(),
                     QWidget* parent = nullptr);
-    // Should the window be destroyed from inside a file job's wait, the job is cancelled and
-    // waited for, so that its thread never outlives what it reads.
-    ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
+
+    // The client area: the panels' parent, at the layout's fixed size, scrolling inside the
+    // window on a screen too small for it.
+    QWidget* Client;
 
     // File panel.
     QGroupBox* GroupBox2;
@@ -117,9 +107,8 @@ class TForm1 : public QWidget {
     // Configured each time the file panel's "Select File" shows it.
     OpenDialogSettings OpenDialog1;
 
-    // For tests: when set, called on the file job's thread with each progress report
-    // (bytes read, input size) before the window looks at it, so a test can slow a job down.
-    std::function<void(uint64_t done, uint64_t total)> FileJobProgressHook;
+    // Runs the file panel's jobs; the file and block panels are disabled while one runs.
+    std::unique_ptr<FileJobRunner> FileJobs;
 
     // Handlers. Called directly they may throw ConversionError or ArithmeticError; through the
     // window's signals the error box shows them instead.
@@ -155,15 +144,8 @@ class TForm1 : public QWidget {
     void ConnectHandlers();
     void AcceptFileDrag(QDropEvent* event);
     void TakeFileDrop(QDropEvent* event);
-    // Runs the file job on a thread of its own while the window goes on painting, with the
-    // progress dialog once it takes longer than a moment; returns when the job has ended.
-    void RunFileJob(const QByteArray& name, const QString& shownName, const XxteaKey& key,
-                    int32_t direction, FileJobReport& report);
 
-    struct FileJob;
     Dialogs& dialogs_;
     const std::string decimalSeparator_;
-    // Set while a file job runs; the file and block panels are disabled meanwhile.
-    std::unique_ptr<FileJob> fileJob_;
     bool closeAfterJob_ = false;
 };

@@ -1,27 +1,22 @@
 // Read, transform and write at once. In turn, a job costs the copy's time plus the
 // transform's; overlapped, it costs about the copy's alone. The calling thread reads slots in
-// order into a ring, workers transform whichever slot is next, and a writer thread writes
-// them out in order, so the output is exactly what one thread would write.
+// order into a ring, the slots are transformed, and a writer thread writes them out in order,
+// so the output is exactly what one thread would write. When one core's transform outruns the
+// copy, the reader transforms each slot itself while it is still in its cache; otherwise
+// workers transform whichever slot is next.
 //
 // Slot n of the input lives in ring entry n % RingSlots and moves Free -> Filled ->
 // Transformed -> Free. The reader waits for a free entry, the writer for the next slot
 // transformed: the ring bounds memory whatever the file's size. One mutex guards the changes
 // of state; it is taken a few times per MiB, against a fraction of a millisecond of work per
-// slot.
-//
-// A thread that waits spins a little before it sleeps, when every thread has a core: the next
-// slot is usually a fraction of a millisecond away, and waking a sleeping thread can cost about
-// as much (an idle core of a virtual machine is halted, and its host has to wake it). In 1 GiB
-// jobs run one after another on a virtual machine, this took away the odd job that took two to
-// three times the usual time.
+// slot. A thread that waits sleeps on a condition variable: spinning first bought no speed
+// in a benchmark and cost CPU.
 
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -46,41 +41,8 @@ enum class SlotState { Free, Filled, Transformed };
 struct Slot {
     uint32_t* Words = nullptr;
     size_t Bytes = 0;  // read into it; after the transform, the bytes to write
-    std::atomic<SlotState> State{SlotState::Free};
+    SlotState State = SlotState::Free;
 };
-
-// About the time a slot's read or transform takes: a longer wait is worth the sleep.
-constexpr auto SpinTime = std::chrono::microseconds(200);
-using Spin = std::chrono::microseconds;
-
-void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// Waits with `lock` held until `ready()`, spinning for at most `spin` first. `ready` reads only
-// atomics; each change it waits for is made under the lock and followed by a notify of
-// `changed`.
-template <typename Ready>
-void Await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Spin spin,
-           Ready ready) {
-    if (ready()) {
-        return;
-    }
-    lock.unlock();
-    const auto until = std::chrono::steady_clock::now() + spin;
-    for (int i = 1; !ready(); ++i) {
-        Relax();
-        if (i % 64 == 0 && std::chrono::steady_clock::now() > until) {
-            break;
-        }
-    }
-    lock.lock();
-    changed.wait(lock, ready);
-}
 
 // Memory that is wiped (it holds plaintext) and released however the pipeline ends.
 class WipedBuffer {
@@ -104,10 +66,10 @@ class WipedBuffer {
 
 class Pipeline {
   public:
-    // Threads spin only when each has a core: on fewer, a spinning thread would hold back the
-    // one it waits for.
-    Pipeline(const FileStream& stream, uint32_t* ring, bool spin)
-        : stream_(stream), key_(stream.Key), spin_(spin ? SpinTime : Spin(0)) {
+    // `readerScratch`: the reader transforms each slot itself, in that scratch; null: workers
+    // do.
+    Pipeline(const FileStream& stream, uint32_t* ring, uint32_t* readerScratch)
+        : stream_(stream), key_(stream.Key), readerScratch_(readerScratch), writeBack_(stream) {
         for (size_t i = 0; i < RingSlots; ++i) {
             slots_[i].Words = ring + i * (SlotBytes / 4);
         }
@@ -120,8 +82,7 @@ class Pipeline {
     void Transform(uint32_t* scratch) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            Await(lock, filled_, spin_,
-                  [this] { return stopped_ || claimed_ < filledCount_ || ended_; });
+            filled_.wait(lock, [this] { return stopped_ || claimed_ < filledCount_ || ended_; });
             if (stopped_ || claimed_ >= filledCount_) {
                 return;  // stopped, or the reader is done and every slot is claimed
             }
@@ -141,7 +102,7 @@ class Pipeline {
             Slot& slot = slots_[next % RingSlots];
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                Await(lock, transformed_, spin_, [&] {
+                transformed_.wait(lock, [&] {
                     return stopped_ || slot.State == SlotState::Transformed ||
                            (ended_ && next >= filledCount_);
                 });
@@ -149,14 +110,19 @@ class Pipeline {
                     return;
                 }
             }
-            if (!WriteFull(stream_.Output, slot.Words, slot.Bytes)) {
+            if (!WriteFull(stream_.Output, slot.Words, slot.Bytes, stream_.Cancel)) {
                 Stop(FileStep::Write, errno);
                 return;
             }
-            std::lock_guard<std::mutex> lock(mutex_);
-            written_ += slot.Bytes;
-            slot.State = SlotState::Free;
-            freed_.notify_one();
+            uint64_t written = 0;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                written_ += slot.Bytes;
+                written = written_;
+                slot.State = SlotState::Free;
+                freed_.notify_one();
+            }
+            writeBack_.Reached(written);
         }
     }
 
@@ -170,24 +136,34 @@ class Pipeline {
             Slot& slot = slots_[next % RingSlots];
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                Await(lock, freed_, spin_,
-                      [&] { return stopped_ || slot.State == SlotState::Free; });
+                freed_.wait(lock, [&] { return stopped_ || slot.State == SlotState::Free; });
                 if (stopped_) {
                     return;
                 }
             }
-            const ReadOutcome got = ReadFull(stream_.Input, slot.Words, SlotBytes);
+            const ReadOutcome got = ReadFull(stream_.Input, slot.Words, SlotBytes, stream_.Cancel);
             read_ += got.bytes;
             if (got.failed) {
                 Stop(FileStep::Read, errno);
                 return;
             }
+            // Transformed here, the slot's bytes are still in this core's cache.
+            const size_t out = readerScratch_ == nullptr || got.bytes == 0
+                                   ? got.bytes
+                                   : TransformPiece(slot.Words, got.bytes, key_, stream_.Direction,
+                                                    readerScratch_);
             std::lock_guard<std::mutex> lock(mutex_);
             if (got.bytes > 0) {
-                slot.Bytes = got.bytes;
-                slot.State = SlotState::Filled;
+                slot.Bytes = out;
                 ++filledCount_;
-                filled_.notify_one();
+                if (readerScratch_ == nullptr) {
+                    slot.State = SlotState::Filled;
+                    filled_.notify_one();
+                } else {
+                    ++claimed_;
+                    slot.State = SlotState::Transformed;
+                    transformed_.notify_one();
+                }
             }
             // A short slot is the end of the file, as on one thread.
             if (got.bytes < SlotBytes) {
@@ -220,17 +196,19 @@ class Pipeline {
   private:
     const FileStream& stream_;
     XxteaKey key_;  // the workers' own copy: nothing the caller does can reach them
-    const Spin spin_;
+    uint32_t* const readerScratch_;
+    OutputWriteBack writeBack_;  // the writer's
     Slot slots_[RingSlots];
 
     std::mutex mutex_;
-    std::condition_variable filled_;         // workers wait here
-    std::condition_variable transformed_;    // the writer waits here
-    std::condition_variable freed_;          // the reader waits here
-    std::atomic<uint64_t> filledCount_ = 0;  // slots handed to the workers so far
-    std::atomic<uint64_t> claimed_ = 0;      // slots a worker took
-    std::atomic<bool> ended_ = false;        // the reader saw the end of the file
-    std::atomic<bool> stopped_ = false;
+    std::condition_variable filled_;       // workers wait here
+    std::condition_variable transformed_;  // the writer waits here
+    std::condition_variable freed_;        // the reader waits here
+    // Guarded by the mutex, as the slots' states are.
+    uint64_t filledCount_ = 0;  // slots handed on by the reader so far
+    uint64_t claimed_ = 0;      // slots a worker took (or the reader, transforming them itself)
+    bool ended_ = false;        // the reader saw the end of the file
+    bool stopped_ = false;
     FileStep step_ = FileStep::None;
     int error_ = 0;
     uint64_t read_ = 0;  // the reader's own count
@@ -247,23 +225,46 @@ unsigned UsableCores() {
     return std::thread::hardware_concurrency();
 }
 
+// One core's speed of each chunk path against a copy's (a cached file read and written
+// 512 KiB at a time), in hundredths, as xxtea_file_bench measured them here (AVX-512 1.2 to
+// 1.7, AVX2 0.75 to 1.06, SSE2 0.38 to 0.52, plain 0.10 to 0.16 against copies of 3 to
+// 4 GB/s): the workers that keep up with the copy together. AVX2 is at the edge with one, but
+// a job that syncs is held to the disk's pace, well below the copy's.
+int32_t WorkersToKeepUp(ChunkPath path) {
+    int32_t hundredths = 15;
+    switch (path) {
+        case ChunkPath::Avx512:
+            hundredths = 160;
+            break;
+        case ChunkPath::Avx2:
+            hundredths = 100;
+            break;
+        case ChunkPath::Sse2:
+            hundredths = 50;
+            break;
+        case ChunkPath::Plain:
+            hundredths = 15;
+            break;
+    }
+    return (100 + hundredths - 1) / hundredths;
+}
+
 }  // namespace
 
-// The reader and the writer spend their time copying in the kernel, so they take about a core
-// between them; beyond 4 workers the copy, not the transform, sets the pace. Inputs of a
-// couple of slots gain less than the threads cost.
-int32_t FileJobWorkers(uint64_t bytes) {
-    if (bytes <= 2 * SlotBytes) {
-        return 0;
-    }
-    const unsigned cores = UsableCores();
-    if (cores == 1) {
+// The reader and the writer spend their time copying in the kernel and take about a core
+// between them; the workers get the others (one worker is the reader itself).
+int32_t FileJobWorkersFor(ChunkPath path, unsigned cores, uint64_t bytes) {
+    if (bytes < PipelineMinBytes || cores == 1) {
         return 0;
     }
     if (cores == 0) {
-        return 1;  // unknown: overlapping still pays on two cores
+        return 1;  // not known: overlapping still pays on two cores
     }
-    return static_cast<int32_t>(std::clamp(cores - 2, 1u, 4u));
+    return std::min(WorkersToKeepUp(path), static_cast<int32_t>(std::max(cores - 1, 1u)));
+}
+
+int32_t FileJobWorkers(uint64_t bytes) {
+    return FileJobWorkersFor(BestChunkPath(), UsableCores(), bytes);
 }
 
 bool StreamPipeline(const FileStream& stream, int32_t workers, StreamOutcome& outcome) {
@@ -275,28 +276,28 @@ bool StreamPipeline(const FileStream& stream, int32_t workers, StreamOutcome& ou
     if (ring.Words() == nullptr || scratch.Words() == nullptr) {
         return false;
     }
-    Pipeline pipeline(stream, ring.Words(), UsableCores() >= static_cast<unsigned>(workers) + 2);
+    // One worker is the reader itself: a thread of its own would only add a hand-over.
+    const int32_t workerThreads = workers == 1 ? 0 : workers;
+    Pipeline pipeline(stream, ring.Words(), workers == 1 ? scratch.Words() : nullptr);
     std::vector<std::thread> threads;
+    const auto joinAll = [&threads] {
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    };
     try {
-        threads.reserve(static_cast<size_t>(workers) + 1);
+        threads.reserve(static_cast<size_t>(workerThreads) + 1);
         threads.emplace_back([&pipeline] { pipeline.Write(); });
-        for (int32_t i = 0; i < workers; ++i) {
+        for (int32_t i = 0; i < workerThreads; ++i) {
             uint32_t* own = scratch.Words() + static_cast<size_t>(i) * ChunkScratchWords;
             threads.emplace_back([&pipeline, own] { pipeline.Transform(own); });
         }
     } catch (const std::exception&) {
         // Nothing was read yet, so the one-thread way can still do the whole job.
         pipeline.Stop(FileStep::None, 0);
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
+        joinAll();
         return false;
     }
-    const auto joinAll = [&threads] {
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-    };
     try {
         pipeline.Read();
     } catch (...) {

@@ -3,6 +3,7 @@
 
 #include "cipher/file_job/file_stream.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,13 +49,35 @@ constexpr size_t WritePieceBytes = size_t{256} << 10;
 
 }  // namespace
 
-ReadOutcome ReadFull(int fd, void* buffer, size_t size) {
+namespace {
+
+// A call that a signal cut short after moving some bytes returns them, not EINTR: the cancel is
+// looked at before every call, so the rest is not waited for.
+bool CancelPending(const std::atomic<bool>* cancel) {
+    if (cancel != nullptr && cancel->load()) {
+        errno = EINTR;
+        return true;
+    }
+    return false;
+}
+
+// An interrupted call is retried unless the signal asked the job to stop.
+bool Retry(const std::atomic<bool>* cancel) {
+    return errno == EINTR && (cancel == nullptr || !cancel->load());
+}
+
+}  // namespace
+
+ReadOutcome ReadFull(int fd, void* buffer, size_t size, const std::atomic<bool>* cancel) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
+        if (CancelPending(cancel)) {
+            return {done, true};
+        }
         const ssize_t got = read(fd, bytes + done, size - done);
         if (got < 0) {
-            if (errno == EINTR) {
+            if (Retry(cancel)) {
                 continue;
             }
             return {done, true};
@@ -67,13 +90,16 @@ ReadOutcome ReadFull(int fd, void* buffer, size_t size) {
     return {done, false};
 }
 
-bool WriteFull(int fd, const void* buffer, size_t size) {
+bool WriteFull(int fd, const void* buffer, size_t size, const std::atomic<bool>* cancel) {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
+        if (CancelPending(cancel)) {
+            return false;
+        }
         const ssize_t put = write(fd, bytes + done, std::min(size - done, WritePieceBytes));
         if (put < 0) {
-            if (errno == EINTR) {
+            if (Retry(cancel)) {
                 continue;
             }
             return false;
@@ -85,6 +111,16 @@ bool WriteFull(int fd, const void* buffer, size_t size) {
         done += static_cast<size_t>(put);
     }
     return true;
+}
+
+void OutputWriteBack::Reached(uint64_t written) {
+    if (output_ < 0 || written < started_ + OutputWriteBackBytes) {
+        return;
+    }
+    // A failure here changes nothing: the sync at the end writes the range and reports.
+    sync_file_range(output_, static_cast<off_t>(started_), static_cast<off_t>(written - started_),
+                    SYNC_FILE_RANGE_WRITE);
+    started_ = written;
 }
 
 size_t TransformPiece(uint32_t* words, size_t bytes, const XxteaKey& key, int32_t direction,
@@ -107,13 +143,15 @@ size_t TransformPiece(uint32_t* words, size_t bytes, const XxteaKey& key, int32_
 StreamOutcome StreamOneThread(const FileStream& stream) {
     const std::lock_guard<std::mutex> lock(BufferInUse);
     const WipeWhenDone wipe;
+    OutputWriteBack writeBack(stream);
     StreamOutcome outcome;
     for (;;) {
         if (stream.Progress && !stream.Progress(outcome.BytesRead, stream.Total)) {
             outcome.Step = FileStep::Cancelled;
             break;
         }
-        const ReadOutcome got = ReadFull(stream.Input, ChunkBuffer, sizeof(ChunkBuffer));
+        const ReadOutcome got =
+            ReadFull(stream.Input, ChunkBuffer, sizeof(ChunkBuffer), stream.Cancel);
         outcome.BytesRead += got.bytes;
         if (got.failed) {
             outcome.Step = FileStep::Read;
@@ -125,12 +163,13 @@ StreamOutcome StreamOneThread(const FileStream& stream) {
         }
         const size_t out =
             TransformPiece(ChunkBuffer, got.bytes, stream.Key, stream.Direction, LaneScratch);
-        if (!WriteFull(stream.Output, ChunkBuffer, out)) {
+        if (!WriteFull(stream.Output, ChunkBuffer, out, stream.Cancel)) {
             outcome.Step = FileStep::Write;
             outcome.Error = errno;
             break;
         }
         outcome.BytesWritten += out;
+        writeBack.Reached(outcome.BytesWritten);
         // A short piece is the end of the file: a read after it would see only bytes added
         // since, which the job's check of the input's size reports as a change.
         if (got.bytes < sizeof(ChunkBuffer)) {

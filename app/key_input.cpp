@@ -1,0 +1,91 @@
+#include "app/key_input.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "block/block_text.h"
+#include "cipher/secure_wipe.h"
+#include "text/hex.h"
+
+bool IsKeyWord(std::string_view word) {
+    if (word.empty()) {
+        return false;
+    }
+    size_t significant = 0;
+    for (const char c : word) {
+        if (HexDigitValue(c) < 0) {
+            return false;
+        }
+        if (significant > 0 || c != '0') {
+            ++significant;
+        }
+    }
+    return significant <= 8;
+}
+
+KeyTextCheck ParseKeyText(std::string_view text, XxteaKey& key) {
+    std::array<std::string_view, 4> words;
+    size_t count = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const size_t end = comma == std::string_view::npos ? text.size() : comma;
+        if (count < words.size()) {
+            words[count] = text.substr(start, end - start);
+        }
+        ++count;
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (count != words.size()) {
+        return {KeyTextCheck::WordCount};
+    }
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!IsKeyWord(words[i])) {
+            return {KeyTextCheck::BadWord, static_cast<int>(i) + 1};
+        }
+    }
+    // Checked first, so that the parse never throws an error that holds a word of the key.
+    key = ParseKeyWords(words);
+    return {};
+}
+
+KeyLine::~KeyLine() {
+    SecureWipe(bytes_, sizeof bytes_);
+}
+
+KeyLine::Outcome KeyLine::ReadFrom(int fd, const std::atomic<bool>* cancel) {
+    size_t got = 0;
+    const char* lineEnd = nullptr;
+    while (lineEnd == nullptr && got < sizeof bytes_) {
+        const ssize_t put = read(fd, bytes_ + got, sizeof bytes_ - got);
+        if (put < 0) {
+            if (errno == EINTR) {
+                if (cancel != nullptr && cancel->load()) {
+                    return Interrupted;
+                }
+                continue;
+            }
+            return Failed;
+        }
+        if (put == 0) {
+            break;
+        }
+        lineEnd =
+            static_cast<const char*>(std::memchr(bytes_ + got, '\n', static_cast<size_t>(put)));
+        got += static_cast<size_t>(put);
+    }
+    size_ = lineEnd != nullptr ? static_cast<size_t>(lineEnd - bytes_) : got;
+    if (size_ > 0 && bytes_[size_ - 1] == '\r') {
+        --size_;
+    }
+    if (size_ > KeyLineMaxBytes || (lineEnd == nullptr && got == sizeof bytes_)) {
+        return TooLong;
+    }
+    return got == 0 ? Empty : Read;
+}

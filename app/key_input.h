@@ -1,0 +1,47 @@
+#pragma once
+// The key of the file commands as text: four hexadecimal words separated by commas, from an
+// option, the environment or one line of standard input. No text that held a key is copied
+// where it is not wiped, and a bad word is named by its place, never shown.
+
+#include <atomic>
+#include <cstddef>
+#include <string_view>
+
+#include "cipher/xxtea.h"
+
+// Exactly the words the window's key fields accept: one or more hexadecimal digits and nothing
+// else, leading zeros allowed, value at most FFFFFFFF.
+bool IsKeyWord(std::string_view word);
+
+struct KeyTextCheck {
+    enum Problem { None, WordCount, BadWord } problem = None;
+    int word = 0;  // for BadWord, the first bad word's place, from 1
+};
+
+// Fills `key` from "K1,K2,K3,K4"; `key` is left as it was unless the text is good.
+KeyTextCheck ParseKeyText(std::string_view text, XxteaKey& key);
+
+// The longest key line --key-stdin reads, without its line break.
+inline constexpr size_t KeyLineMaxBytes = 1024;
+
+// One line of standard input in a buffer that is wiped when it goes.
+class KeyLine {
+  public:
+    KeyLine() = default;
+    ~KeyLine();
+    KeyLine(const KeyLine&) = delete;
+    KeyLine& operator=(const KeyLine&) = delete;
+
+    enum Outcome { Read, Empty, TooLong, Failed, Interrupted };
+
+    // Reads with read(2) up to the first line break (a "\r\n" counts as one) or the end of
+    // the input, never more than the longest line and its break. Interrupted: a signal
+    // stopped the wait and `cancel` is set; Failed: errno says why.
+    Outcome ReadFrom(int fd, const std::atomic<bool>* cancel);
+
+    std::string_view Text() const { return {bytes_, size_}; }
+
+  private:
+    char bytes_[KeyLineMaxBytes + 2] = {};
+    size_t size_ = 0;
+};

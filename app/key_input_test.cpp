@@ -1,0 +1,103 @@
+// Key words and the key line: the words the window's fields accept, and one line of standard
+// input read without leaving its bytes behind.
+
+#include "app/key_input.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "text/conversion_error.h"
+#include "text/hex.h"
+
+namespace {
+
+// The window parses its key fields with ParseHexWord: a word is good exactly when that parse
+// succeeds.
+bool WindowAccepts(const std::string& word) {
+    try {
+        ParseHexWord(word);
+        return true;
+    } catch (const ConversionError&) {
+        return false;
+    }
+}
+
+TEST(KeyWords, AreThoseTheWindowAccepts) {
+    for (const std::string word :
+         {"0",         "1",   "ffffffff",    "FFFFFFFF", "0FFFFFFFF", "0000000000001",
+          "100000000", "",    " 1",          "1 ",       "+1",        "-1",
+          "0x1",       "$1",  "g",           "12345678", "123456789", "00000000000",
+          "ABCDEFab",  "1\n", "\xef\xbc\x91"}) {
+        EXPECT_EQ(IsKeyWord(word), WindowAccepts(word)) << '"' << word << '"';
+    }
+}
+
+TEST(KeyText, GivesTheWordsOrThePlaceOfTheFirstBadOne) {
+    XxteaKey key{};
+    EXPECT_EQ(ParseKeyText("1,a2,00003,FFFFFFFF", key).problem, KeyTextCheck::None);
+    EXPECT_EQ(key, (XxteaKey{1, 0xA2, 3, 0xFFFFFFFF}));
+    for (const auto& [text, word] :
+         {std::pair<std::string, int>{"x,y,z,w", 1}, {"1,2,3,", 4}, {"1,2,1ffffffff,x", 3}}) {
+        XxteaKey untouched{7, 7, 7, 7};
+        const KeyTextCheck check = ParseKeyText(text, untouched);
+        EXPECT_EQ(check.problem, KeyTextCheck::BadWord) << text;
+        EXPECT_EQ(check.word, word) << text;
+        EXPECT_EQ(untouched, (XxteaKey{7, 7, 7, 7}));
+    }
+    for (const std::string text : {"", "1,2,3", "1,2,3,4,", "1;2;3;4"}) {
+        EXPECT_EQ(ParseKeyText(text, key).problem, KeyTextCheck::WordCount) << text;
+    }
+}
+
+// The line as a pipe delivers it, in pieces of any size.
+KeyLine::Outcome ReadThroughPipe(const std::string& bytes, KeyLine& line) {
+    // The reader stops at the longest line; the rest of a long one meets a closed pipe.
+    signal(SIGPIPE, SIG_IGN);
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    std::thread writer([&bytes, fd = fds[1]] {
+        for (size_t at = 0; at < bytes.size(); at += 7) {
+            if (write(fd, bytes.data() + at, std::min<size_t>(7, bytes.size() - at)) < 0) {
+                break;
+            }
+        }
+        close(fd);
+    });
+    const KeyLine::Outcome outcome = line.ReadFrom(fds[0], nullptr);
+    close(fds[0]);
+    writer.join();
+    return outcome;
+}
+
+TEST(KeyLine, ReadsOneLineOfAtMostAKibibyte) {
+    const std::string longest(KeyLineMaxBytes, 'a');
+    const std::vector<std::tuple<std::string, KeyLine::Outcome, std::string>> cases{
+        {"1,2,3,4\n", KeyLine::Read, "1,2,3,4"},
+        {"1,2,3,4\r\nrest\n", KeyLine::Read, "1,2,3,4"},
+        {"1,2,3,4", KeyLine::Read, "1,2,3,4"},
+        {"\n", KeyLine::Read, ""},
+        {"", KeyLine::Empty, ""},
+        {longest + "\n", KeyLine::Read, longest},
+        {longest + "\r\n", KeyLine::Read, longest},
+        {longest, KeyLine::Read, longest},
+        {longest + "a\n", KeyLine::TooLong, ""},
+        {longest + "a", KeyLine::TooLong, ""},
+        {std::string(100000, 'z'), KeyLine::TooLong, ""},
+    };
+    for (const auto& [bytes, outcome, text] : cases) {
+        SCOPED_TRACE(bytes.size());
+        KeyLine line;
+        EXPECT_EQ(ReadThroughPipe(bytes, line), outcome);
+        if (outcome == KeyLine::Read) {
+            EXPECT_EQ(line.Text(), text);
+        }
+    }
+}
+
+}  // namespace

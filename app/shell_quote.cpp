@@ -1,0 +1,98 @@
+#include "app/shell_quote.h"
+
+#include <cstdio>
+
+#include "text/characters.h"
+
+namespace {
+
+// A character the terminal would act on or cannot show: C0 controls and DEL, C1 controls
+// (U+0080 to U+009F, two bytes in UTF-8), a byte that is no character of its own.
+bool NeedsEscape(std::string_view character) {
+    const auto first = static_cast<unsigned char>(character[0]);
+    if (character.size() == 1) {
+        return first < 0x20 || first >= 0x7F;
+    }
+    return first == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+}
+
+void AppendEscaped(std::string& quoted, std::string_view character) {
+    for (const char c : character) {
+        switch (c) {
+            case '\a':
+                quoted += "\\a";
+                break;
+            case '\b':
+                quoted += "\\b";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\v':
+                quoted += "\\v";
+                break;
+            case '\f':
+                quoted += "\\f";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            default: {
+                char octal[8];
+                std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
+                quoted += octal;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::string ShellQuoted(std::string_view name) {
+    bool escapes = false;
+    for (size_t i = 0; i < name.size(); i += CharacterSize(name.substr(i))) {
+        escapes = escapes || NeedsEscape(name.substr(i, CharacterSize(name.substr(i))));
+    }
+    if (!escapes && name.find('\'') != std::string_view::npos &&
+        name.find_first_of("\"$`\\!") == std::string_view::npos) {
+        return "\"" + std::string(name) + "\"";
+    }
+    // Runs of plain characters in '...', of escapes in $'...', a ' as \' between them.
+    enum class Run { None, Plain, Escaped };
+    Run run = Run::None;
+    std::string quoted;
+    const auto enter = [&](Run next) {
+        if (run == next) {
+            return;
+        }
+        if (run != Run::None) {
+            quoted += '\'';
+        }
+        if (next == Run::Plain) {
+            quoted += '\'';
+        } else if (next == Run::Escaped) {
+            quoted += "$'";
+        }
+        run = next;
+    };
+    for (size_t i = 0; i < name.size();) {
+        const size_t size = CharacterSize(name.substr(i));
+        const std::string_view character = name.substr(i, size);
+        i += size;
+        if (character == "'") {
+            enter(Run::None);
+            quoted += "\\'";
+        } else if (NeedsEscape(character)) {
+            enter(Run::Escaped);
+            AppendEscaped(quoted, character);
+        } else {
+            enter(Run::Plain);
+            quoted += character;
+        }
+    }
+    enter(Run::None);
+    return quoted.empty() ? "''" : quoted;
+}

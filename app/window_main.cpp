@@ -1,0 +1,63 @@
+// The window's program, started by `xxtea-workbench` with no command. The known-answer table
+// and the cipher engine's state are static and ready before main runs; then the application
+// object, the window (whose creation fills the vector list), and the event loop until the
+// window is closed.
+
+#include <QApplication>
+#include <QLocale>
+#include <QTranslator>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/launch.h"
+#include "app/qt_translations.h"
+#include "app/workbench_icon.h"
+#include "ui/dialogs.h"
+#include "ui/end_on_signals.h"
+#include "ui/main_form.h"
+
+namespace {
+
+// Qt aborts when it finds no display; say so plainly instead.
+bool HasDisplay(int argc, char* argv[]) {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return NamesPlatform(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // A file-size limit is an ordinary write failure of the job, not the end of the window.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (!HasDisplay(argc, argv)) {
+        std::fputs(
+            "xxtea-workbench: no display found (DISPLAY and WAYLAND_DISPLAY are unset), so the "
+            "window cannot open.\nStart it from a desktop session, or under Xvfb: "
+            "xvfb-run xxtea-workbench\nThe commands need no display: xxtea-workbench --help\n",
+            stderr);
+        return EXIT_FAILURE;
+    }
+    // The desktop matches the window to its entry by this name, not by the program's file.
+    QCoreApplication::setApplicationName("xxtea-workbench");
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName("XXTEA Workbench");
+    QTranslator qtTranslations;
+    InstallQtTranslations(qtTranslations, QLocale());
+    // Boxes and dialogs carry the icon too; on Wayland the desktop finds it through the entry.
+    QApplication::setWindowIcon(WorkbenchIcon());
+    QGuiApplication::setDesktopFileName("xxtea-workbench");
+    QtDialogs dialogs;
+    // SIGTERM, SIGHUP and SIGINT cancel a running job and close the window without a box.
+    const EndOnSignals endOnSignals;
+    TForm1 form(dialogs);
+    form.show();
+    const int status = QApplication::exec();
+    endOnSignals.EndBySignal();
+    return status;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Return and the keypad's Enter press the push button that has the focus, as Space does: so it
+// is on GTK desktops and elsewhere, while Qt does it only inside dialogs.
+
+class QWidget;
+
+// For every push button inside `window` at the time of the call.
+void LetEnterPressButtons(QWidget* window);
