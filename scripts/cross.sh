@@ -95,14 +95,15 @@ fi
 # ---- build and test ------------------------------------------------------------------------
 configure_and_build "$arch"
 
-# Every test runs, under emulation too, but one: it limits the address space (RLIMIT_AS) so
-# that no thread can start, and under qemu-user the limit falls on the emulator's own
-# reservations instead.
-ctest_args=()
+# Every test runs, under emulation too, but these. The command line's script checks run the
+# program directly, with no emulator, and expect the window beside it; the checks below stand
+# in for them. Under qemu-user, the test that limits the address space (RLIMIT_AS) so that no
+# thread can start limits the emulator's own reservations instead.
+skip='^app\.command_line_(program|installed)$'
 if [ "$arch" != i386 ]; then
-    ctest_args+=(--exclude-regex '^FileFaultTest\.NoThreadsForThePipelineMeansOneThread$')
+    skip+='|^FileFaultTest\.NoThreadsForThePipelineMeansOneThread$'
 fi
-run_tests "$arch" "${ctest_args[@]}"
+run_tests "$arch" --exclude-regex "$skip"
 
 # ---- the command-line program --------------------------------------------------------------
 cli="$BUILD/app/xxtea-workbench"
@@ -147,17 +148,17 @@ check_file() {
     mkdir -p "$work/native" "$work/target"
     ln "$input" "$work/native/$name"
     ln "$input" "$work/target/$name"
-    if ! "$native" encrypt "$work/native/$name" --key "$key" >/dev/null 2>&1; then
+    if ! "$native" encrypt -q "$work/native/$name" --key "$key" >/dev/null 2>&1; then
         fail "the x86-64 program cannot encrypt $name"
         return
     fi
     digest="$(sha256sum <"$work/native/$name.enc")"
     rm -rf "$work/native"
-    if ! "${run[@]}" "$cli" encrypt "$work/target/$name" --key "$key" >/dev/null; then
+    if ! "${run[@]}" "$cli" encrypt -q "$work/target/$name" --key "$key" >/dev/null; then
         fail "encrypting $name failed"
     elif [ "$(sha256sum <"$work/target/$name.enc")" != "$digest" ]; then
         fail "encrypted $name differs from the x86-64 bytes"
-    elif ! "${run[@]}" "$cli" decrypt "$work/target/$name.enc" --key "$key" >/dev/null; then
+    elif ! "${run[@]}" "$cli" decrypt -q "$work/target/$name.enc" --key "$key" >/dev/null; then
         fail "decrypting $name failed"
     else
         out="$work/target/$name.enc.dec"
@@ -175,13 +176,16 @@ for size in 0 1 2 3 4 5 16383 16384 16385 3145733; do
     head -c "$size" /dev/urandom >"$work/inputs/random-$size"
     check_file "$work/inputs/random-$size"
 done
+sizes="0-5, 16383-16385 and 3145733 bytes"
 if [ "$arch" = i386 ]; then
     # Past 4 GiB, where 32-bit offsets and sizes would wrap; sparse, so only the outputs take
     # room.
     truncate -s $((4 * 1024 * 1024 * 1024 + 5)) "$work/inputs/sparse-4GiB+5"
     check_file "$work/inputs/sparse-4GiB+5"
+    sizes+=" and a sparse 4 GiB + 5"
 fi
 rm -rf "$work/inputs"
+echo "cross.sh $arch: self-test run; files of $sizes encrypted as on x86-64 and decrypted back"
 
 # calc on every case of the table: the result on stdout, or the error on stderr with status 1.
 rows=0
