@@ -55,17 +55,19 @@ as_root() {
     fi
 }
 
+# The architecture goes into dpkg's list first, so that the package lists the installation
+# fetches (when anything is missing) already hold it.
+if ! dpkg --print-foreign-architectures | grep -qx "$arch" &&
+    [ "$(dpkg --print-architecture)" != "$arch" ]; then
+    echo "Adding the $arch architecture to dpkg"
+    as_root dpkg --add-architecture "$arch"
+fi
 install_missing "${packages[@]}" build-essential cmake ninja-build googletest dpkg-dev git \
     clang-format
 
 # ---- the target's Crypto++, unpacked from Debian's package --------------------------------
 if [ ! -f "$DEPS/usr/lib/$multiarch/libcrypto++.a" ]; then
-    if ! dpkg --print-foreign-architectures | grep -qx "$arch" &&
-        [ "$(dpkg --print-architecture)" != "$arch" ]; then
-        echo "Adding the $arch architecture to dpkg"
-        as_root dpkg --add-architecture "$arch"
-        as_root apt-get update -qq
-    elif ! apt-cache show "libcrypto++-dev:$arch" >/dev/null 2>&1; then
+    if ! apt-cache show "libcrypto++-dev:$arch" >/dev/null 2>&1; then
         as_root apt-get update -qq
     fi
     download="$(mktemp -d)"
