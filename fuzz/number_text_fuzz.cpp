@@ -1,6 +1,8 @@
 // The math panel's number fields on arbitrary text: the float parse with each decimal
 // separator, the signed 64-bit parse, and the general format of a result. Accepted texts are
 // checked against a direct reading of the grammar; rejected ones against their exact message.
+// On x86 the parse's value is checked against strtold, and the software parse and format that
+// other processors run against the x87 ones; elsewhere only the properties are.
 
 #include <locale.h>
 #include <stdlib.h>
@@ -111,6 +113,16 @@ bool ReadInt64Text(std::string_view text, int64_t& value) {
     return true;
 }
 
+// The parse's value as a long double, which holds every value of the format.
+long double AsLongDouble(Extended v) {
+#if HAVE_X87_LONG_DOUBLE
+    return v;
+#else
+    return ToLongDouble(v);
+#endif
+}
+
+#if HAVE_X87_LONG_DOUBLE
 long double ReferenceStrtold(const std::string& cText) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     FUZZ_CHECK(cLocale != static_cast<locale_t>(0));
@@ -123,11 +135,17 @@ long double ReferenceStrtold(const std::string& cText) {
 bool SameValue(long double a, long double b) {
     return a == b && std::signbit(a) == std::signbit(b);
 }
+#endif
 
 // A formatted result reads back as a value that formats to the same text, within the 15
 // digits shown.
-void CheckFormat(long double value, std::string_view separator) {
-    const std::string text = FormatGeneral(value, separator);
+void CheckFormat(Extended extended, std::string_view separator) {
+    const long double value = AsLongDouble(extended);
+    const std::string text = FormatGeneral(extended, separator);
+#if HAVE_X87_LONG_DOUBLE
+    unsigned conditions = 0;
+    FUZZ_CHECK(FormatGeneral(FromLongDouble(value, conditions), separator) == text);
+#endif
     if (std::isnan(value)) {
         FUZZ_CHECK(text == "NAN");
         return;
@@ -139,33 +157,51 @@ void CheckFormat(long double value, std::string_view separator) {
     if (value == 0) {
         FUZZ_CHECK(text == "0");
     }
-    long double again = 0;
+    Extended again{};
     try {
         again = ParseExtended(text, separator);
     } catch (const ConversionError&) {
         FUZZ_FAIL("a formatted result does not parse");
     }
     FUZZ_CHECK(FormatGeneral(again, separator) == text);
-    if (std::fabs(value) >= std::numeric_limits<long double>::min()) {
-        FUZZ_CHECK(std::fabs(again - value) <= std::fabs(value) * 1e-14L);
+    if (std::fabs(value) >= 0x1p-16382L) {  // the format's smallest normal value
+        FUZZ_CHECK(std::fabs(AsLongDouble(again) - value) <= std::fabs(value) * 1e-14L);
     }
 }
 
 void CheckParseExtended(std::string_view text, std::string_view separator) {
     std::string cText;
     const bool grammar = ReadFloatText(text, separator, cText);
+#if HAVE_X87_LONG_DOUBLE
     const long double reference = grammar ? ReferenceStrtold(cText) : 0;
-    long double value = 0;
+    const bool inRange = grammar && !std::isinf(reference);
+    // The software parse agrees with the x87 one on every text, value and error alike.
+    bool softAccepted = true;
+    SoftExtended soft;
+    try {
+        soft = ParseSoftExtended(text, separator);
+    } catch (const ConversionError&) {
+        softAccepted = false;
+    }
+    FUZZ_CHECK(softAccepted == inRange);
+    unsigned conditions = 0;
+    FUZZ_CHECK(!inRange || soft.SameBits(FromLongDouble(reference, conditions)));
+#endif
+    Extended value{};
     try {
         value = ParseExtended(text, separator);
     } catch (const ConversionError& e) {
         // Refused: bad grammar, or beyond the range.
-        FUZZ_CHECK(!grammar || std::isinf(reference));
+#if HAVE_X87_LONG_DOUBLE
+        FUZZ_CHECK(!inRange);
+#endif
         FUZZ_CHECK(MessageIs(e, "'" + VisibleOf(text) + "' is not a valid floating point value"));
         return;
     }
-    FUZZ_CHECK(grammar && !std::isinf(reference));
-    FUZZ_CHECK(SameValue(value, reference));
+    FUZZ_CHECK(grammar);
+#if HAVE_X87_LONG_DOUBLE
+    FUZZ_CHECK(inRange && SameValue(value, reference));
+#endif
     CheckFormat(value, separator);
 }
 
@@ -185,16 +221,26 @@ void CheckParseInt64(std::string_view text) {
     FUZZ_CHECK(ParseInt64(std::to_string(value)) == value);
 }
 
-// Any bit pattern of the extended format, with the explicit integer bit made consistent with
-// the exponent, so that only the encodings arithmetic produces are formatted.
-long double ExtendedFromBits(const uint8_t* data, size_t size) {
+// Any bit pattern of the extended format (significand in bytes 0-7, sign and exponent in 8-9,
+// little-endian), with the explicit integer bit made consistent with the exponent, so that only
+// the encodings arithmetic produces are formatted.
+Extended ExtendedFromBits(const uint8_t* data, size_t size) {
     uint8_t bits[10] = {};
     std::memcpy(bits, data, size < sizeof bits ? size : sizeof bits);
-    const bool normal = ((bits[9] & 0x7F) | bits[8]) != 0;
-    bits[7] = static_cast<uint8_t>((bits[7] & 0x7F) | (normal ? 0x80 : 0));
-    long double value = 0;
-    std::memcpy(&value, bits, sizeof bits);
+    uint64_t significand = 0;
+    for (int i = 7; i >= 0; --i) {
+        significand = significand << 8 | bits[i];
+    }
+    const auto top = static_cast<uint16_t>(bits[8] | bits[9] << 8);
+    const auto biased = static_cast<uint16_t>(top & 0x7FFF);
+    significand = biased != 0 ? significand | SoftExtended::IntegerBit
+                              : significand & ~SoftExtended::IntegerBit;
+    const SoftExtended value = SoftExtended::FromBits((top & 0x8000) != 0, biased, significand);
+#if HAVE_X87_LONG_DOUBLE
+    return ToLongDouble(value);
+#else
     return value;
+#endif
 }
 
 }  // namespace

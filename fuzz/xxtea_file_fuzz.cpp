@@ -99,9 +99,16 @@ FUZZ_UNINSTRUMENTED std::vector<uint8_t> ExpectedCipherText(const std::vector<ui
     std::vector<uint32_t> words(FileChunkWords);
     for (size_t at = 0; at < out.size(); at += FileChunkSize) {
         const size_t bytes = std::min(out.size() - at, size_t{FileChunkSize});
-        std::memcpy(words.data(), out.data() + at, bytes);  // little-endian, as the files are
+        // Little-endian words, as the files hold them, whatever the host's byte order.
+        const uint8_t* b = out.data() + at;
+        for (size_t i = 0; i < bytes / 4; ++i) {
+            words[i] = uint32_t{b[4 * i]} | uint32_t{b[4 * i + 1]} << 8 |
+                       uint32_t{b[4 * i + 2]} << 16 | uint32_t{b[4 * i + 3]} << 24;
+        }
         ReferenceXxtea(words.data(), bytes / 4, key, true);
-        std::memcpy(out.data() + at, words.data(), bytes);
+        for (size_t i = 0; i < bytes; ++i) {
+            out[at + i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+        }
     }
     return out;
 }

@@ -1,4 +1,9 @@
+// The quotient sine routine on the x87 unit, for x86; other processors run
+// quotient_sine_soft.cpp's.
+
 #include "numeric/quotient_sine.h"
+
+#if HAVE_X87_LONG_DOUBLE
 
 #include <cfenv>
 #include <cmath>
@@ -98,3 +103,5 @@ double RoundToDouble(long double v) {
     EndStep();
     return rounded;
 }
+
+#endif  // HAVE_X87_LONG_DOUBLE

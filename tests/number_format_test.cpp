@@ -10,27 +10,33 @@
 #include <string>
 #include <vector>
 
+#include "tests/extended_paths.h"
 #include "text/number_parse.h"
 
-namespace {
+// Each case runs on the x87 format's own long double (on x86) and on SoftExtended. The hex-float
+// cases are values of the x87 format; the decimal ones become its nearest value.
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the hex-float cases below are x87 extended values");
+namespace {
 
 struct FormatCase {
     long double value;
     std::string text;
 };
 
-template <size_t N>
-void ExpectFormats(const FormatCase (&cases)[N], std::string_view separator = ".") {
-    for (const FormatCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(FormatGeneral(c.value, separator), c.text);
+template <typename Path>
+class FormatGeneralTest : public testing::Test {
+  protected:
+    template <size_t N>
+    static void ExpectFormats(const FormatCase (&cases)[N], std::string_view separator = ".") {
+        for (const FormatCase& c : cases) {
+            SCOPED_TRACE(c.text);
+            EXPECT_EQ(Path::Format(Path::From(c.value), separator), c.text);
+        }
     }
-}
+};
+TYPED_TEST_SUITE(FormatGeneralTest, ExtendedPaths, ExtendedPathName);
 
-TEST(FormatGeneralTest, ChoosesFixedOrScientificByTheExponent) {
+TYPED_TEST(FormatGeneralTest, ChoosesFixedOrScientificByTheExponent) {
     const FormatCase cases[] = {
         {1.0L, "1"},
         {-2.5L, "-2.5"},
@@ -55,21 +61,21 @@ TEST(FormatGeneralTest, ChoosesFixedOrScientificByTheExponent) {
         // The default math result, held as a double.
         {-0x1.990af2060a38p-2L, "-0.399455815905235"},
     };
-    ExpectFormats(cases);
+    this->ExpectFormats(cases);
 }
 
-TEST(FormatGeneralTest, WritesTheGivenSeparator) {
+TYPED_TEST(FormatGeneralTest, WritesTheGivenSeparator) {
     const FormatCase comma[] = {
         {-0x1.990af2060a38p-2L, "-0,399455815905235"}, {0.0001L, "0,0001"}, {1.5e-7L, "1,5E-7"},
         {1234567890123456.0L, "1,23456789012346E15"},  {1200.0L, "1200"},
     };
-    ExpectFormats(comma, ",");
+    this->ExpectFormats(comma, ",");
     const std::string arabic = "\xD9\xAB";  // U+066B, two bytes in UTF-8
     const FormatCase arabicCases[] = {{2.5L, "2" + arabic + "5"}, {1.5e-7L, "1" + arabic + "5E-7"}};
-    ExpectFormats(arabicCases, arabic);
+    this->ExpectFormats(arabicCases, arabic);
 }
 
-TEST(FormatGeneralTest, RoundsHalfUpOnTheExactValue) {
+TYPED_TEST(FormatGeneralTest, RoundsHalfUpOnTheExactValue) {
     const FormatCase cases[] = {
         // Exact ties: the 16th digit is 5 and nothing follows. Half-even would keep the even
         // 15th digit in each of these.
@@ -84,10 +90,10 @@ TEST(FormatGeneralTest, RoundsHalfUpOnTheExactValue) {
         {0x1.99affffffffffffep-4L, "0.100021362304687"},  // just below 0.1000213623046875
         {0x1.99bp-4L, "0.100021362304688"},               // exactly 0.1000213623046875
     };
-    ExpectFormats(cases);
+    this->ExpectFormats(cases);
 }
 
-TEST(FormatGeneralTest, CarryCanMoveTheExponentAcrossTheNotationBoundary) {
+TYPED_TEST(FormatGeneralTest, CarryCanMoveTheExponentAcrossTheNotationBoundary) {
     const FormatCase cases[] = {
         // The neighbours of 9.999999999999995, below and above.
         {0x1.3fffffffffffd2f6p+3L, "9.99999999999999"},
@@ -99,14 +105,14 @@ TEST(FormatGeneralTest, CarryCanMoveTheExponentAcrossTheNotationBoundary) {
         {0x1.a36e2eb1c4328f52p-14L, "0.0001"},
         {-0x1.a36e2eb1c4328f52p-14L, "-0.0001"},
     };
-    ExpectFormats(cases);
+    this->ExpectFormats(cases);
 }
 
-TEST(FormatGeneralTest, CoversTheWholeRange) {
-    constexpr long double DenormMin = std::numeric_limits<long double>::denorm_min();
+TYPED_TEST(FormatGeneralTest, CoversTheWholeRange) {
+    constexpr long double DenormMin = ExtendedDenormMin;
     const FormatCase cases[] = {
-        {std::numeric_limits<long double>::max(), "1.18973149535723E4932"},
-        {-std::numeric_limits<long double>::max(), "-1.18973149535723E4932"},
+        {ExtendedMax, "1.18973149535723E4932"},
+        {-ExtendedMax, "-1.18973149535723E4932"},
         {0x1p-16382L, "3.36210314311209E-4932"},  // the smallest normal value
         // The largest subnormal is one unit below it and rounds to the same text.
         {0x0.fffffffffffffffep-16382L, "3.36210314311209E-4932"},
@@ -119,10 +125,18 @@ TEST(FormatGeneralTest, CoversTheWholeRange) {
         {-std::numeric_limits<long double>::infinity(), "-INF"},
         {std::numeric_limits<long double>::quiet_NaN(), "NAN"},
     };
-    ExpectFormats(cases);
+    this->ExpectFormats(cases);
 }
 
-// A long double with a random sign, biased exponent and significand, subnormals included.
+TEST(FormatGeneralOfDoubleTest, FormatsTheDoublesExactValue) {
+    // The panel formats its result after rounding it to double.
+    EXPECT_EQ(FormatGeneral(-0x1.990af2060a38p-2, "."), "-0.399455815905235");
+    EXPECT_EQ(FormatGeneral(0x0.0000000000001p-1022, "."), "4.94065645841247E-324");
+    EXPECT_EQ(FormatGeneral(-std::numeric_limits<double>::infinity(), "."), "-INF");
+}
+
+// A value of the x87 format with a random sign, biased exponent and significand, subnormals
+// included.
 long double RandomLongDouble(std::mt19937_64& random) {
     const uint64_t significand = random();
     const int biased = static_cast<int>(random() % 32767);
@@ -175,7 +189,8 @@ std::string ExpectedFromFullExpansion(long double value) {
            digits.substr(static_cast<size_t>(exponent));
 }
 
-TEST(FormatGeneralTest, MatchesTheExactExpansionOnRandomValues) {
+TYPED_TEST(FormatGeneralTest, MatchesTheExactExpansionOnRandomValues) {
+    using Path = TypeParam;
     const uint64_t seed = 20240611;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937_64 random(seed);
@@ -188,43 +203,45 @@ TEST(FormatGeneralTest, MatchesTheExactExpansionOnRandomValues) {
         }
         const std::string expected = ExpectedFromFullExpansion(value);
         SCOPED_TRACE(expected);
-        ASSERT_EQ(FormatGeneral(value, "."), expected);
+        ASSERT_EQ(Path::Format(Path::From(value), "."), expected);
     }
 }
 
-TEST(FormatGeneralTest, TextReadsBackToTheSameText) {
+TYPED_TEST(FormatGeneralTest, TextReadsBackToTheSameText) {
+    using Path = TypeParam;
     const uint64_t seed = 7;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937_64 random(seed);
-    std::vector<long double> values;
+    std::vector<typename Path::Value> values;
     for (int i = 0; i < 1000; ++i) {
-        values.push_back(RandomLongDouble(random));
+        values.push_back(Path::From(RandomLongDouble(random)));
     }
     // Values in the fixed-notation range, where most results land.
     std::uniform_real_distribution<double> fixed(-4.5, 16.5);
     for (int i = 0; i < 1000; ++i) {
-        values.push_back(std::pow(10.0L, static_cast<long double>(fixed(random))) *
-                         ((random() & 1) != 0 ? -1 : 1));
+        values.push_back(Path::From(std::pow(10.0L, static_cast<long double>(fixed(random))) *
+                                    ((random() & 1) != 0 ? -1 : 1)));
     }
     for (const std::string separator : {".", ","}) {
-        for (long double value : values) {
-            const std::string text = FormatGeneral(value, separator);
+        for (const typename Path::Value& value : values) {
+            const std::string text = Path::Format(value, separator);
             SCOPED_TRACE(text);
-            ASSERT_EQ(FormatGeneral(ParseExtended(text, separator), separator), text);
+            ASSERT_EQ(Path::Format(Path::Parse(text, separator), separator), text);
         }
     }
 }
 
-TEST(FormatGeneralTest, LongestExpansionsMatchTheExactExpansion) {
+TYPED_TEST(FormatGeneralTest, LongestExpansionsMatchTheExactExpansion) {
+    using Path = TypeParam;
     // The largest values and the smallest subnormals have the longest exact expansions (about
     // 4900 and 11500 digits), where a digit buffer or a big-integer step too short shows first.
-    constexpr long double Max = std::numeric_limits<long double>::max();
-    constexpr long double DenormMin = std::numeric_limits<long double>::denorm_min();
     for (int i = 1; i <= 100; ++i) {
-        for (const long double value : {Max / i, -DenormMin * i}) {
-            const std::string expected = ExpectedFromFullExpansion(value);
+        for (const long double near : {ExtendedMax / i, -ExtendedDenormMin * i}) {
+            // Where long double is wider, the quotient first becomes a value of the format.
+            const typename Path::Value value = Path::From(near);
+            const std::string expected = ExpectedFromFullExpansion(Path::ToLong(value));
             SCOPED_TRACE(expected);
-            ASSERT_EQ(FormatGeneral(value, "."), expected);
+            ASSERT_EQ(Path::Format(value, "."), expected);
         }
     }
 }

@@ -12,14 +12,18 @@
 #include <limits>
 #include <string>
 
+#include "tests/extended_paths.h"
 #include "tests/thrown_message.h"
 #include "text/conversion_error.h"
 #include "text/number_format.h"
 
+// The float parse runs on the C library's strtold (on x86) and on exact integer arithmetic
+// into SoftExtended; each case runs on both where both exist.
+
 namespace {
 
-constexpr long double Max = std::numeric_limits<long double>::max();
-constexpr long double DenormMin = std::numeric_limits<long double>::denorm_min();
+constexpr long double Max = ExtendedMax;
+constexpr long double DenormMin = ExtendedDenormMin;
 
 std::string FloatError(const std::string& text) {
     return "'" + text + "' is not a valid floating point value";
@@ -29,18 +33,28 @@ std::string IntegerError(const std::string& text) {
     return "'" + text + "' is not a valid integer value";
 }
 
-// Compares bit-exactly (through the sign of zero) and shows both values in hex on failure.
-void ExpectSameLongDouble(long double actual, long double expected) {
-    EXPECT_TRUE(actual == expected && std::signbit(actual) == std::signbit(expected))
-        << std::hexfloat << "actual " << actual << ", expected " << expected;
-}
-
 struct FloatCase {
     std::string text;
     long double value;
 };
 
-TEST(ParseExtendedTest, AcceptsTheFormsWithEitherSeparator) {
+template <typename Path>
+class ParseExtendedTest : public testing::Test {
+  protected:
+    // Compares bit-exactly (through the sign of zero) and shows both values in hex on failure.
+    static void ExpectParse(std::string_view text, std::string_view separator,
+                            long double expected) {
+        const long double actual = Path::ToLong(Path::Parse(text, separator));
+        EXPECT_TRUE(actual == expected && std::signbit(actual) == std::signbit(expected))
+            << "actual " << ExtendedHex(actual) << ", expected " << ExtendedHex(expected);
+    }
+    static std::string ParseError(std::string_view text, std::string_view separator) {
+        return ErrorOf<ConversionError>([&] { Path::Parse(text, separator); });
+    }
+};
+TYPED_TEST_SUITE(ParseExtendedTest, ExtendedPaths, ExtendedPathName);
+
+TYPED_TEST(ParseExtendedTest, AcceptsTheFormsWithEitherSeparator) {
     const FloatCase cases[] = {
         {"743312921.2573", 0x1.627070ca0ef34d6ap+29L},
         {"0", 0.0L},
@@ -68,16 +82,16 @@ TEST(ParseExtendedTest, AcceptsTheFormsWithEitherSeparator) {
                 text.replace(dot, 1, separator);
             }
             SCOPED_TRACE(text);
-            ExpectSameLongDouble(ParseExtended(text, separator), c.value);
+            this->ExpectParse(text, separator, c.value);
         }
     }
 }
 
-TEST(ParseExtendedTest, TakesOnlyTheGivenSeparatorWhichMayBeSeveralBytes) {
+TYPED_TEST(ParseExtendedTest, TakesOnlyTheGivenSeparatorWhichMayBeSeveralBytes) {
     // U+066B ARABIC DECIMAL SEPARATOR, two bytes in UTF-8.
     const std::string arabic = "\xD9\xAB";
-    EXPECT_EQ(ParseExtended("1" + arabic + "5", arabic), 1.5L);
-    EXPECT_EQ(ParseExtended(arabic + "5e1", arabic), 5.0L);
+    this->ExpectParse("1" + arabic + "5", arabic, 1.5L);
+    this->ExpectParse(arabic + "5e1", arabic, 5.0L);
     struct Case {
         std::string text;
         std::string separator;
@@ -92,11 +106,11 @@ TEST(ParseExtendedTest, TakesOnlyTheGivenSeparatorWhichMayBeSeveralBytes) {
     };
     for (const Case& c : rejected) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseExtended(c.text, c.separator); }), c.message);
+        EXPECT_EQ(this->ParseError(c.text, c.separator), c.message);
     }
 }
 
-TEST(ParseExtendedTest, RejectsOtherTextNamingAllOfIt) {
+TYPED_TEST(ParseExtendedTest, RejectsOtherTextNamingAllOfIt) {
     const std::string rejected[] = {
         "",     " ",    ".",    "-",     "+.",    "e5",  ".e5",   "1e",
         "1e+",  "1e-",  "1.5.", "1..5",  "1.5.5", "--1", "+-1",   "- 1",
@@ -107,11 +121,11 @@ TEST(ParseExtendedTest, RejectsOtherTextNamingAllOfIt) {
     // Texts with control characters, which the message shows as escapes: text_test.cpp.
     for (const std::string& text : rejected) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseExtended(text, "."); }), FloatError(text));
+        EXPECT_EQ(this->ParseError(text, "."), FloatError(text));
     }
 }
 
-TEST(ParseExtendedTest, RoundsCorrectlyToNearestEven) {
+TYPED_TEST(ParseExtendedTest, RoundsCorrectlyToNearestEven) {
     const FloatCase cases[] = {
         {"0.1", 0x1.999999999999999ap-4L},
         // 2^64 + 1 is halfway between 2^64 and 2^64 + 2; the even significand wins.
@@ -126,44 +140,44 @@ TEST(ParseExtendedTest, RoundsCorrectlyToNearestEven) {
     };
     for (const FloatCase& c : cases) {
         SCOPED_TRACE(c.text);
-        ExpectSameLongDouble(ParseExtended(c.text, "."), c.value);
+        this->ExpectParse(c.text, ".", c.value);
     }
 }
 
-TEST(ParseExtendedTest, OverflowIsAnErrorOnlyBeyondTheRoundingThreshold) {
-    ExpectSameLongDouble(ParseExtended("1.18973149535723176502e4932", "."), Max);
+TYPED_TEST(ParseExtendedTest, OverflowIsAnErrorOnlyBeyondTheRoundingThreshold) {
+    this->ExpectParse("1.18973149535723176502e4932", ".", Max);
     // (2^65 - 1) * 2^16319, the halfway point above the largest value, is
     // 1.1897314953572317650535116...e4932; just below it rounds down, just above overflows.
-    ExpectSameLongDouble(ParseExtended("-1.189731495357231765053511e4932", "."), -Max);
-    for (const std::string text :
-         {"1.189731495357231765053512e4932", "-1e5000", "1e99999999999999999999"}) {
+    this->ExpectParse("-1.189731495357231765053511e4932", ".", -Max);
+    for (const std::string text : {"1.189731495357231765053512e4932", "-1e5000",
+                                   "1e99999999999999999999", "1e4933", "0.1e4934"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseExtended(text, "."); }), FloatError(text));
+        EXPECT_EQ(this->ParseError(text, "."), FloatError(text));
     }
 }
 
-TEST(ParseExtendedTest, UnderflowGivesSubnormalOrZeroWithoutError) {
-    ExpectSameLongDouble(ParseExtended("3.6451995318824746025e-4951", "."), DenormMin);
-    ExpectSameLongDouble(ParseExtended("3.36210314311209350626e-4932", "."), 0x1p-16382L);
+TYPED_TEST(ParseExtendedTest, UnderflowGivesSubnormalOrZeroWithoutError) {
+    this->ExpectParse("3.6451995318824746025e-4951", ".", DenormMin);
+    this->ExpectParse("3.36210314311209350626e-4932", ".", 0x1p-16382L);
     // 2^-16446 = 1.82259976594123730126420...e-4951 is halfway between zero and the smallest
     // subnormal: at or below it gives zero, above it the subnormal.
-    ExpectSameLongDouble(ParseExtended("1.822599765941237301264e-4951", "."), 0.0L);
-    ExpectSameLongDouble(ParseExtended("1.822599765941237301265e-4951", "."), DenormMin);
-    ExpectSameLongDouble(ParseExtended("-1e-5000", "."), -0.0L);
-    ExpectSameLongDouble(ParseExtended("1e-99999999999999999999", "."), 0.0L);
-    ExpectSameLongDouble(ParseExtended("0e99999999999999999999", "."), 0.0L);
+    this->ExpectParse("1.822599765941237301264e-4951", ".", 0.0L);
+    this->ExpectParse("1.822599765941237301265e-4951", ".", DenormMin);
+    this->ExpectParse("-1e-5000", ".", -0.0L);
+    this->ExpectParse("1e-99999999999999999999", ".", 0.0L);
+    this->ExpectParse("0e99999999999999999999", ".", 0.0L);
 }
 
-TEST(ParseExtendedTest, HugeTextsConvertExactlyAndQuickly) {
+TYPED_TEST(ParseExtendedTest, HugeTextsConvertExactlyAndQuickly) {
     const std::string zeros(1'000'000, '0');
     // Nothing but the last of two million digits lifts this above the halfway point 2^64 + 1.
-    ExpectSameLongDouble(ParseExtended("18446744073709551617." + zeros + zeros + "1", "."),
-                         0x1.0000000000000002p+64L);
-    ExpectSameLongDouble(ParseExtended("0." + zeros + "1", "."), 0.0L);
-    ExpectSameLongDouble(ParseExtended(zeros + "1.5" + zeros, "."), 1.5L);
-    ExpectSameLongDouble(ParseExtended("1" + zeros + "e-1000000", "."), 1.0L);
+    this->ExpectParse("18446744073709551617." + zeros + zeros + "1", ".",
+                      0x1.0000000000000002p+64L);
+    this->ExpectParse("0." + zeros + "1", ".", 0.0L);
+    this->ExpectParse(zeros + "1.5" + zeros, ".", 1.5L);
+    this->ExpectParse("1" + zeros + "e-1000000", ".", 1.0L);
     const std::string big = "1" + zeros;
-    EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseExtended(big, "."); }), FloatError(big));
+    EXPECT_EQ(this->ParseError(big, "."), FloatError(big));
 }
 
 // Switches the C locale to one whose decimal separator is a comma: an installed one, or
@@ -187,7 +201,8 @@ const char* SetCommaLocale(const std::filesystem::path& folder) {
     return nullptr;
 }
 
-TEST(ParseExtendedTest, IgnoresTheProcessLocale) {
+TYPED_TEST(ParseExtendedTest, IgnoresTheProcessLocale) {
+    using Path = TypeParam;
     // The window's toolkit sets the C locale from the environment; a comma locale must change
     // neither what a point-separated text means nor how a result is written.
     const std::string saved = std::setlocale(LC_ALL, nullptr);
@@ -200,12 +215,12 @@ TEST(ParseExtendedTest, IgnoresTheProcessLocale) {
                         "make one (the locales package is missing)";
     }
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    const long double point = ParseExtended("743312921.2573", ".");
-    const long double commaText = ParseExtended("743312921,2573", ",");
-    const std::string formatted = FormatGeneral(-0x1.990af2060a38p-2L, ".");
+    const long double point = Path::ToLong(Path::Parse("743312921.2573", "."));
+    const long double commaText = Path::ToLong(Path::Parse("743312921,2573", ","));
+    const std::string formatted = Path::Format(Path::From(-0x1.990af2060a38p-2L), ".");
     std::setlocale(LC_ALL, saved.c_str());
-    ExpectSameLongDouble(point, 0x1.627070ca0ef34d6ap+29L);
-    ExpectSameLongDouble(commaText, 0x1.627070ca0ef34d6ap+29L);
+    EXPECT_EQ(ExtendedHex(point), ExtendedHex(0x1.627070ca0ef34d6ap+29L));
+    EXPECT_EQ(ExtendedHex(commaText), ExtendedHex(0x1.627070ca0ef34d6ap+29L));
     EXPECT_EQ(formatted, "-0.399455815905235");
 }
 

@@ -12,12 +12,14 @@
 #include <thread>
 
 #include "numeric/arithmetic_error.h"
+#include "tests/extended_paths.h"
 #include "tests/test_random.h"
 #include "tests/thrown_message.h"
 
 // Expected values come from exact rational arithmetic that rounds like the x87 unit (64-bit
 // significand, then double, ties to even) and a 400-bit sine; every expected sine lies at least
-// four extended ulps from a rounding boundary of double, so any faithful sinl gives it.
+// four extended ulps from a rounding boundary of double, so any faithful sinl gives it. Each
+// case runs on the x87 unit (on x86) and on SoftExtended.
 
 namespace {
 
@@ -28,16 +30,13 @@ std::string Hex(double v) {
     return text;
 }
 
-std::string Hex(long double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%La", v);
-    return text;
-}
-
-// The panel's view of the routine: the extended result rounded to double.
-double Result(double x, int64_t y) {
-    return RoundToDouble(SinOfQuotient(x, y));
-}
+template <typename Path>
+class QuotientSineTest : public testing::Test {
+  protected:
+    // The panel's view of the routine: the extended result rounded to double.
+    static double Result(double x, int64_t y) { return Path::Round(Path::Sine(x, y)); }
+};
+TYPED_TEST_SUITE(QuotientSineTest, ExtendedPaths, ExtendedPathName);
 
 constexpr int64_t Int64Min = std::numeric_limits<int64_t>::min();
 constexpr int64_t Int64Max = std::numeric_limits<int64_t>::max();
@@ -52,18 +51,21 @@ struct ChainRow {
 
 // ---- basic ----------------------------------------------------------------------------------
 
-TEST(QuotientSineTest, DefaultsOfTheMathPanel) {
+TYPED_TEST(QuotientSineTest, DefaultsOfTheMathPanel) {
+    using Path = TypeParam;
     const double x = 743312921.2573;
     ASSERT_EQ(Hex(x), "0x1.627070ca0ef35p+29");
-    // The panel reaches x through the extended parse; the nearest long double rounds to the same.
-    EXPECT_EQ(Hex(RoundToDouble(743312921.2573L)), "0x1.627070ca0ef35p+29");
-    EXPECT_EQ(Hex(QuotientOfSquare(x, -1344567890123456789)), "-0x1.a4c90b17496fbp-2");
-    EXPECT_EQ(Hex(Result(x, -1344567890123456789)), "-0x1.990af2060a38p-2");
+    // The panel reaches x through the extended parse, which gives 0x1.627070ca0ef34d6ap+29; that
+    // rounds to the same double.
+    EXPECT_EQ(Hex(Path::Round(Path::From(0x1.627070ca0ef34d6ap+29L))), "0x1.627070ca0ef35p+29");
+    EXPECT_EQ(Hex(Path::Quotient(x, -1344567890123456789)), "-0x1.a4c90b17496fbp-2");
+    EXPECT_EQ(Hex(this->Result(x, -1344567890123456789)), "-0x1.990af2060a38p-2");
     // -0.399455815905235 at 15 significant digits.
-    EXPECT_EQ(Result(x, -1344567890123456789), -0x1.990af2060a38p-2);
+    EXPECT_EQ(this->Result(x, -1344567890123456789), -0x1.990af2060a38p-2);
 }
 
-TEST(QuotientSineTest, KnownChains) {
+TYPED_TEST(QuotientSineTest, KnownChains) {
+    using Path = TypeParam;
     const ChainRow rows[] = {
         {"defaults", 0x1.627070ca0ef35p+29, -1344567890123456789, -0x1.a4c90b17496fbp-2,
          -0x1.990af2060a38p-2},
@@ -93,16 +95,18 @@ TEST(QuotientSineTest, KnownChains) {
     };
     for (const ChainRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Hex(QuotientOfSquare(row.x, row.y)), Hex(row.q));
-        EXPECT_EQ(Hex(Result(row.x, row.y)), Hex(row.result));
+        EXPECT_EQ(Hex(Path::Quotient(row.x, row.y)), Hex(row.q));
+        EXPECT_EQ(Hex(this->Result(row.x, row.y)), Hex(row.result));
     }
 }
 
-TEST(QuotientSineTest, ReturnsTheSineOfTheRoundedQuotient) {
-    // 10^20 is a double, so the sine is sinl's own, bit for bit.
-    volatile long double angle = 1e20L;  // sinl at run time, not the compiler's own sine
-    EXPECT_EQ(Hex(SinOfQuotient(1e10, 1)), Hex(sinl(angle)));
-    EXPECT_NE(Result(1e10, 1), 1e20);
+TYPED_TEST(QuotientSineTest, ReturnsTheSineOfTheRoundedQuotient) {
+    using Path = TypeParam;
+    // 10^20 is a double, so the sine is of exactly that: here the correctly rounded one, which
+    // both the x87 sinl and the binary128 sine give.
+    EXPECT_EQ(ExtendedHex(Path::ToLong(Path::Sine(1e10, 1))),
+              ExtendedHex(-0xa.52f302feb22839ep-4L));
+    EXPECT_NE(this->Result(1e10, 1), 1e20);
 }
 
 // ---- the roundings of the chain ---------------------------------------------------------------
@@ -141,13 +145,14 @@ const RoundingRow RoundingRows[] = {
      -0x1.e863fed7f9134p-3, -0x1.7d7a78dd2c21fp+40L},
 };
 
-TEST(QuotientSineRoundingTest, EachRoundingOfTheChainShows) {
+TYPED_TEST(QuotientSineTest, EachRoundingOfTheChainShows) {
+    using Path = TypeParam;
     for (const RoundingRow& row : RoundingRows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Hex(QuotientOfSquare(row.x, row.y)), Hex(row.q));
-        EXPECT_EQ(Hex(Result(row.x, row.y)), Hex(row.result));
+        EXPECT_EQ(Hex(Path::Quotient(row.x, row.y)), Hex(row.q));
+        EXPECT_EQ(Hex(this->Result(row.x, row.y)), Hex(row.result));
         // The row can tell: the dropped rounding's quotient has a visibly different sine.
-        EXPECT_NE(Hex(RoundToDouble(sinl(row.qIfDropped))), Hex(row.result));
+        EXPECT_NE(Hex(static_cast<double>(sinl(row.qIfDropped))), Hex(row.result));
     }
 }
 
@@ -155,7 +160,8 @@ TEST(QuotientSineRoundingTest, EachRoundingOfTheChainShows) {
 // Decided by the unit's flags at the step that raises them, so the boundaries sit where the
 // rounded values say, not where x and y alone would put them.
 
-TEST(QuotientSineErrorTest, ExactMessages) {
+TYPED_TEST(QuotientSineTest, ErrorsHaveTheUnitsMessages) {
+    using Path = TypeParam;
     struct Case {
         const char* name;
         double x;
@@ -182,53 +188,58 @@ TEST(QuotientSineErrorTest, ExactMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrorOf<ArithmeticError>([&] { QuotientOfSquare(c.x, c.y); }), c.message);
-        EXPECT_EQ(ErrorOf<ArithmeticError>([&] { SinOfQuotient(c.x, c.y); }), c.message);
+        EXPECT_EQ(ErrorOf<ArithmeticError>([&] { Path::Quotient(c.x, c.y); }), c.message);
+        EXPECT_EQ(ErrorOf<ArithmeticError>([&] { Path::Sine(c.x, c.y); }), c.message);
     }
 }
 
-TEST(QuotientSineErrorTest, OverflowEdgeOnBothSides) {
+TYPED_TEST(QuotientSineTest, OverflowEdgeOnBothSides) {
+    using Path = TypeParam;
     // 1.3407807929942596e154 is the largest double whose square, rounded, is still a double.
-    EXPECT_EQ(ErrorOf<ArithmeticError>([] { QuotientOfSquare(0x1.fffffffffffffp+511, 1); }), "");
-    EXPECT_EQ(ErrorOf<ArithmeticError>([] { QuotientOfSquare(-0x1.fffffffffffffp+511, -1); }), "");
-    EXPECT_EQ(ErrorOf<ArithmeticError>([] { QuotientOfSquare(0x1p+512, 1); }),
+    EXPECT_EQ(ErrorOf<ArithmeticError>([] { Path::Quotient(0x1.fffffffffffffp+511, 1); }), "");
+    EXPECT_EQ(ErrorOf<ArithmeticError>([] { Path::Quotient(-0x1.fffffffffffffp+511, -1); }), "");
+    EXPECT_EQ(ErrorOf<ArithmeticError>([] { Path::Quotient(0x1p+512, 1); }),
               "Floating point overflow");
 }
 
-TEST(QuotientSineErrorTest, FlagsRaisedBeforeTheCallAreNotReported) {
+TYPED_TEST(QuotientSineTest, FlagsRaisedBeforeTheCallAreNotReported) {
+    using Path = TypeParam;
     std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    EXPECT_EQ(Hex(Result(0x1.627070ca0ef35p+29, -1344567890123456789)), "-0x1.990af2060a38p-2");
+    EXPECT_EQ(Hex(this->Result(0x1.627070ca0ef35p+29, -1344567890123456789)),
+              "-0x1.990af2060a38p-2");
     std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    EXPECT_EQ(Hex(RoundToDouble(1.5L)), "0x1.8p+0");
+    EXPECT_EQ(Hex(Path::Round(Path::From(1.5L))), "0x1.8p+0");
 }
 
 // Inputs the window cannot produce (its parse gives finite numbers only); the routine still
 // answers as the unit does: infinity survives the square and the quotient, even over 0, and
 // its sine is an invalid operation; a quiet NaN flows through; a signalling NaN is invalid on load.
-TEST(QuotientSineErrorTest, InfinityAndNaN) {
+TYPED_TEST(QuotientSineTest, InfinityAndNaN) {
+    using Path = TypeParam;
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { SinOfQuotient(inf, 3); }),
+    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { Path::Sine(inf, 3); }),
               "Invalid floating point operation");
-    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { SinOfQuotient(-inf, -3); }),
+    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { Path::Sine(-inf, -3); }),
               "Invalid floating point operation");
-    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { SinOfQuotient(inf, 0); }),
+    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { Path::Sine(inf, 0); }),
               "Invalid floating point operation");
-    EXPECT_EQ(Hex(QuotientOfSquare(inf, -3)), "-inf");
-    EXPECT_EQ(Hex(QuotientOfSquare(inf, 0)), "inf");
+    EXPECT_EQ(Hex(Path::Quotient(inf, -3)), "-inf");
+    EXPECT_EQ(Hex(Path::Quotient(inf, 0)), "inf");
 
     const double quietNaN = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_TRUE(std::isnan(SinOfQuotient(quietNaN, 3)));
-    EXPECT_TRUE(std::isnan(SinOfQuotient(quietNaN, 0)));
-    EXPECT_TRUE(std::isnan(Result(quietNaN, 3)));
+    EXPECT_TRUE(std::isnan(Path::ToLong(Path::Sine(quietNaN, 3))));
+    EXPECT_TRUE(std::isnan(Path::ToLong(Path::Sine(quietNaN, 0))));
+    EXPECT_TRUE(std::isnan(this->Result(quietNaN, 3)));
 
     const double signallingNaN = std::numeric_limits<double>::signaling_NaN();
-    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { SinOfQuotient(signallingNaN, 3); }),
+    EXPECT_EQ(ErrorOf<ArithmeticError>([&] { Path::Sine(signallingNaN, 3); }),
               "Invalid floating point operation");
 }
 
 // ---- rounding extended values to double ------------------------------------------------------
 
-TEST(RoundToDoubleTest, RoundsToNearestEven) {
+TYPED_TEST(QuotientSineTest, RoundToDoubleRoundsToNearestEven) {
+    using Path = TypeParam;
     struct Case {
         long double value;
         double rounded;
@@ -246,28 +257,29 @@ TEST(RoundToDoubleTest, RoundsToNearestEven) {
         {std::numeric_limits<long double>::infinity(), std::numeric_limits<double>::infinity()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Hex(c.value));
-        EXPECT_EQ(Hex(RoundToDouble(c.value)), Hex(c.rounded));
+        SCOPED_TRACE(ExtendedHex(c.value));
+        EXPECT_EQ(Hex(Path::Round(Path::From(c.value))), Hex(c.rounded));
     }
-    EXPECT_TRUE(std::isnan(RoundToDouble(std::numeric_limits<long double>::quiet_NaN())));
+    EXPECT_TRUE(std::isnan(Path::Round(Path::From(std::numeric_limits<long double>::quiet_NaN()))));
 }
 
-TEST(RoundToDoubleTest, OverflowOnBothSidesOfTheEdge) {
-    EXPECT_EQ(ErrorOf<ArithmeticError>([] { RoundToDouble(0x1.fffffffffffff7fep+1023L); }), "");
+TYPED_TEST(QuotientSineTest, RoundToDoubleOverflowsOnBothSidesOfTheEdge) {
+    using Path = TypeParam;
+    const auto errorOf = [](long double v) {
+        return ErrorOf<ArithmeticError>([&] { Path::Round(Path::From(v)); });
+    };
+    EXPECT_EQ(errorOf(0x1.fffffffffffff7fep+1023L), "");
     // The midpoint between the largest double and 2^1024 goes to even, which is 2^1024.
-    EXPECT_EQ(ErrorOf<ArithmeticError>([] { RoundToDouble(0x1.fffffffffffff8p+1023L); }),
-              "Floating point overflow");
-    EXPECT_EQ(ErrorOf<ArithmeticError>([] { RoundToDouble(-0x1.fffffffffffff8p+1023L); }),
-              "Floating point overflow");
-    EXPECT_EQ(ErrorOf<ArithmeticError>([] { RoundToDouble(1e309L); }), "Floating point overflow");
-    EXPECT_EQ(
-        ErrorOf<ArithmeticError>([] { RoundToDouble(std::numeric_limits<long double>::max()); }),
-        "Floating point overflow");
+    EXPECT_EQ(errorOf(0x1.fffffffffffff8p+1023L), "Floating point overflow");
+    EXPECT_EQ(errorOf(-0x1.fffffffffffff8p+1023L), "Floating point overflow");
+    EXPECT_EQ(errorOf(0x1.2p+1026L), "Floating point overflow");
+    EXPECT_EQ(errorOf(ExtendedMax), "Floating point overflow");
 }
 
 // ---- properties ------------------------------------------------------------------------------
 
-TEST(QuotientSinePropertyTest, SignsOfXAndY) {
+TYPED_TEST(QuotientSineTest, SignsOfXAndY) {
+    using Path = TypeParam;
     const TestRandom replay;
     std::mt19937_64 random(replay.seed);  // 64-bit draws from the replayable seed
     std::uniform_int_distribution<int> exponent(-540, 511);  // squares from underflow to the edge
@@ -279,15 +291,17 @@ TEST(QuotientSinePropertyTest, SignsOfXAndY) {
             y = 1;
         }
         SCOPED_TRACE(Hex(x) + " / " + std::to_string(y));
-        const long double r = SinOfQuotient(x, y);
+        const long double r = Path::ToLong(Path::Sine(x, y));
         ASSERT_TRUE(r >= -1.0L && r <= 1.0L);
-        EXPECT_EQ(Hex(SinOfQuotient(-x, y)), Hex(r));
-        EXPECT_EQ(Hex(SinOfQuotient(x, -y)), Hex(-r));
-        EXPECT_EQ(Hex(QuotientOfSquare(x, -y)), Hex(-QuotientOfSquare(x, y)));
+        EXPECT_EQ(ExtendedHex(Path::ToLong(Path::Sine(-x, y))), ExtendedHex(r));
+        EXPECT_EQ(ExtendedHex(Path::ToLong(Path::Sine(x, -y))), ExtendedHex(-r));
+        EXPECT_EQ(Hex(Path::Quotient(x, -y)), Hex(-Path::Quotient(x, y)));
     }
 }
 
 // ---- the environment the chain assumes --------------------------------------------------------
+
+#if HAVE_X87_LONG_DOUBLE
 
 // Rounding control of the x87 unit (bits 10-11) and of SSE (bits 13-14): round to nearest; x87
 // precision control (bits 8-9): 64-bit significand.
@@ -306,5 +320,6 @@ TEST(QuotientSineEnvironmentTest, ThreadsStartInRoundToNearestWith64BitPrecision
     std::thread([&] { inThread = InRoundToNearestWith64BitPrecision(); }).join();
     EXPECT_TRUE(inThread);
 }
+#endif
 
 }  // namespace

@@ -111,19 +111,25 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"Avx2", ChunkPath::Avx2}, PathCase{"Avx512", ChunkPath::Avx512}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
-// The processor's own answer, asked directly rather than through the code under test.
+// The processor's own answer, asked directly rather than through the code under test. Only
+// x86 has paths other than the plain one.
 bool CpuHas(ChunkPath path) {
+#if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
     switch (path) {
         case ChunkPath::Plain:
-        case ChunkPath::Sse2:
             return true;
+        case ChunkPath::Sse2:
+            return __builtin_cpu_supports("sse2");
         case ChunkPath::Avx2:
             return __builtin_cpu_supports("avx2");
         case ChunkPath::Avx512:
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
     }
     return false;
+#else
+    return path == ChunkPath::Plain;
+#endif
 }
 
 TEST(ChunkDispatchTest, OffersExactlyThePathsTheProcessorHasAndPicksTheWidest) {

@@ -186,6 +186,7 @@ ssize_t __real_read(int fd, void* buffer, size_t size);
 ssize_t __real_write(int fd, const void* buffer, size_t size);
 int __real_close(int fd);
 int __real_openat(int folder, const char* name, int flags, ...);
+int __real_openat64(int folder, const char* name, int flags, ...);
 int __real_fchmod(int fd, mode_t mode);
 int __real_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
 int __real_fdatasync(int fd);
@@ -219,6 +220,15 @@ int __wrap_close(int fd) {
     return result;
 }
 
+// Whether a create (of a named or an unnamed file) fails; counts it.
+static bool CreateStrikes(bool unnamed) {
+    if (armed) {
+        const std::lock_guard<std::mutex> lock(seamMutex);
+        ++createCalls;
+    }
+    return Strikes(unnamed ? faults.unnamed : faults.create);
+}
+
 int __wrap_openat(int folder, const char* name, int flags, ...) {
     mode_t mode = 0;
     const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
@@ -227,15 +237,27 @@ int __wrap_openat(int folder, const char* name, int flags, ...) {
         va_start(arguments, flags);
         mode = static_cast<mode_t>(va_arg(arguments, int));
         va_end(arguments);
-        if (armed) {
-            const std::lock_guard<std::mutex> lock(seamMutex);
-            ++createCalls;
-        }
-        if (Strikes(unnamed ? faults.unnamed : faults.create)) {
+        if (CreateStrikes(unnamed)) {
             return -1;
         }
     }
     return __real_openat(folder, name, flags, mode);
+}
+
+// 32-bit builds, with their 64-bit file offsets, call openat by this name.
+int __wrap_openat64(int folder, const char* name, int flags, ...) {
+    mode_t mode = 0;
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    if (unnamed || (flags & O_CREAT) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+        if (CreateStrikes(unnamed)) {
+            return -1;
+        }
+    }
+    return __real_openat64(folder, name, flags, mode);
 }
 
 int __wrap_fchmod(int fd, mode_t mode) {

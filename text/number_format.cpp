@@ -1,12 +1,11 @@
 #include "text/number_format.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the exact digits below take a 64-bit significand");
 
 namespace {
 
@@ -186,13 +185,9 @@ Leading LeadingOfLongExpansion(Binary b, int binaryExponent) {
 }
 
 // The digits d1...dn (n <= 15, no trailing zeros) and E with |value| = 0.d1...dn * 10^E after
-// rounding the exact value at the 16th digit, 5 and up away from zero. value is finite and
-// non-zero.
-void RoundedDigits(long double value, std::string& digits, int64_t& exponent) {
-    int binaryExponent = 0;
-    const long double fraction = std::frexp(std::fabs(value), &binaryExponent);
-    // The fraction lies in [0.5, 1), so scaling by 2^64 gives the whole significand exactly.
-    Binary b{static_cast<uint64_t>(std::ldexp(fraction, 64)), int64_t{binaryExponent} - 64};
+// rounding the exact value at the 16th digit, 5 and up away from zero, for the nonzero
+// |value| = b, which lies in [2^(binaryExponent - 1), 2^binaryExponent).
+void RoundedDigits(Binary b, int binaryExponent, std::string& digits, int64_t& exponent) {
     while ((b.significand & 1) == 0) {
         b.significand >>= 1;
         ++b.exponent;
@@ -211,24 +206,15 @@ void RoundedDigits(long double value, std::string& digits, int64_t& exponent) {
     digits.erase(digits.find_last_not_of('0') + 1);
 }
 
-}  // namespace
-
-std::string FormatGeneral(long double value, std::string_view decimalSeparator) {
-    if (std::isnan(value)) {
-        return "NAN";
-    }
-    if (std::isinf(value)) {
-        return value < 0 ? "-INF" : "INF";
-    }
-    if (value == 0) {
-        return "0";
-    }
+// The text of a finite nonzero value from its rounded digits.
+std::string Layout(bool negative, const Binary& b, int binaryExponent,
+                   std::string_view decimalSeparator) {
     std::string digits;
     int64_t exponent = 0;
-    RoundedDigits(value, digits, exponent);
+    RoundedDigits(b, binaryExponent, digits, exponent);
     const auto count = static_cast<int64_t>(digits.size());
 
-    std::string text = value < 0 ? "-" : "";
+    std::string text = negative ? "-" : "";
     if (exponent >= -3 && exponent <= Precision) {
         if (exponent > 0) {
             if (count <= exponent) {
@@ -255,4 +241,54 @@ std::string FormatGeneral(long double value, std::string_view decimalSeparator) 
         text += std::to_string(exponent - 1);
     }
     return text;
+}
+
+}  // namespace
+
+#if HAVE_X87_LONG_DOUBLE
+std::string FormatGeneral(long double value, std::string_view decimalSeparator) {
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-INF" : "INF";
+    }
+    if (value == 0) {
+        return "0";
+    }
+    int binaryExponent = 0;
+    const long double fraction = std::frexp(std::fabs(value), &binaryExponent);
+    // The fraction lies in [0.5, 1), so scaling by 2^64 gives the whole significand exactly.
+    const Binary b{static_cast<uint64_t>(std::ldexp(fraction, 64)), int64_t{binaryExponent} - 64};
+    return Layout(value < 0, b, binaryExponent, decimalSeparator);
+}
+#endif
+
+std::string FormatGeneral(const SoftExtended& value, std::string_view decimalSeparator) {
+    const uint64_t significand = value.Significand();
+    if (value.BiasedExponent() == SoftExtended::MaxBiasedExponent) {
+        if (significand != SoftExtended::IntegerBit) {
+            return "NAN";
+        }
+        return value.Negative() ? "-INF" : "INF";
+    }
+    if (value.BiasedExponent() != 0 && (significand & SoftExtended::IntegerBit) == 0) {
+        return "NAN";  // an unnormal, which the x87 unit refuses as an operand
+    }
+    if (significand == 0) {
+        return "0";
+    }
+    // significand * 2^(biased - bias - 63), subnormals taking the smallest exponent.
+    const int32_t unit = std::max<int32_t>(value.BiasedExponent(), 1) - SoftExtended::Bias - 63;
+    const int binaryExponent = std::bit_width(significand) + unit;
+    return Layout(value.Negative(), Binary{significand, unit}, binaryExponent, decimalSeparator);
+}
+
+std::string FormatGeneral(double value, std::string_view decimalSeparator) {
+#if HAVE_X87_LONG_DOUBLE
+    return FormatGeneral(static_cast<long double>(value), decimalSeparator);
+#else
+    unsigned conditions = 0;  // only a signalling NaN raises one, and it prints as NAN anyway
+    return FormatGeneral(SoftExtended::FromDouble(value, conditions), decimalSeparator);
+#endif
 }

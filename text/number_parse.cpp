@@ -3,15 +3,19 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "text/conversion_error.h"
 #include "text/hex.h"
 
+#if HAVE_X87_LONG_DOUBLE
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the float parse expects the x87 extended format");
+#endif
 
 namespace {
 
@@ -59,11 +63,13 @@ struct Mantissa {
     }
 };
 
+#if HAVE_X87_LONG_DOUBLE
 locale_t CLocale() {
     // Qt sets the process's C locale, so the conversion gets a fixed one of its own.
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     return locale;
 }
+#endif
 
 // Both number parses start the same way: leading blanks, then an optional sign. Moves `i`
 // past them and tells whether the sign was a minus.
@@ -77,9 +83,16 @@ bool SkipBlanksAndSign(std::string_view text, size_t& i) {
     return false;
 }
 
-}  // namespace
+// The number a float text spells, or ConversionError: value = 0.digits * 10^point, where
+// digits has no leading zeros (none at all for zero); past KeptDigits, a final 1 stands for
+// the nonzero digits dropped.
+struct DecimalValue {
+    bool negative = false;
+    std::string digits;
+    int64_t point = 0;
+};
 
-long double ParseExtended(std::string_view text, std::string_view decimalSeparator) {
+DecimalValue ScanFloat(std::string_view text, std::string_view decimalSeparator) {
     const size_t n = text.size();
     size_t i = 0;
     const bool negative = SkipBlanksAndSign(text, i);
@@ -123,24 +136,202 @@ long double ParseExtended(std::string_view text, std::string_view decimalSeparat
     if (i != n) {
         throw InvalidFloatError(text);
     }
+    DecimalValue value;
+    value.negative = negative;
     if (mantissa.digits.empty()) {
-        return negative ? -0.0L : 0.0L;
+        return value;
+    }
+    value.digits = std::move(mantissa.digits);
+    if (mantissa.droppedNonzero) {
+        value.digits.push_back('1');
+    }
+    value.point = mantissa.point + exponent;
+    if (value.point > ExponentClamp) {
+        value.point = ExponentClamp;
+    } else if (value.point < -ExponentClamp) {
+        value.point = -ExponentClamp;
+    }
+    return value;
+}
+
+// An unsigned integer in base 2^32, least significant limb first, without leading zero limbs:
+// the exact arithmetic of the software conversion.
+class Natural {
+  public:
+    explicit Natural(uint32_t value = 0) {
+        if (value != 0) {
+            limbs_.push_back(value);
+        }
     }
 
+    static Natural FromDecimal(std::string_view digits) {
+        Natural n;
+        // Nine digits at a time; the first group takes what is left over.
+        size_t i = 0;
+        size_t group = digits.size() % 9 == 0 ? 9 : digits.size() % 9;
+        while (i < digits.size()) {
+            uint32_t value = 0;
+            uint32_t scale = 1;
+            for (size_t j = 0; j < group; ++j, scale *= 10) {
+                value = value * 10 + static_cast<uint32_t>(digits[i + j] - '0');
+            }
+            n.MultiplyAdd(scale, value);
+            i += group;
+            group = 9;
+        }
+        return n;
+    }
+
+    void MultiplyAdd(uint32_t factor, uint32_t addend) {
+        uint64_t carry = addend;
+        for (uint32_t& limb : limbs_) {
+            const uint64_t product = uint64_t{limb} * factor + carry;
+            limb = static_cast<uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry != 0) {
+            limbs_.push_back(static_cast<uint32_t>(carry));
+        }
+    }
+
+    void MultiplyByPowerOfFive(int64_t exponent) {
+        constexpr uint32_t FiveTo13 = 1'220'703'125;
+        for (; exponent >= 13; exponent -= 13) {
+            MultiplyAdd(FiveTo13, 0);
+        }
+        for (; exponent > 0; --exponent) {
+            MultiplyAdd(5, 0);
+        }
+    }
+
+    void ShiftLeft(int64_t bits) {
+        if (limbs_.empty() || bits == 0) {
+            return;
+        }
+        const auto words = static_cast<size_t>(bits / 32);
+        const auto shift = static_cast<unsigned>(bits % 32);
+        if (shift != 0) {
+            uint32_t carry = 0;
+            for (uint32_t& limb : limbs_) {
+                const uint32_t next = limb >> (32 - shift);
+                limb = limb << shift | carry;
+                carry = next;
+            }
+            if (carry != 0) {
+                limbs_.push_back(carry);
+            }
+        }
+        limbs_.insert(limbs_.begin(), words, 0);
+    }
+
+    void ShiftRightOne() {
+        for (size_t i = 0; i < limbs_.size(); ++i) {
+            const uint32_t next = i + 1 < limbs_.size() ? limbs_[i + 1] : 0;
+            limbs_[i] = limbs_[i] >> 1 | next << 31;
+        }
+        Trim();
+    }
+
+    int64_t BitLength() const {
+        if (limbs_.empty()) {
+            return 0;
+        }
+        return static_cast<int64_t>(limbs_.size() - 1) * 32 + std::bit_width(limbs_.back());
+    }
+
+    bool IsZero() const { return limbs_.empty(); }
+
+    bool Bit(int64_t i) const {
+        const auto word = static_cast<size_t>(i / 32);
+        return i >= 0 && word < limbs_.size() && ((limbs_[word] >> (i % 32)) & 1) != 0;
+    }
+
+    friend bool operator>=(const Natural& a, const Natural& b) {
+        if (a.limbs_.size() != b.limbs_.size()) {
+            return a.limbs_.size() > b.limbs_.size();
+        }
+        for (size_t i = a.limbs_.size(); i-- > 0;) {
+            if (a.limbs_[i] != b.limbs_[i]) {
+                return a.limbs_[i] > b.limbs_[i];
+            }
+        }
+        return true;
+    }
+
+    // *this - b, where *this >= b.
+    void Subtract(const Natural& b) {
+        uint64_t borrow = 0;
+        for (size_t i = 0; i < limbs_.size(); ++i) {
+            const uint64_t subtrahend = (i < b.limbs_.size() ? b.limbs_[i] : 0) + borrow;
+            borrow = limbs_[i] < subtrahend ? 1 : 0;
+            limbs_[i] = static_cast<uint32_t>(limbs_[i] - subtrahend);
+        }
+        Trim();
+    }
+
+    // The top 128 bits, the highest at bit 63 of `high`, and whether any bit below them is set.
+    void Leading(uint64_t& high, uint64_t& low, bool& sticky) const {
+        const int64_t top = BitLength() - 1;
+        high = 0;
+        low = 0;
+        for (int64_t i = 0; i < 128; ++i) {
+            uint64_t& word = i < 64 ? high : low;
+            word = word << 1 | (Bit(top - i) ? 1 : 0);
+        }
+        sticky = false;
+        for (int64_t i = 0; i < top - 127 && !sticky; ++i) {
+            sticky = Bit(i);
+        }
+    }
+
+  private:
+    void Trim() {
+        while (!limbs_.empty() && limbs_.back() == 0) {
+            limbs_.pop_back();
+        }
+    }
+
+    std::vector<uint32_t> limbs_;
+};
+
+// floor(dividend / divisor) where it is below 2^QuotientBits; the dividend becomes the remainder.
+constexpr int QuotientBits = 67;
+
+Natural DivideShort(Natural& dividend, const Natural& divisor) {
+    Natural shifted = divisor;
+    shifted.ShiftLeft(QuotientBits - 1);
+    Natural quotient;
+    for (int bit = QuotientBits - 1; bit >= 0; --bit) {
+        quotient.ShiftLeft(1);
+        if (dividend >= shifted) {
+            dividend.Subtract(shifted);
+            quotient.MultiplyAdd(1, 1);
+        }
+        shifted.ShiftRightOne();
+    }
+    return quotient;
+}
+
+// The largest and smallest decimal exponents that can still give a finite nonzero value: at
+// 10^4933 and above everything overflows, below 10^-4951 (under half the smallest subnormal,
+// 3.6e-4951) everything rounds to zero.
+constexpr int64_t LargestPoint = 4933;
+constexpr int64_t SmallestPoint = -4950;
+
+}  // namespace
+
+#if HAVE_X87_LONG_DOUBLE
+long double ParseExtended(std::string_view text, std::string_view decimalSeparator) {
+    const DecimalValue value = ScanFloat(text, decimalSeparator);
+    const bool negative = value.negative;
+    if (value.digits.empty()) {
+        return negative ? -0.0L : 0.0L;
+    }
     // Rebuilt as "<integer digits>e<power>", which reads the same in every locale.
-    std::string normalized = std::move(mantissa.digits);
-    if (mantissa.droppedNonzero) {
-        normalized.push_back('1');
-    }
-    int64_t point = mantissa.point + exponent;
-    if (point > ExponentClamp) {
-        point = ExponentClamp;
-    } else if (point < -ExponentClamp) {
-        point = -ExponentClamp;
-    }
+    std::string normalized = value.digits;
     const auto digitCount = static_cast<int64_t>(normalized.size());
     normalized += 'e';
-    normalized += std::to_string(point - digitCount);
+    normalized += std::to_string(value.point - digitCount);
 
     const locale_t locale = CLocale();
     if (locale == static_cast<locale_t>(0)) {
@@ -154,6 +345,57 @@ long double ParseExtended(std::string_view text, std::string_view decimalSeparat
     }
     return negative ? -magnitude : magnitude;
 }
+#endif
+
+SoftExtended ParseSoftExtended(std::string_view text, std::string_view decimalSeparator) {
+    const DecimalValue value = ScanFloat(text, decimalSeparator);
+    if (value.digits.empty() || value.point < SmallestPoint) {
+        return SoftExtended::FromBits(value.negative, 0, 0);
+    }
+    if (value.point > LargestPoint) {
+        throw InvalidFloatError(text);
+    }
+    // value = n * 10^power = n * 5^power * 2^power.
+    Natural n = Natural::FromDecimal(value.digits);
+    const int64_t power = value.point - static_cast<int64_t>(value.digits.size());
+    uint64_t high = 0;
+    uint64_t low = 0;
+    bool sticky = false;
+    int64_t exponent = 0;  // of the top bit
+    if (power >= 0) {
+        n.MultiplyByPowerOfFive(power);
+        n.Leading(high, low, sticky);
+        exponent = n.BitLength() - 1 + power;
+    } else {
+        // n / 5^-power, scaled by 2^scale so that the quotient has 66 or 67 bits: the 64 kept,
+        // the rounding bit and more, with the remainder telling whether anything follows.
+        Natural divisor(1);
+        divisor.MultiplyByPowerOfFive(-power);
+        const int64_t scale = QuotientBits - 1 - (n.BitLength() - divisor.BitLength());
+        if (scale > 0) {
+            n.ShiftLeft(scale);
+        } else {
+            divisor.ShiftLeft(-scale);
+        }
+        const Natural quotient = DivideShort(n, divisor);
+        quotient.Leading(high, low, sticky);
+        sticky = !n.IsZero();
+        exponent = quotient.BitLength() - 1 + power - scale;
+    }
+    unsigned conditions = 0;
+    const SoftExtended rounded =
+        RoundedExtended(value.negative, high, low, sticky, exponent, conditions);
+    if ((conditions & ConditionOverflow) != 0) {
+        throw InvalidFloatError(text);
+    }
+    return rounded;
+}
+
+#if !HAVE_X87_LONG_DOUBLE
+Extended ParseExtended(std::string_view text, std::string_view decimalSeparator) {
+    return ParseSoftExtended(text, decimalSeparator);
+}
+#endif
 
 int64_t ParseInt64(std::string_view text) {
     const size_t n = text.size();

@@ -5,6 +5,14 @@
 #include "cipher/chunks/paths.h"
 #include "cipher/xxtea.h"
 
+// The SIMD paths are x86 code; on other processors every path runs the plain routine, which
+// gives the same words on any byte order (the words are already in host order here).
+#if defined(__x86_64__) || defined(__i386__)
+#define HAVE_X86_CHUNK_PATHS 1
+#else
+#define HAVE_X86_CHUNK_PATHS 0
+#endif
+
 namespace {
 
 // The lane-order copy of one group of chunks. Static like the engine's other buffers, which
@@ -20,7 +28,10 @@ ChunkPath FindBestChunkPath() {
     if (ChunkPathAvailable(ChunkPath::Avx2)) {
         return ChunkPath::Avx2;
     }
-    return ChunkPath::Sse2;
+    if (ChunkPathAvailable(ChunkPath::Sse2)) {
+        return ChunkPath::Sse2;
+    }
+    return ChunkPath::Plain;
 }
 
 void TransformChunks(ChunkPath path, uint32_t* words, int32_t chunkCount, const XxteaKey& keyWords,
@@ -33,6 +44,11 @@ void TransformChunks(ChunkPath path, uint32_t* words, int32_t chunkCount, const 
     }
     const uint32_t* key = keyWords.data();
     const bool encrypt = direction == DirectionEncrypt;
+#if !HAVE_X86_CHUNK_PATHS
+    (void)scratch;
+    (void)key;
+    (void)encrypt;
+#endif
     switch (path) {
         case ChunkPath::Plain:
             for (int32_t i = 0; i < chunkCount; ++i) {
@@ -40,6 +56,7 @@ void TransformChunks(ChunkPath path, uint32_t* words, int32_t chunkCount, const 
                                    keyWords, direction);
             }
             return;
+#if HAVE_X86_CHUNK_PATHS
         case ChunkPath::Sse2:
             TransformChunksSse2(words, chunkCount, key, encrypt, scratch);
             return;
@@ -49,24 +66,39 @@ void TransformChunks(ChunkPath path, uint32_t* words, int32_t chunkCount, const 
         case ChunkPath::Avx512:
             TransformChunksAvx512(words, chunkCount, key, encrypt, scratch);
             return;
+#else
+        case ChunkPath::Sse2:
+        case ChunkPath::Avx2:
+        case ChunkPath::Avx512:
+            return;  // never reached: ChunkPathAvailable offers none of them here
+#endif
     }
 }
 
 }  // namespace
 
 bool ChunkPathAvailable(ChunkPath path) {
+#if HAVE_X86_CHUNK_PATHS
     // Also checks that the operating system saves the wider registers.
     __builtin_cpu_init();
     switch (path) {
         case ChunkPath::Plain:
-        case ChunkPath::Sse2:  // part of x86-64 itself
             return true;
+        case ChunkPath::Sse2:
+#if defined(__x86_64__)
+            return true;  // part of x86-64 itself
+#else
+            return __builtin_cpu_supports("sse2");  // not of the 32-bit baseline
+#endif
         case ChunkPath::Avx2:
             return __builtin_cpu_supports("avx2");
         case ChunkPath::Avx512:  // its lane-order copies use AVX2
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
     }
     return false;
+#else
+    return path == ChunkPath::Plain;
+#endif
 }
 
 ChunkPath BestChunkPath() {

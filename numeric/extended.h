@@ -1,0 +1,114 @@
+#pragma once
+// The x87 extended format (a sign, a 15-bit exponent and a 64-bit significand whose integer
+// bit is explicit) and its arithmetic in software, for processors whose long double is
+// another format. Each operation rounds to nearest, ties to even, at 64-bit precision, with
+// subnormals, exactly as the x87 unit does, and reports the unit's invalid-operation,
+// division-by-zero and overflow conditions; underflow and inexact are not reported, as the
+// unit masks them.
+//
+// `Extended` is the type the math panel computes in: long double itself on x86, whose
+// long double is this format, and SoftExtended elsewhere. SoftExtended is built on x86 too,
+// so that its tests compare it with the unit.
+
+#include <cstdint>
+
+#if defined(__i386__) || defined(__x86_64__)
+#define HAVE_X87_LONG_DOUBLE 1
+#else
+#define HAVE_X87_LONG_DOUBLE 0
+#endif
+
+// Conditions an operation raised, or-ed into the caller's mask.
+enum ExtendedCondition : unsigned {
+    ConditionInvalid = 1,
+    ConditionDivisionByZero = 2,
+    ConditionOverflow = 4,
+};
+
+class SoftExtended {
+  public:
+    static constexpr int Bias = 16383;
+    static constexpr uint16_t MaxBiasedExponent = 0x7FFF;  // infinities and NaNs
+    static constexpr uint64_t IntegerBit = uint64_t{1} << 63;
+    static constexpr uint64_t QuietBit = uint64_t{1} << 62;
+
+    // +0.
+    constexpr SoftExtended() = default;
+
+    // The encoding as the x87 unit stores it: the value is significand * 2^(biased - 16383 - 63)
+    // for a biased exponent from 1 to 32766 and significand * 2^(1 - 16383 - 63) for 0.
+    static constexpr SoftExtended FromBits(bool negative, uint16_t biasedExponent,
+                                           uint64_t significand) {
+        SoftExtended v;
+        v.negative_ = negative;
+        v.biasedExponent_ = static_cast<uint16_t>(biasedExponent & MaxBiasedExponent);
+        v.significand_ = significand;
+        return v;
+    }
+    static constexpr SoftExtended Infinity(bool negative) {
+        return FromBits(negative, MaxBiasedExponent, IntegerBit);
+    }
+    // The NaN an invalid operation gives (the unit's "real indefinite").
+    static constexpr SoftExtended DefaultNaN() {
+        return FromBits(true, MaxBiasedExponent, IntegerBit | QuietBit);
+    }
+    static constexpr SoftExtended Max() {
+        return FromBits(false, MaxBiasedExponent - 1, ~uint64_t{0});
+    }
+
+    // Exact.
+    static SoftExtended FromInt64(int64_t value);
+    // Exact; a signalling NaN raises invalid and becomes quiet, as the unit's load does.
+    static SoftExtended FromDouble(double value, unsigned& conditions);
+
+    constexpr bool Negative() const { return negative_; }
+    constexpr uint16_t BiasedExponent() const { return biasedExponent_; }
+    constexpr uint64_t Significand() const { return significand_; }
+    constexpr bool IsNaN() const {
+        return biasedExponent_ == MaxBiasedExponent && significand_ != IntegerBit;
+    }
+    constexpr bool IsInfinite() const {
+        return biasedExponent_ == MaxBiasedExponent && significand_ == IntegerBit;
+    }
+    constexpr bool IsZero() const { return biasedExponent_ == 0 && significand_ == 0; }
+    constexpr SoftExtended operator-() const {
+        return FromBits(!negative_, biasedExponent_, significand_);
+    }
+    // The same encoding, so -0 and +0 differ and a NaN equals itself.
+    constexpr bool SameBits(const SoftExtended& other) const {
+        return negative_ == other.negative_ && biasedExponent_ == other.biasedExponent_ &&
+               significand_ == other.significand_;
+    }
+
+  private:
+    bool negative_ = false;
+    uint16_t biasedExponent_ = 0;
+    uint64_t significand_ = 0;
+};
+
+SoftExtended Multiply(SoftExtended a, SoftExtended b, unsigned& conditions);
+SoftExtended Divide(SoftExtended a, SoftExtended b, unsigned& conditions);
+// The nearest double, ties to even; beyond the double range infinity and overflow.
+double ToDouble(SoftExtended v, unsigned& conditions);
+// The sine in radians of any finite value, the argument reduced exactly: computed in IEEE
+// binary128 (the C library's) and rounded to 64 bits. Infinity is an invalid operation.
+SoftExtended Sine(SoftExtended v, unsigned& conditions);
+
+// The nearest value, ties to even, to (high + low / 2^64 + sticky * epsilon) * 2^(exponent - 63),
+// where high has its top bit set and 0 < epsilon < 2^-64 stands for any further nonzero bits:
+// the rounding step of an exact conversion. Overflow gives infinity; a value below half the
+// smallest subnormal gives zero.
+SoftExtended RoundedExtended(bool negative, uint64_t high, uint64_t low, bool sticky,
+                             int64_t exponent, unsigned& conditions);
+
+// long double holds every value of the format exactly on the processors this builds for:
+// it is the x87 format on x86 and IEEE binary128 elsewhere.
+long double ToLongDouble(SoftExtended v);
+// Exact on x86; elsewhere rounded to 64 bits as RoundedExtended does.
+SoftExtended FromLongDouble(long double value, unsigned& conditions);
+
+#if HAVE_X87_LONG_DOUBLE
+using Extended = long double;
+#else
+using Extended = SoftExtended;
+#endif

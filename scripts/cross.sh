@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Builds the core libraries, the command-line program and their tests for another Debian
+# architecture with Debian's cross compiler, into build-ARCH/, and runs the tests: natively for
+# i386 (through the cross compiler's own loader and libraries), under qemu-user for arm64 and
+# s390x. Then, when the build has the Qt-free command-line program, checks it as a user would:
+# its self-test, files whose encrypted bytes must equal the x86-64 program's (and decrypt back),
+# on i386 a sparse file past 4 GiB, and `calc` on every case of tests/data/math_table.tsv.
+#
+# Usage: scripts/cross.sh i386|arm64|s390x
+#
+# Installs what is missing: the cross compiler, qemu-user, GoogleTest's sources. The target's
+# Crypto++ (the tests' reference cipher) comes from Debian's package for that architecture,
+# downloaded and unpacked into build-ARCH/deps/ rather than installed, so that no host package
+# changes version (installing a foreign library pulls the host's C library up to the archive's
+# newest). That needs the architecture in dpkg's list, which is added with one apt-get update.
+# The window is not built: Qt for a foreign architecture would upgrade host packages too.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+arch="${1:-}"
+case "$arch" in
+    i386)
+        triplet=i686-linux-gnu
+        multiarch=i386-linux-gnu
+        run=(/usr/i686-linux-gnu/lib/ld-linux.so.2 --library-path /usr/i686-linux-gnu/lib)
+        packages=(g++-i686-linux-gnu)
+        ;;
+    arm64)
+        triplet=aarch64-linux-gnu
+        multiarch=aarch64-linux-gnu
+        run=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+        packages=(g++-aarch64-linux-gnu qemu-user)
+        ;;
+    s390x)
+        triplet=s390x-linux-gnu
+        multiarch=s390x-linux-gnu
+        run=(qemu-s390x -L /usr/s390x-linux-gnu)
+        packages=(g++-s390x-linux-gnu qemu-user)
+        ;;
+    *)
+        echo "usage: scripts/cross.sh i386|arm64|s390x" >&2
+        exit 2
+        ;;
+esac
+
+BUILD="$ROOT/build-$arch"
+DEPS="$BUILD/deps"
+start=$SECONDS
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+# The architecture goes into dpkg's list first, so that the package lists the installation
+# fetches (when anything is missing) already hold it.
+if ! dpkg --print-foreign-architectures | grep -qx "$arch" &&
+    [ "$(dpkg --print-architecture)" != "$arch" ]; then
+    echo "Adding the $arch architecture to dpkg"
+    as_root dpkg --add-architecture "$arch"
+fi
+install_missing "${packages[@]}" build-essential cmake ninja-build googletest dpkg-dev git \
+    clang-format
+
+# ---- the target's Crypto++, unpacked from Debian's package --------------------------------
+if [ ! -f "$DEPS/usr/lib/$multiarch/libcrypto++.a" ]; then
+    if ! apt-cache show "libcrypto++-dev:$arch" >/dev/null 2>&1; then
+        as_root apt-get update -qq
+    fi
+    download="$(mktemp -d)"
+    trap 'rm -rf "$download"' EXIT
+    # apt fetches as its own unprivileged user, which must be able to write here.
+    chmod 1777 "$download"
+    (cd "$download" && apt-get download -qq "libcrypto++-dev:$arch")
+    mkdir -p "$DEPS"
+    dpkg-deb -x "$download"/libcrypto++-dev_*.deb "$DEPS"
+    # Only the static library: the shared one's package is not unpacked, so its links dangle.
+    rm -f "$DEPS/usr/lib/$multiarch"/libcrypto*.so
+    rm -rf "$download"
+    trap - EXIT
+fi
+
+# ---- GoogleTest built for the target from Debian's sources ---------------------------------
+if [ ! -f "$DEPS/usr/lib/$multiarch/cmake/GTest/GTestConfig.cmake" ]; then
+    echo "Building GoogleTest for $arch"
+    cmake -S /usr/src/googletest -B "$BUILD/googletest" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/$arch.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+        -DCMAKE_CXX_FLAGS="-D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64" >/dev/null
+    cmake --build "$BUILD/googletest"
+    DESTDIR="$DEPS" cmake --install "$BUILD/googletest" >/dev/null
+fi
+
+# ---- build and test ------------------------------------------------------------------------
+configure_and_build "$arch"
+
+# Every test runs, under emulation too, but these. The command line's script checks run the
+# program directly, with no emulator, and expect the window beside it; the checks below stand
+# in for them. Under qemu-user, the test that limits the address space (RLIMIT_AS) so that no
+# thread can start limits the emulator's own reservations instead.
+skip='^app\.command_line_(program|installed)$'
+if [ "$arch" != i386 ]; then
+    skip+='|^FileFaultTest\.NoThreadsForThePipelineMeansOneThread$'
+fi
+run_tests "$arch" --exclude-regex "$skip"
+
+# ---- the command-line program --------------------------------------------------------------
+cli="$BUILD/app/xxtea-workbench"
+if [ ! -x "$cli" ]; then
+    echo "cross.sh $arch: this build has no command-line program (build-$arch/app/xxtea-workbench):" \
+        "its checks are skipped"
+    echo "cross.sh $arch: passed in $((SECONDS - start)) s"
+    exit 0
+fi
+
+# The x86-64 program whose bytes the target's must reproduce.
+native="$BUILD_DIR/app/xxtea-workbench"
+if [ ! -x "$native" ]; then
+    install_missing "${PACKAGES[@]}"
+    (cd "$ROOT" && cmake --preset default >/dev/null && cmake --build --preset default \
+        --target xxtea-workbench)
+fi
+
+# In the build tree rather than /tmp, which may be memory: the i386 check writes 8 GiB.
+work="$BUILD/cli-check"
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+key=0123abcd,4567ef01,89abcdef,fedcba98
+failures=0
+fail() {
+    echo "cross.sh $arch: $*" >&2
+    failures=$((failures + 1))
+}
+
+if ! "${run[@]}" "$cli" self-test >"$work/self-test.out" 2>&1; then
+    cat "$work/self-test.out" >&2
+    fail "self-test failed"
+fi
+
+# Encrypts $1 with the x86-64 program and the target's, each in a folder of its own, compares
+# the outputs, and decrypts the target's back: the plaintext, then up to 3 zero bytes.
+check_file() {
+    local input="$1" name size digest out extra
+    name="$(basename "$input")"
+    size=$(stat -c %s "$input")
+    mkdir -p "$work/native" "$work/target"
+    ln "$input" "$work/native/$name"
+    ln "$input" "$work/target/$name"
+    if ! "$native" encrypt -q "$work/native/$name" --key "$key" >/dev/null 2>&1; then
+        fail "the x86-64 program cannot encrypt $name"
+        return
+    fi
+    digest="$(sha256sum <"$work/native/$name.enc")"
+    rm -rf "$work/native"
+    if ! "${run[@]}" "$cli" encrypt -q "$work/target/$name" --key "$key" >/dev/null; then
+        fail "encrypting $name failed"
+    elif [ "$(sha256sum <"$work/target/$name.enc")" != "$digest" ]; then
+        fail "encrypted $name differs from the x86-64 bytes"
+    elif ! "${run[@]}" "$cli" decrypt -q "$work/target/$name.enc" --key "$key" >/dev/null; then
+        fail "decrypting $name failed"
+    else
+        out="$work/target/$name.enc.dec"
+        extra=$(($(stat -c %s "$out") - size))
+        if [ "$extra" -lt 0 ] || [ "$extra" -gt 3 ] || ! cmp -s -n "$size" "$input" "$out" ||
+            [ -n "$(tail -c "$extra" "$out" | tr -d '\0')" ]; then
+            fail "$name does not decrypt back to its plaintext"
+        fi
+    fi
+    rm -rf "$work/target"
+}
+
+mkdir -p "$work/inputs"
+for size in 0 1 2 3 4 5 16383 16384 16385 3145733; do
+    head -c "$size" /dev/urandom >"$work/inputs/random-$size"
+    check_file "$work/inputs/random-$size"
+done
+sizes="0-5, 16383-16385 and 3145733 bytes"
+if [ "$arch" = i386 ]; then
+    # Past 4 GiB, where 32-bit offsets and sizes would wrap; sparse, so only the outputs take
+    # room.
+    truncate -s $((4 * 1024 * 1024 * 1024 + 5)) "$work/inputs/sparse-4GiB+5"
+    check_file "$work/inputs/sparse-4GiB+5"
+    sizes+=" and a sparse 4 GiB + 5"
+fi
+rm -rf "$work/inputs"
+echo "cross.sh $arch: self-test run; files of $sizes encrypted as on x86-64 and decrypted back"
+
+# calc on every case of the table: the result on stdout, or the error on stderr with status 1.
+rows=0
+while IFS=$'\t' read -r x y kind expected _; do
+    rows=$((rows + 1))
+    status=0
+    out="$(LC_ALL=C "${run[@]}" "$cli" calc -- "$x" "$y" 2>"$work/calc.err")" || status=$?
+    if [ "$kind" = ok ]; then
+        [ "$status" -eq 0 ] && [ "$out" = "$expected" ] ||
+            fail "calc '$x' '$y' gave '$out' (status $status), expected '$expected'"
+    else
+        [ "$status" -eq 1 ] && grep -qF -- "$expected" "$work/calc.err" ||
+            fail "calc '$x' '$y' gave status $status and '$(cat "$work/calc.err")'," \
+                "expected the error '$expected'"
+    fi
+done < <(grep -v '^#' "$ROOT/tests/data/math_table.tsv")
+echo "cross.sh $arch: calc checked on $rows cases of the math table"
+
+if [ "$failures" -ne 0 ]; then
+    echo "cross.sh $arch: $failures command-line checks failed" >&2
+    exit 1
+fi
+echo "cross.sh $arch: passed in $((SECONDS - start)) s"
