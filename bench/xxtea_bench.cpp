@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/xxtea.h"
-#include "cipher/xxtea_chunks.h"
 
 namespace {
 
@@ -44,10 +44,11 @@ void BM_XxteaTransform(benchmark::State& state, int32_t direction) {
 }
 
 void BM_XxteaTransformChunks(benchmark::State& state, ChunkPath path, int32_t direction) {
-    SetContext(direction);
     std::vector<uint32_t> words = RandomWords(static_cast<size_t>(BenchChunks) * FileChunkWords);
+    std::vector<uint32_t> scratch(ChunkScratchWords);
     for (auto _ : state) {
-        XxteaTransformChunksWith(path, words.data(), BenchChunks);
+        XxteaTransformChunksOn(path, words.data(), BenchChunks, BenchKey, direction,
+                               scratch.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * int64_t{BenchChunks} * FileChunkSize);

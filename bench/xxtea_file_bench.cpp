@@ -42,11 +42,11 @@
 #include <thread>
 #include <vector>
 
+#include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/file_job/file_job.h"
 #include "cipher/file_job/file_pipeline.h"
 #include "cipher/file_job/file_stream.h"
 #include "cipher/xxtea.h"
-#include "cipher/xxtea_chunks.h"
 
 namespace fs = std::filesystem;
 
@@ -462,8 +462,7 @@ void PrintRuns(const std::vector<Variant>& variants, size_t bytes) {
 void PrintChunkPaths(double copyMbPerSecond) {
     constexpr int32_t Chunks = 2 * ChunkGroupSize;
     std::vector<uint32_t> words(static_cast<size_t>(Chunks) * FileChunkWords, 0x5A5A5A5A);
-    CipherContext.Key = &BenchKey;
-    CipherContext.Direction = DirectionEncrypt;
+    std::vector<uint32_t> scratch(ChunkScratchWords);
     std::printf("chunk paths on one core        MB/s  against the copy 512 KiB\n");
     for (const ChunkPath path :
          {ChunkPath::Plain, ChunkPath::Sse2, ChunkPath::Avx2, ChunkPath::Avx512}) {
@@ -473,7 +472,8 @@ void PrintChunkPaths(double copyMbPerSecond) {
         double best = 1e9;
         for (int sample = 0; sample < 5; ++sample) {
             const auto start = std::chrono::steady_clock::now();
-            XxteaTransformChunksWith(path, words.data(), Chunks);
+            XxteaTransformChunksOn(path, words.data(), Chunks, BenchKey, DirectionEncrypt,
+                                   scratch.data());
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             best = std::min(best, took.count());
         }

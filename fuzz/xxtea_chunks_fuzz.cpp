@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/xxtea.h"
-#include "cipher/xxtea_chunks.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference_xxtea.h"
 
@@ -32,10 +32,11 @@ constexpr size_t BufferWords = MaxChunks * FileChunkWords + 3 * GuardWords;
 // an input leaves past its words is overwritten by the next one's guards before it is read.
 alignas(64) uint32_t Buffer[BufferWords];
 alignas(64) uint32_t Expected[BufferWords];
+alignas(64) uint32_t Scratch[ChunkScratchWords];
 
-enum class Way { Plain, Sse2, Avx2, Avx512, Default, Keyed };
-constexpr Way Ways[] = {Way::Plain,   Way::Sse2,  Way::Avx2, Way::Avx512,
-                        Way::Default, Way::Keyed, Way::Avx2, Way::Default};
+enum class Way { Plain, Sse2, Avx2, Avx512, Keyed };
+constexpr Way Ways[] = {Way::Plain, Way::Sse2,  Way::Avx2, Way::Avx512,
+                        Way::Keyed, Way::Keyed, Way::Avx2, Way::Avx512};
 
 // Fifteen inputs in sixteen take -2 to 5 chunks, within one register of every path, where
 // most of the branching is; the others take a count at or beside the end of a group of the
@@ -49,27 +50,23 @@ int32_t ChunkCount(uint8_t b) {
 void Run(Way way, uint32_t* words, int32_t count, const XxteaKey& key, int32_t direction) {
     switch (way) {
         case Way::Plain:
-            XxteaTransformChunksWith(ChunkPath::Plain, words, count);
+            XxteaTransformChunksOn(ChunkPath::Plain, words, count, key, direction, Scratch);
             return;
         case Way::Sse2:
-            XxteaTransformChunksWith(ChunkPath::Sse2, words, count);
+            XxteaTransformChunksOn(ChunkPath::Sse2, words, count, key, direction, Scratch);
             return;
         case Way::Avx2:
-            XxteaTransformChunksWith(ChunkPath::Avx2, words, count);
+            XxteaTransformChunksOn(ChunkPath::Avx2, words, count, key, direction, Scratch);
             return;
         case Way::Avx512:
-            XxteaTransformChunksWith(ChunkPath::Avx512, words, count);
-            return;
-        case Way::Default:
-            XxteaTransformChunks(words, count);
+            XxteaTransformChunksOn(ChunkPath::Avx512, words, count, key, direction, Scratch);
             return;
         case Way::Keyed: {
-            // The keyed entry must read neither the context nor the static scratch.
-            static std::vector<uint32_t> scratch(ChunkScratchWords);
+            // The keyed entry must not read the engine's shared context.
             const XxteaKey other = {~key[0], ~key[1], ~key[2], ~key[3]};
             CipherContext = {&other,
                              direction == DirectionEncrypt ? DirectionDecrypt : DirectionEncrypt};
-            XxteaTransformChunksKeyed(words, count, key, direction, scratch.data());
+            XxteaTransformChunksKeyed(words, count, key, direction, Scratch);
             CipherContext = {&key, direction};
             return;
         }

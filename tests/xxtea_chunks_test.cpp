@@ -1,10 +1,14 @@
-#include "cipher/xxtea_chunks.h"
+#include "cipher/chunks/xxtea_chunks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,11 +65,13 @@ class ChunkPathTest : public testing::TestWithParam<PathCase> {
         }
     }
 
-    void Run(std::vector<uint32_t>& v, int32_t chunkCount) {
-        XxteaTransformChunksWith(GetParam().path, v.data() + Front, chunkCount);
+    void Run(std::vector<uint32_t>& v, int32_t chunkCount, const XxteaKey& key, int32_t direction) {
+        XxteaTransformChunksOn(GetParam().path, v.data() + Front, chunkCount, key, direction,
+                               scratch_.data());
     }
 
     TestRandom random_;
+    std::vector<uint32_t> scratch_ = std::vector<uint32_t>(ChunkScratchWords);
 };
 
 // Counts on both sides of every path's register width (4, 8, 16 chunks) and group size (8,
@@ -79,12 +85,10 @@ TEST_P(ChunkPathTest, EqualsTheIndependentImplementationChunkByChunk) {
             SCOPED_TRACE("direction " + std::to_string(direction) + ", " +
                          std::to_string(chunkCount) + " chunks");
             const XxteaKey key = RandomKey(random_.rng);
-            CipherContext.Key = &key;
-            CipherContext.Direction = direction;
             std::vector<uint32_t> actual = RandomChunks(chunkCount, random_.rng);
             std::vector<uint32_t> expected = actual;
             ReferenceChunks(expected.data() + Front, chunkCount, key, direction);
-            Run(actual, chunkCount);
+            Run(actual, chunkCount, key, direction);
             // Also compares the guard words, which must keep their value.
             ASSERT_EQ(actual, expected);
         }
@@ -94,14 +98,11 @@ TEST_P(ChunkPathTest, EqualsTheIndependentImplementationChunkByChunk) {
 TEST_P(ChunkPathTest, DecryptingGivesBackWhatWasEncrypted) {
     constexpr int32_t chunkCount = 37;
     const XxteaKey key = RandomKey(random_.rng);
-    CipherContext.Key = &key;
     const std::vector<uint32_t> original = RandomChunks(chunkCount, random_.rng);
     std::vector<uint32_t> v = original;
-    CipherContext.Direction = DirectionEncrypt;
-    Run(v, chunkCount);
+    Run(v, chunkCount, key, DirectionEncrypt);
     ASSERT_NE(v, original);
-    CipherContext.Direction = DirectionDecrypt;
-    Run(v, chunkCount);
+    Run(v, chunkCount, key, DirectionDecrypt);
     EXPECT_EQ(v, original);
 }
 
@@ -111,25 +112,35 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"Avx2", ChunkPath::Avx2}, PathCase{"Avx512", ChunkPath::Avx512}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
-// The processor's own answer, asked directly rather than through the code under test. Only
-// x86 has paths other than the plain one.
+// The processor's own answer as the kernel reports it (the flags it enabled, the instruction
+// sets' register state included), not through the rule under test. Only x86 has paths other
+// than the plain one.
 bool CpuHas(ChunkPath path) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    switch (path) {
-        case ChunkPath::Plain:
-            return true;
-        case ChunkPath::Sse2:
-            return __builtin_cpu_supports("sse2");
-        case ChunkPath::Avx2:
-            return __builtin_cpu_supports("avx2");
-        case ChunkPath::Avx512:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
+    if (path == ChunkPath::Plain) {
+        return true;
     }
-    return false;
-#else
-    return path == ChunkPath::Plain;
+#if defined(__x86_64__) || defined(__i386__)
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        if (line.rfind("flags", 0) != 0) {
+            continue;
+        }
+        std::istringstream flags(line.substr(line.find(':') + 1));
+        std::set<std::string> has{std::istream_iterator<std::string>(flags), {}};
+        switch (path) {
+            case ChunkPath::Sse2:
+                return has.count("sse2") > 0;
+            case ChunkPath::Avx2:
+                return has.count("avx2") > 0;
+            case ChunkPath::Avx512:
+                return has.count("avx512f") > 0 && has.count("avx2") > 0;
+            case ChunkPath::Plain:
+                return true;
+        }
+    }
 #endif
+    return false;
 }
 
 TEST(ChunkDispatchTest, OffersExactlyThePathsTheProcessorHasAndPicksTheWidest) {
@@ -166,20 +177,20 @@ TEST(ChunkDispatchTest, APathTheProcessorLacksRunsThePlainRoutine) {
         for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
             constexpr int32_t chunkCount = 33;
             const XxteaKey key = RandomKey(random.rng);
-            CipherContext.Key = &key;
-            CipherContext.Direction = direction;
             std::vector<uint32_t> actual = RandomChunks(chunkCount, random.rng);
             std::vector<uint32_t> expected = actual;
             ReferenceChunks(expected.data() + Front, chunkCount, key, direction);
-            XxteaTransformChunksWith(c.path, actual.data() + Front, chunkCount);
+            std::vector<uint32_t> scratch(ChunkScratchWords);
+            XxteaTransformChunksOn(c.path, actual.data() + Front, chunkCount, key, direction,
+                                   scratch.data());
             ASSERT_EQ(actual, expected);
         }
     }
 }
 
-// The entries that pick the path themselves: the one on CipherContext, and the keyed one,
-// which must use its own key, direction and scratch and never the shared context.
-TEST(ChunkDispatchTest, EntriesOnTheBestPathMatchTheIndependentImplementation) {
+// The entry that picks the path itself uses its own key, direction and scratch, never the
+// engine's shared context.
+TEST(ChunkDispatchTest, TheBestPathMatchesTheIndependentImplementation) {
     TestRandom random;
     constexpr int32_t chunkCount = 21;
     for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
@@ -189,18 +200,12 @@ TEST(ChunkDispatchTest, EntriesOnTheBestPathMatchTheIndependentImplementation) {
         std::vector<uint32_t> expected = original;
         ReferenceChunks(expected.data() + Front, chunkCount, key, direction);
 
-        CipherContext.Key = &key;
-        CipherContext.Direction = direction;
-        std::vector<uint32_t> actual = original;
-        XxteaTransformChunks(actual.data() + Front, chunkCount);
-        EXPECT_EQ(actual, expected);
-
         const XxteaKey otherKey = RandomKey(random.rng);
         CipherContext.Key = &otherKey;
         CipherContext.Direction =
             direction == DirectionEncrypt ? DirectionDecrypt : DirectionEncrypt;
         std::vector<uint32_t> scratch(ChunkScratchWords);
-        actual = original;
+        std::vector<uint32_t> actual = original;
         XxteaTransformChunksKeyed(actual.data() + Front, chunkCount, key, direction,
                                   scratch.data());
         EXPECT_EQ(actual, expected);

@@ -1,4 +1,4 @@
-#include "cipher/xxtea_chunks.h"
+#include "cipher/chunks/xxtea_chunks.h"
 
 #include <cstddef>
 
@@ -14,10 +14,6 @@
 #endif
 
 namespace {
-
-// The lane-order copy of one group of chunks. Static like the engine's other buffers, which
-// is safe because the engine is not reentrant.
-alignas(64) uint32_t LaneScratch[ChunkScratchWords];
 
 // AVX-512 moves about a quarter more data than AVX2 even on AMD Zen 4, whose 512-bit units
 // take two passes per instruction: half the instructions for the same work.
@@ -106,13 +102,9 @@ ChunkPath BestChunkPath() {
     return best;
 }
 
-void XxteaTransformChunks(uint32_t* words, int32_t chunkCount) {
-    XxteaTransformChunksWith(BestChunkPath(), words, chunkCount);
-}
-
-void XxteaTransformChunksWith(ChunkPath path, uint32_t* words, int32_t chunkCount) {
-    TransformChunks(path, words, chunkCount, *CipherContext.Key, CipherContext.Direction,
-                    LaneScratch);
+void XxteaTransformChunksOn(ChunkPath path, uint32_t* words, int32_t chunkCount,
+                            const XxteaKey& key, int32_t direction, uint32_t* scratch) {
+    TransformChunks(path, words, chunkCount, key, direction, scratch);
 }
 
 void XxteaTransformChunksKeyed(uint32_t* words, int32_t chunkCount, const XxteaKey& key,

@@ -1,12 +1,12 @@
 #pragma once
-// Internal to the cipher library: the SIMD entries behind XxteaTransformChunks, an optimised
+// Internal to the cipher library: the SIMD entries behind XxteaTransformChunksKeyed, an optimised
 // variant of the plain routine in cipher/xxtea.cpp that gives the same words. Each is compiled
 // for its own instruction set and must only run where that set is available.
 
 #include <cstdint>
 
+#include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/xxtea.h"
-#include "cipher/xxtea_chunks.h"
 
 // Each transforms chunkCount >= 1 whole chunks in place with the four key words, working in
 // `scratch` (ChunkScratchWords words, any alignment).

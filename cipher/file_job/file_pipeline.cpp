@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/file_job/file_pipeline.h"
 #include "cipher/secure_wipe.h"
-#include "cipher/xxtea_chunks.h"
 
 namespace {
 

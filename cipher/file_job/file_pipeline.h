@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/file_job/file_stream.h"
-#include "cipher/xxtea_chunks.h"
 
 // The pipeline's ring: slots of whole groups of chunks, so every SIMD lane has a chunk.
 inline constexpr size_t PipelineSlotBytes = size_t{2} * ChunkGroupSize * FileChunkSize;

@@ -12,8 +12,8 @@
 #include <mutex>
 
 #include "cipher/byte_order.h"
+#include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/secure_wipe.h"
-#include "cipher/xxtea_chunks.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/xxtea.h"
-#include "cipher/xxtea_chunks.h"
 
 // What a stream moves from where to where, and how.
 struct StreamSetup {

@@ -1,7 +1,8 @@
 #pragma once
 // Many file chunks at once. Inside one block XXTEA is a serial chain, but the chunks of a
 // file are independent blocks, so SIMD lanes can each carry one chunk. Same results as
-// XxteaTransform on each chunk; same module-level context, so just as non-reentrant.
+// XxteaTransform on each chunk. The key, direction and scratch are the caller's: no shared
+// state, so each thread may run its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,16 +20,8 @@ enum class ChunkPath {
 // Whether this processor (and its operating system) can run the path.
 bool ChunkPathAvailable(ChunkPath path);
 
-// The fastest available path on this processor; XxteaTransformChunks uses it.
+// The fastest available path on this processor; XxteaTransformChunksKeyed uses it.
 ChunkPath BestChunkPath();
-
-// Transforms chunkCount consecutive chunks of FileChunkSize bytes (4096 words) in place, each
-// exactly as XxteaTransform(chunk, 4096) would, with CipherContext's key and direction.
-// Words past the last chunk are never touched; a count below one does nothing.
-void XxteaTransformChunks(uint32_t* words, int32_t chunkCount);
-
-// The same through the given path; a path this processor lacks runs Plain instead.
-void XxteaTransformChunksWith(ChunkPath path, uint32_t* words, int32_t chunkCount);
 
 // Chunks the widest path transforms side by side; a multiple of it keeps every lane busy.
 inline constexpr int32_t ChunkGroupSize = 32;
@@ -36,7 +29,14 @@ inline constexpr int32_t ChunkGroupSize = 32;
 // Words of scratch one call of XxteaTransformChunksKeyed works in.
 inline constexpr size_t ChunkScratchWords = size_t{FileChunkWords} * ChunkGroupSize;
 
-// The best path with the key and direction passed in and the caller's scratch (at least
-// ChunkScratchWords words): reads no shared state, so each thread may run its own.
+// Transforms chunkCount consecutive chunks of FileChunkSize bytes (4096 words) in place, each
+// exactly as XxteaTransformWith(chunk, 4096, key, direction) would, on the best path, working
+// in `scratch` (at least ChunkScratchWords words). Words past the last chunk are never
+// touched; a count below one does nothing.
 void XxteaTransformChunksKeyed(uint32_t* words, int32_t chunkCount, const XxteaKey& key,
                                int32_t direction, uint32_t* scratch);
+
+// The same through the given path, for tests and benchmarks; a path this processor lacks runs
+// Plain instead.
+void XxteaTransformChunksOn(ChunkPath path, uint32_t* words, int32_t chunkCount,
+                            const XxteaKey& key, int32_t direction, uint32_t* scratch);
