@@ -367,7 +367,7 @@ void TForm1::AcceptFileDrag(QDropEvent* event) {
         event->ignore();
         return;
     }
-    event->setDropAction(offered & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->setDropAction(offered.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::LinkAction);
     event->accept();
 }
 
