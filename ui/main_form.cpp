@@ -504,7 +504,7 @@ void TForm1::btEncDecClick() {
     };
     const auto wipe = qScopeGuard(wipeKey);
     // The key stays alive for the whole call: the engine reads it through a reference.
-    key = ParseKeyWords(Views(keyTexts));
+    ParseKeyWords(Views(keyTexts), key);
     const int32_t direction = rbEnc->isChecked() ? DirectionEncrypt : DirectionDecrypt;
     const QString typed = edFilename->text();
     const std::optional<FileJobReport> report = FileJobs->Run(typed, key, direction);
