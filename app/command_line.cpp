@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <ostream>
@@ -27,6 +26,7 @@
 #include "numeric/quotient_sine.h"
 #include "text/characters.h"
 #include "text/conversion_error.h"
+#include "text/message_parts.h"
 #include "text/number_format.h"
 #include "text/number_parse.h"
 #include "text/test_vectors.h"
@@ -290,15 +290,9 @@ int ReadKey(const Options& options, CommandStreams& io, XxteaKey& key) {
     return ExitUsage;
 }
 
-std::string Mebibytes(uint64_t bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-    return text;
-}
-
 // The progress line appears only for an input of a MiB or more once the job has run for
 // half a second, so that quick jobs stay silent, and is redrawn at most four times a second.
-constexpr uint64_t ProgressMinimumBytes = 1024 * 1024;
+constexpr uint64_t ProgressMinimumBytes = Mebibyte;
 constexpr double ProgressDelay = 0.5;
 constexpr double ProgressInterval = 0.25;
 
@@ -370,21 +364,13 @@ std::string Requoted(std::string text, std::initializer_list<std::string_view> n
         if (name.empty()) {
             continue;
         }
-        const std::string plain = "'" + std::string(name) + "'";
+        const std::string plain = Quoted(name);
         const size_t at = text.find(plain);
         if (at != std::string::npos) {
             text.replace(at, plain.size(), ShellQuoted(name));
         }
     }
     return text;
-}
-
-std::string FolderOf(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) {
-        return ".";
-    }
-    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
 // A last piece of 1 to 4 bytes is one word, and XXTEA leaves a block of one word as it is.
@@ -656,7 +642,8 @@ std::string ErrorBoxText(std::string message) {
 // What the math panel shows for x = X and y = Y: the same parse, chain and text. The decimal
 // separator is the C library's for the environment's locale, '.' where that is not installed.
 int RunCalc(const char* xText, const char* yText, CommandStreams& io) {
-    std::setlocale(LC_ALL, "");
+    // A locale that is not installed leaves the C locale, and its '.'.
+    (void)std::setlocale(LC_ALL, "");
     const char* point = std::localeconv()->decimal_point;
     const std::string separator = point != nullptr && *point != '\0' ? point : ".";
     try {
@@ -736,14 +723,13 @@ int RunCommand(int argc, char* const* argv, CommandStreams& io) {
 }
 
 std::string ProgressLine(uint64_t done, uint64_t total, double seconds) {
-    const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
-    std::string line = Mebibytes(done) + " of " + Mebibytes(total);
-    char tail[48];
+    const std::string percent = std::to_string(total == 0 ? 100 : done * 100 / total);
+    std::string line = MebibyteText(static_cast<double>(done)) + " MiB of " +
+                       MebibyteText(static_cast<double>(total)) + " MiB  " +
+                       std::string(percent.size() < 3 ? 3 - percent.size() : 0, ' ') + percent +
+                       '%';
     if (seconds > 0) {
-        std::snprintf(tail, sizeof tail, "  %3d%%  %.1f MiB/s", percent,
-                      static_cast<double>(done) / (1024.0 * 1024.0) / seconds);
-    } else {
-        std::snprintf(tail, sizeof tail, "  %3d%%", percent);
+        line += "  " + MebibyteText(static_cast<double>(done) / seconds) + " MiB/s";
     }
-    return line + tail;
+    return line;
 }

@@ -26,7 +26,8 @@ void SetDefault(int signal) {
 // at once outside a handler, on the handler's return inside one.
 void Reraise(int signal) {
     SetDefault(signal);
-    raise(signal);
+    (void)raise(signal);
+    // cppcheck-suppress unreachableCode ; inside its handler the signal is blocked: raise returns
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);

@@ -51,7 +51,7 @@ KeyTextCheck ParseKeyText(std::string_view text, XxteaKey& key) {
         }
     }
     // Checked first, so that the parse never throws an error that holds a word of the key.
-    key = ParseKeyWords(words);
+    ParseKeyWords(words, key);
     return {};
 }
 

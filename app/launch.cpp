@@ -101,13 +101,13 @@ std::string WindowProgramPath(const std::string& self, const std::string& instal
 int StartWindow(char* argv[]) {
     const std::string window = WindowProgramPath(OwnPath(), XXTEA_WINDOW_RELATIVE);
     if (window.empty()) {
-        std::fputs(
+        (void)std::fputs(
             "xxtea-workbench: the window is not installed (it comes with the package "
             "xxtea-workbench).\nThe commands work without it: xxtea-workbench --help\n",
             stderr);
         return 1;
     }
     execv(window.c_str(), argv);
-    std::fprintf(stderr, "xxtea-workbench: cannot start the window: %s\n", strerror(errno));
+    (void)std::fprintf(stderr, "xxtea-workbench: cannot start the window: %s\n", strerror(errno));
     return 1;
 }

@@ -1,7 +1,5 @@
 #include "app/shell_quote.h"
 
-#include <cstdio>
-
 #include "text/characters.h"
 
 namespace {
@@ -41,9 +39,12 @@ void AppendEscaped(std::string& quoted, std::string_view character) {
                 quoted += "\\r";
                 break;
             default: {
-                char octal[8];
-                std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
-                quoted += octal;
+                // \NNN: the byte in three octal digits, as $'...' reads it back.
+                const auto byte = static_cast<unsigned char>(c);
+                quoted += '\\';
+                quoted += static_cast<char>('0' + (byte >> 6));
+                quoted += static_cast<char>('0' + ((byte >> 3) & 7));
+                quoted += static_cast<char>('0' + (byte & 7));
             }
         }
     }

@@ -1,36 +1,36 @@
 #include "app/stream_output.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+
+#include "text/message_parts.h"
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A hidden name beside `path` that nothing has yet: ".NAME.<random>.tmp".
+// A hidden name beside `path` that nothing has yet: ".NAME.<random>.tmp". The name need not
+// be unpredictable, only new: the file is created exclusively and another name tried on a
+// clash, so the clock stands in where the kernel gives no random bytes.
 std::string HiddenNameBeside(const std::string& path) {
     const std::string folder = FolderOf(path);
     const size_t slash = path.rfind('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    unsigned long long random = 0;
+    uint64_t random = 0;
     if (getrandom(&random, sizeof random, 0) != sizeof random) {
-        random = static_cast<unsigned long long>(getpid()) << 20 ^ static_cast<unsigned>(rand());
+        random = static_cast<uint64_t>(getpid()) << 32 ^
+                 static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
-    char tail[32];
-    std::snprintf(tail, sizeof tail, ".%016llx.tmp", random);
-    return folder + "/." + base + tail;
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, random, 16);
+    const size_t width = static_cast<size_t>(end.ptr - digits);
+    return folder + "/." + base + "." + std::string(sizeof digits - width, '0') +
+           std::string(digits, width) + ".tmp";
 }
 
 bool Taken(const std::string& path) {

@@ -34,9 +34,9 @@ bool HasDisplay(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     // A file-size limit is an ordinary write failure of the job, not the end of the window.
-    std::signal(SIGXFSZ, SIG_IGN);
+    (void)std::signal(SIGXFSZ, SIG_IGN);
     if (!HasDisplay(argc, argv)) {
-        std::fputs(
+        (void)std::fputs(
             "xxtea-workbench: no display found (DISPLAY and WAYLAND_DISPLAY are unset), so the "
             "window cannot open.\nStart it from a desktop session, or under Xvfb: "
             "xvfb-run xxtea-workbench\nThe commands need no display: xxtea-workbench --help\n",

@@ -5,12 +5,10 @@
 #include "text/conversion_error.h"
 #include "text/hex.h"
 
-XxteaKey ParseKeyWords(const std::array<std::string_view, 4>& keyTexts) {
-    XxteaKey key{};
+void ParseKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key) {
     for (size_t i = 0; i < key.size(); ++i) {
         key[i] = ParseHexWord(keyTexts[i]);
     }
-    return key;
 }
 
 std::string TransformHexBlock(std::string_view blockText,
@@ -25,7 +23,8 @@ std::string TransformHexBlock(std::string_view blockText,
                               " hexadecimal digits");
     }
     std::string bytes = HexToBytes(s);
-    const XxteaKey key = ParseKeyWords(keyTexts);
+    XxteaKey key{};
+    ParseKeyWords(keyTexts, key);
     const auto n = static_cast<int32_t>(length / 8);
 
     std::array<uint32_t, BlockBufferBytes / 4> blockBuffer{};

@@ -14,8 +14,10 @@
 inline constexpr size_t BlockBufferBytes = 2048;
 inline constexpr size_t MaxBlockDigits = 2 * BlockBufferBytes;
 
-// k[0..3] = ParseHexWord of the four texts, in order (the first bad one is reported).
-XxteaKey ParseKeyWords(const std::array<std::string_view, 4>& keyTexts);
+// key[0..3] = ParseHexWord of the four texts, in order (the first bad one is reported, and
+// `key` holds the words before it). Each word goes straight into `key`, so that wiping `key`
+// leaves no copy of it in a frame of the parse.
+void ParseKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key);
 
 // Trims the block text, converts its L characters to L / 2 bytes, runs XXTEA in `direction` over
 // its L / 8 whole words and gives the L / 2 bytes back as uppercase hexadecimal text. Bytes

@@ -19,6 +19,9 @@ PACKAGES=(
     xvfb
     # The command line's checks: its syncs (strace), its completion (bash-completion).
     strace bash-completion
+    # Static analysis of the sources as tests (the tests' driver reads the build's
+    # compilation database with python3).
+    clang-tidy cppcheck python3
 )
 
 install_missing() {

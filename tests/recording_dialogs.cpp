@@ -11,10 +11,16 @@ void RecordingDialogs::Information(QWidget* parent, const QString& text) {
 
 void RecordingDialogs::InformationWithNote(QWidget*, const QString& text, const QString& note) {
     boxes_.push_back({BoxKind::Information, text, note});
+    if (onBox) {
+        onBox();
+    }
 }
 
 void RecordingDialogs::Error(QWidget*, const QString& text) {
     boxes_.push_back({BoxKind::Error, text});
+    if (onBox) {
+        onBox();
+    }
 }
 
 std::optional<QString> RecordingDialogs::OpenFile(QWidget*, const OpenDialogSettings& settings) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <vector>
@@ -35,6 +36,8 @@ class RecordingDialogs : public Dialogs {
     // How each open dialog was configured when it was shown.
     std::vector<OpenDialogSettings> openRequests;
     QString documentsFolder;
+    // Called as each box is recorded, while the handler that shows it still runs.
+    std::function<void()> onBox;
 
   private:
     std::vector<Box> boxes_;

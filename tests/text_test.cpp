@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
+#include "text/message_parts.h"
 #include "text/number_parse.h"
 namespace {
 
@@ -267,6 +269,23 @@ TEST(UpperCaseTest, MapsOnlyAsciiLetters) {
     EXPECT_EQ(UpperCase("0123456789abcdefxyz ABC`{@["), "0123456789ABCDEFXYZ ABC`{@[");
     // UTF-8 letters pass unchanged byte for byte.
     EXPECT_EQ(UpperCase("\xC3\xA4\xC3\xB6"), "\xC3\xA4\xC3\xB6");
+}
+
+TEST(FolderOfTest, GivesThePathUpToItsLastSlash) {
+    EXPECT_EQ(FolderOf("a.txt"), ".");
+    EXPECT_EQ(FolderOf("/a.txt"), "/");
+    EXPECT_EQ(FolderOf("d/a.txt"), "d");
+    EXPECT_EQ(FolderOf("/d/e/a.txt"), "/d/e");
+    EXPECT_EQ(FolderOf("d/"), "d");
+}
+
+// One decimal, rounded from the exact quotient, with a '.' in any locale.
+TEST(MebibyteTextTest, RoundsToOneDecimal) {
+    EXPECT_EQ(MebibyteText(0), "0.0");
+    EXPECT_EQ(MebibyteText(52428), "0.0");  // 0.049999 MiB
+    EXPECT_EQ(MebibyteText(52429), "0.1");  // 0.050000 MiB
+    EXPECT_EQ(MebibyteText(static_cast<double>(Mebibyte) * 1023.96), "1024.0");
+    EXPECT_EQ(MebibyteText(static_cast<double>(UINT64_MAX)), "17592186044416.0");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -41,8 +42,8 @@ class FileJobRunnerTest : public ::testing::Test {
     }
 
     // Reports `steps` times, 40 ms apart, from 0 to past the total (as for a file that grew),
-    // then waits up to 5 s for `release`; stops as soon as the runner says so through either
-    // way it has.
+    // waiting up to 5 s halfway for `midway` and at the end for `release`; stops as soon as
+    // the runner says so through either way it has.
     int32_t Slow(std::string_view name, const XxteaKey& key, int32_t direction,
                  const FileProgress& progress, const FileJobOptions& options,
                  FileJobReport& report) {
@@ -59,6 +60,9 @@ class FileJobRunnerTest : public ::testing::Test {
                 return FileCancelled;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            for (int wait = 0; i == steps / 2 && wait < 500 && !midway; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
         for (int i = 0; i < 500 && !release; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -90,6 +94,7 @@ class FileJobRunnerTest : public ::testing::Test {
     int steps = 25;
     std::atomic<int> reports{0};
     std::atomic<bool> stoppedByCancel{false};
+    std::atomic<bool> midway{true};
     std::atomic<bool> release{true};
     std::string seenName;
     XxteaKey seenKey{};
@@ -99,13 +104,16 @@ class FileJobRunnerTest : public ::testing::Test {
 TEST_F(FileJobRunnerTest, ShowsProgressFrom0To100WhileTheJobRunsAndGivesItsReportBack) {
     std::vector<int> values;
     bool lockedWhileRunning = true;
-    // The job ends once the dialog showed it complete.
+    // The job goes on from halfway once the dialog showed a part done, and ends once the dialog
+    // showed it complete.
+    midway = false;
     release = false;
     const std::optional<FileJobReport> report = RunPolling([&] {
         lockedWhileRunning = lockedWhileRunning && runner.Running() && !panel->isEnabled() &&
                              !otherPanel->isEnabled() && window.cursor().shape() == Qt::BusyCursor;
         if (QProgressDialog* progress = Progress()) {
             values.push_back(progress->findChild<QProgressBar*>()->value());
+            midway = midway || (values.back() > 0 && values.back() < 100);
             release = release || values.back() == 100;
             EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
             EXPECT_EQ(progress->windowTitle(), "runner");
@@ -134,6 +142,8 @@ TEST_F(FileJobRunnerTest, ShowsProgressFrom0To100WhileTheJobRunsAndGivesItsRepor
     }
     EXPECT_LT(values.front(), 100);
     EXPECT_EQ(values.back(), 100);
+    EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](int v) { return v > 0 && v < 100; }))
+        << "the bar jumped from 0 to 100";
     // Afterwards everything is as before.
     EXPECT_FALSE(runner.Running());
     EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);

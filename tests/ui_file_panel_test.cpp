@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -23,10 +24,14 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "cipher/xxtea.h"
 #include "tests/test_random.h"
+#include "ui/file_job_outcome.h"
 
 #include "tests/ui_form_fixture.h"
 
@@ -201,6 +206,34 @@ TEST_F(FilePanelTest, SuccessSaysWhereWhatSizeAndWhatStayedUnencrypted) {
     }
 }
 
+// From a MiB on, the size is given in MiB too, with one decimal.
+TEST(FileJobOutcomeTest, SizesFromAMiBOnAreAlsoShownInMiB) {
+    const std::pair<uint64_t, QString> cases[] = {
+        {1, "1 byte"},
+        {(1 << 20) - 1, "1048575 bytes"},
+        {1 << 20, "1.0 MiB (1048576 bytes)"},
+        {3 << 20, "3.0 MiB (3145728 bytes)"},
+        {(5 << 20) + (1 << 19), "5.5 MiB (5767168 bytes)"},
+    };
+    for (const auto& [bytes, size] : cases) {
+        FileJobReport report;
+        report.Result = FileDone;
+        report.InputBytes = bytes;
+        report.OutputBytes = bytes;
+        const FileJobOutcomeBox box = FileJobOutcome(report, "/data/in", DirectionDecrypt);
+        EXPECT_EQ(box.Note, "Written to '/data/in.dec', " + size + ".");
+    }
+}
+
+// The progress text names both files without their folder, whatever characters the names
+// hold.
+TEST(FileJobOutcomeTest, ProgressNamesTheFilesAndCountsMiB) {
+    EXPECT_EQ(FileJobProgressText("/data/a.txt", DirectionEncrypt, 0, uint64_t{100} << 20),
+              "Encrypting 'a.txt' into 'a.txt.enc'\n0.0 of 100.0 MiB");
+    EXPECT_EQ(FileJobProgressText("50%1 off %2.enc", DirectionDecrypt, 3 << 19, 3 << 20),
+              "Decrypting '50%1 off %2.enc' into '50%1 off %2.enc.dec'\n1.5 of 3.0 MiB");
+}
+
 // The failure box gives the step that failed and the system's reason, also for a write that
 // fails part-way (result 0), not only for a file that cannot be opened.
 TEST_F(FilePanelTest, FailuresSayWhichStepFailedAndWhy) {
@@ -289,6 +322,85 @@ TEST_F(FilePanelTest, TheKeyFieldsGiveTheKeyWordsInOrder) {
         ASSERT_EQ(XxteaFile(QFile::encodeName(copy).constData(), key, direction), FileDone);
         EXPECT_EQ(Contents(input + suffix), Contents(copy + suffix));
     }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // AddressSanitizer keeps frames on a stack of its own
+
+// Whether any of the texts, each given with its bytes inverted so that the search itself
+// leaves no copy, is in the calling thread's stack from the caller's frame up: the frames of
+// the handler that is still running among them.
+[[gnu::noinline]] bool InStackAbove(const std::vector<std::string>& inverted) {
+    pthread_attr_t attributes;
+    void* bottom = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
+        ADD_FAILURE() << "the stack's bounds are unknown";
+        return false;
+    }
+    pthread_attr_getstack(&attributes, &bottom, &size);
+    pthread_attr_destroy(&attributes);
+    volatile unsigned char here = 0;
+    const auto* from = const_cast<const unsigned char*>(&here);
+    const auto* top = static_cast<const unsigned char*>(bottom) + size;
+    for (const std::string& text : inverted) {
+        for (const volatile unsigned char* at = from; at + text.size() <= top; ++at) {
+            size_t same = 0;
+            while (same < text.size() && static_cast<unsigned char>(~at[same]) ==
+                                             static_cast<unsigned char>(text[same])) {
+                ++same;
+            }
+            if (same == text.size()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+#endif
+
+// Once the job is done with the key, before the box waits for the user, the key is wiped: its
+// words where the job read them, and its texts from the stack of the window's thread.
+TEST_F(FilePanelTest, TheKeyIsWipedOnceTheJobIsDone) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps frames on a stack of its own";
+#else
+    const char* const words[] = {"9E3779B9", "7F4A7C15", "F39CC060", "5CEDC834"};
+    const std::array<QLineEdit*, 4> fields{form->edKKey1, form->edKKey2, form->edKKey3,
+                                           form->edKKey4};
+    std::vector<std::string> inverted;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        fields[i]->setText(QString::fromLatin1(words[i]));
+        std::string text(words[i]);
+        for (char& c : text) {
+            c = static_cast<char>(~c);
+        }
+        inverted.push_back(text);
+    }
+    const XxteaKey* jobKey = nullptr;
+    XxteaKey keyInJob{};
+    form->FileJobs->Job = [&](std::string_view, const XxteaKey& key, int32_t, const FileProgress&,
+                              const FileJobOptions&, FileJobReport& report) {
+        jobKey = &key;
+        keyInJob = key;
+        report.Result = FileDone;
+        return FileDone;
+    };
+    XxteaKey keyAtBox{1, 1, 1, 1};
+    bool textsAtBox = true;
+    dialogs.onBox = [&] {
+        ASSERT_NE(jobKey, nullptr);
+        keyAtBox = *jobKey;
+        textsAtBox = InStackAbove(inverted);
+    };
+    form->edFilename->setText(PathOf("a.txt"));
+    Click(form->btEncDec);
+    dialogs.onBox = nullptr;
+    ExpectSuccess();
+    EXPECT_EQ(keyInJob, (XxteaKey{0x9E3779B9, 0x7F4A7C15, 0xF39CC060, 0x5CEDC834}));
+    EXPECT_EQ(keyAtBox, XxteaKey{}) << "the key's words are left";
+    EXPECT_FALSE(textsAtBox) << "a key word's text is left in the stack";
+#endif
 }
 
 // A job slowed down to about 100 ms a progress report, and what the window shows of it.

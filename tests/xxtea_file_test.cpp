@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cipher/xxtea.h"
@@ -319,22 +320,29 @@ TEST_F(XxteaFileTest, WhateverHasTheOutputNameIsReplacedAsAWhole) {
 }
 
 // The output gets the input's permission bits, whatever the umask: a private secret does not
-// become readable by others when it is decrypted.
+// become readable by others when it is decrypted. It never gets the setuid, setgid or sticky
+// bit: an encrypted program must not become one that runs as its owner.
 TEST_F(XxteaFileTest, OutputHasTheInputsPermissionBits) {
+    const std::pair<mode_t, mode_t> cases[] = {
+        {0600, 0600},  {0644, 0644},  {0400, 0400},  {0755, 0755},
+        {04755, 0755}, {02755, 0755}, {01644, 0644}, {07777, 0777},
+    };
     const mode_t saved = umask(0);
     for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
         umask(mask);
-        for (const mode_t mode : {mode_t{0600}, mode_t{0644}, mode_t{0400}, mode_t{0755}}) {
+        for (const auto& [mode, expected] : cases) {
             SCOPED_TRACE("umask " + std::to_string(mask) + ", mode " + std::to_string(mode));
             WriteFile(Path("in"), Bytes(40, 3));
             ASSERT_EQ(chmod(Path("in").c_str(), mode), 0);
+            struct stat info;
+            ASSERT_EQ(stat(Path("in").c_str(), &info), 0);
+            ASSERT_EQ(info.st_mode & 07777, mode) << "the input did not get its bits";
             fs::remove(Path("in.dec"));
             WriteFile(Path("in.dec"), {1});
             ASSERT_EQ(chmod(Path("in.dec").c_str(), 0666), 0);
             ASSERT_EQ(XxteaFile(Path("in").c_str(), TestKey, DirectionDecrypt), FileDone);
-            struct stat info;
             ASSERT_EQ(stat(Path("in.dec").c_str(), &info), 0);
-            EXPECT_EQ(info.st_mode & 07777, mode);
+            EXPECT_EQ(info.st_mode & 07777, expected);
             fs::remove(Path("in"));
         }
     }

@@ -1,19 +1,12 @@
 #include "text/conversion_error.h"
 
 #include "text/characters.h"
-
-namespace {
-
-std::string Quoted(std::string_view shown, std::string_view tail) {
-    return "'" + VisibleText(shown) + "'" + std::string(tail);
-}
-
-}  // namespace
+#include "text/message_parts.h"
 
 ConversionError InvalidIntegerError(std::string_view shown) {
-    return ConversionError(Quoted(shown, " is not a valid integer value"));
+    return ConversionError(Quoted(VisibleText(shown)) + " is not a valid integer value");
 }
 
 ConversionError InvalidFloatError(std::string_view shown) {
-    return ConversionError(Quoted(shown, " is not a valid floating point value"));
+    return ConversionError(Quoted(VisibleText(shown)) + " is not a valid floating point value");
 }

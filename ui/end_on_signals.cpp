@@ -87,5 +87,5 @@ void EndOnSignals::EndBySignal() const {
     sigemptyset(&only);
     sigaddset(&only, received_);
     pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(received_);
+    (void)raise(received_);
 }

@@ -33,9 +33,10 @@ class EnterPressesButton : public QObject {
 
 }  // namespace
 
+// The window owns the filter, as Qt's parent, and deletes it with itself.
 void LetEnterPressButtons(QWidget* window) {
     auto* filter = new EnterPressesButton(window);
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
         button->installEventFilter(filter);
     }
-}
+}  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): the analyzer knows no Qt parents

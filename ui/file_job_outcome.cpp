@@ -3,19 +3,23 @@
 #include <QFileInfo>
 #include <string>
 
-namespace {
+#include "text/message_parts.h"
 
-constexpr double Mebibyte = 1024.0 * 1024.0;
+namespace {
 
 QString Bytes(uint64_t count) {
     return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
 }
 
+QString MiB(uint64_t bytes) {
+    return QString::fromStdString(MebibyteText(static_cast<double>(bytes)));
+}
+
 QString Size(uint64_t bytes) {
-    if (bytes < 1024 * 1024) {
+    if (bytes < Mebibyte) {
         return Bytes(bytes);
     }
-    return QStringLiteral("%1 MiB (%2)").arg(bytes / Mebibyte, 0, 'f', 1).arg(Bytes(bytes));
+    return QStringLiteral("%1 MiB (%2)").arg(MiB(bytes), Bytes(bytes));
 }
 
 // A last piece of 1 to 4 bytes is one word, and XXTEA leaves a block of one word as it is.
@@ -79,9 +83,8 @@ QString FileJobProgressText(const QString& inputName, int32_t direction, uint64_
                             uint64_t total) {
     const QString verb =
         direction == DirectionEncrypt ? QStringLiteral("Encrypting") : QStringLiteral("Decrypting");
+    // One arg() for all: a second would read a "%1" in a file name as its own.
     return QStringLiteral("%1 '%2' into '%3'\n%4 of %5 MiB")
         .arg(verb, QFileInfo(inputName).fileName(),
-             QFileInfo(FileJobOutputName(inputName, direction)).fileName())
-        .arg(done / Mebibyte, 0, 'f', 1)
-        .arg(total / Mebibyte, 0, 'f', 1);
+             QFileInfo(FileJobOutputName(inputName, direction)).fileName(), MiB(done), MiB(total));
 }

@@ -109,6 +109,8 @@ std::optional<FileJobReport> FileJobRunner::Run(const QString& fileName, const X
             job.error = std::current_exception();
         }
         job.finished = true;
+        // Qt deletes the queued call once it has run; the analyzer cannot see that.
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
 

@@ -1,5 +1,6 @@
 #include "ui/main_form.h"
 
+#include <QByteArray>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
@@ -115,10 +116,14 @@ QString Row2KeyWord(size_t i) {
 }
 
 // The texts of four key fields, in order; they stay alive while the core reads views of them.
+// Each is copied once, from a conversion that is wiped, so that a caller that wipes the texts
+// leaves no other copy behind.
 std::array<std::string, 4> FieldTexts(const std::array<QLineEdit*, 4>& fields) {
     std::array<std::string, 4> texts;
     for (size_t i = 0; i < fields.size(); ++i) {
-        texts[i] = fields[i]->text().toStdString();
+        QByteArray utf8 = fields[i]->text().toUtf8();
+        texts[i].assign(utf8.constData(), static_cast<size_t>(utf8.size()));
+        SecureWipe(utf8.data(), static_cast<size_t>(utf8.size()));
     }
     return texts;
 }
@@ -367,7 +372,7 @@ void TForm1::AcceptFileDrag(QDropEvent* event) {
         event->ignore();
         return;
     }
-    event->setDropAction(offered & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->setDropAction(offered.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::LinkAction);
     event->accept();
 }
 
@@ -487,20 +492,24 @@ void TForm1::edSelectFileClick() {
 }
 
 void TForm1::btEncDecClick() {
-    // The key fields' texts and the key spell the key: wiped however the handler ends.
+    // The key fields' texts and the key spell the key: wiped once the job is done with them,
+    // and however the handler ends.
     std::array<std::string, 4> keyTexts = FieldTexts({edKKey1, edKKey2, edKKey3, edKKey4});
     XxteaKey key{};
-    const auto wipe = qScopeGuard([&keyTexts, &key] {
+    const auto wipeKey = [&keyTexts, &key] {
         for (std::string& text : keyTexts) {
             SecureWipe(text.data(), text.size());
         }
         SecureWipe(key.data(), sizeof(key));
-    });
+    };
+    const auto wipe = qScopeGuard(wipeKey);
     // The key stays alive for the whole call: the engine reads it through a reference.
-    key = ParseKeyWords(Views(keyTexts));
+    ParseKeyWords(Views(keyTexts), key);
     const int32_t direction = rbEnc->isChecked() ? DirectionEncrypt : DirectionDecrypt;
     const QString typed = edFilename->text();
     const std::optional<FileJobReport> report = FileJobs->Run(typed, key, direction);
+    // Not kept while the box waits for the user.
+    wipeKey();
     if (!report) {
         return;  // the program is ending
     }

@@ -3,15 +3,9 @@
 #include <string_view>
 
 #include "cipher/xxtea.h"
+#include "text/message_parts.h"
 
 namespace {
-
-std::string Quoted(std::string_view name) {
-    std::string text = "'";
-    text += name;
-    text += '\'';
-    return text;
-}
 
 // "<what> '<name>': <system's reason>", the reason left out when there is none.
 std::string Failure(std::string_view what, std::string_view name, int error) {
@@ -23,15 +17,6 @@ std::string Failure(std::string_view what, std::string_view name, int error) {
         text += std::strerror(error);
     }
     return text;
-}
-
-// The folder of a path as the user gave it: "." for a bare name.
-std::string FolderOf(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) {
-        return ".";
-    }
-    return std::string(slash == 0 ? "/" : path.substr(0, slash));
 }
 
 }  // namespace

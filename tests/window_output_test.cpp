@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/test_files.h"
+#include "tests/test_files.h"
 #include "tests/test_random.h"
 #include "ui/dialogs.h"
 #include "ui/main_form.h"

@@ -259,7 +259,7 @@ exec 4>&-
 (ulimit -f 100 && exec "$PROGRAM" encrypt big.bin 2>../err.txt)
 got=$?
 [ "$got" -eq 1 ] || fail "encrypting past the file-size limit: exit $got, not 1"
-matches "$P: cannot (write|save) 'big.bin.enc': File too large$N" ../err.txt ||
+matches "$P: cannot write 'big.bin.enc': File too large$N" ../err.txt ||
     fail "encrypting past the file-size limit: '$(cat ../err.txt)'"
 [ -e big.bin.enc ] && fail "encrypting past the file-size limit left big.bin.enc"
 rm -f big.bin
@@ -277,10 +277,19 @@ script -qec "'$PROGRAM' encrypt tiny.bin -q -o - --force" /dev/null >../tty.txt 
 row 1 - '' "$P: no display found.*" --
 row 1 - '' "$P: no display found.*" -- -style fusion
 if command -v timeout >/dev/null; then
-    # The offscreen window stays up until it is stopped.
-    timeout 3 "$PROGRAM" -platform offscreen >../out.txt 2>../err.txt
+    # The offscreen window stays up until it is stopped, whether an option or the variable
+    # names the platform; both are watched at once.
+    timeout 3 "$PROGRAM" -platform offscreen >../out.txt 2>../err.txt &
+    by_option=$!
+    env QT_QPA_PLATFORM=offscreen timeout 3 "$PROGRAM" >../out2.txt 2>../err2.txt &
+    by_variable=$!
+    wait "$by_option"
     got=$?
     [ "$got" -eq 124 ] || fail "-platform offscreen: the window ended with $got ($(cat ../err.txt))"
+    wait "$by_variable"
+    got=$?
+    [ "$got" -eq 124 ] ||
+        fail "QT_QPA_PLATFORM=offscreen: the window ended with $got ($(cat ../err2.txt))"
 fi
 # Without the window's program (only the command line installed) the commands still run.
 mkdir ../alone

@@ -12,14 +12,15 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cipher/xxtea.h"
+#include "tests/test_files.h"
 #include "tests/test_random.h"
 #include "text/test_vectors.h"
 
@@ -27,18 +28,6 @@ namespace {
 
 constexpr char Key[] = "1A2B3C4D,5E6F7081,92A3B4C5,D6E7F809";
 constexpr XxteaKey KeyWords{0x1A2B3C4D, 0x5E6F7081, 0x92A3B4C5, 0xD6E7F809};
-
-std::string Contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_TRUE(file.good()) << path;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-    ASSERT_TRUE(file.good()) << path;
-}
 
 bool Exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path));
@@ -81,8 +70,9 @@ class CommandLineTest : public ::testing::Test {
     std::string Path(const std::string& name) const { return folder + "/" + name; }
 
     // Runs the arguments after the program's name; "@" stands for plain.bin. Standard input
-    // and output are files of the folder.
-    Outcome Run(const Invocation& call) {
+    // and output are files of the folder. `around`, if given, makes the call itself.
+    using Command = std::function<int()>;
+    Outcome Run(const Invocation& call, const std::function<int(const Command&)>& around = {}) {
         std::vector<std::string> arguments{"xxtea-workbench"};
         for (const std::string& argument : call.args) {
             arguments.push_back(argument == "@" ? Path("plain.bin") : argument);
@@ -106,7 +96,10 @@ class CommandLineTest : public ::testing::Test {
         io.Cancel = &cancel;
         // A clock that moves a second per look, so that every progress call draws.
         io.Seconds = [this] { return clock += 1.0; };
-        const int status = RunCommand(static_cast<int>(arguments.size()), argv.data(), io);
+        const Command command = [&] {
+            return RunCommand(static_cast<int>(arguments.size()), argv.data(), io);
+        };
+        const int status = around ? around(command) : command();
         close(in);
         close(out);
         const std::string written = Contents(Path(".stdout"));
@@ -240,6 +233,90 @@ TEST_F(CommandLineTest, EveryKeySourceAndArgumentOrderWritesTheCoresOutput) {
         EXPECT_EQ(outcome.err, "");
         EXPECT_TRUE(Contents(Path("plain.bin.enc")) == expected);
     }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // AddressSanitizer keeps frames on a stack of its own
+
+// Whether any of the byte strings, each given inverted so that the search itself leaves no
+// copy, is in the 64 KiB of stack below the caller, where the command's frames were.
+[[gnu::noinline]] bool InStackBelow(const std::vector<std::string>& inverted) {
+    volatile unsigned char here = 0;
+    const auto* top = const_cast<const unsigned char*>(&here);
+    for (const std::string& bytes : inverted) {
+        for (const volatile unsigned char* at = top - 64 * 1024; at + bytes.size() <= top; ++at) {
+            size_t same = 0;
+            while (same < bytes.size() && static_cast<unsigned char>(~at[same]) ==
+                                              static_cast<unsigned char>(bytes[same])) {
+                ++same;
+            }
+            if (same == bytes.size()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Clears the stack below the caller a little further than InStackBelow looks, so that what the
+// test itself left there is not taken for the command's.
+[[gnu::noinline]] void ClearStackBelow() {
+    volatile unsigned char area[72 * 1024];
+    for (volatile unsigned char& byte : area) {
+        byte = 0;
+    }
+}
+
+// Runs `run` 4 KiB deeper in the stack than its caller, so that InStackBelow, called from there
+// afterwards, sees its frames whole and does not overwrite them with its own.
+[[gnu::noinline]] void Deeper(const std::function<void()>& run) {
+    volatile unsigned char gap[4096];
+    gap[0] = 0;
+    run();
+    gap[sizeof(gap) - 1] = gap[0];
+}
+
+std::string Inverted(std::string bytes) {
+    for (char& c : bytes) {
+        c = static_cast<char>(~c);
+    }
+    return bytes;
+}
+
+#endif
+
+// Once a file command is done, neither the key line read from standard input nor the key's
+// words are left in the stack the command ran on.
+TEST_F(CommandLineTest, TheKeyIsLeftInNoFrameOfTheCommand) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps frames on a stack of its own";
+#else
+    // The words in their text and as the bytes of each word in memory.
+    std::vector<std::string> needles;
+    for (const char* word : {"1A2B3C4D", "5E6F7081", "92A3B4C5", "D6E7F809"}) {
+        needles.push_back(Inverted(word));
+    }
+    for (const uint32_t word : KeyWords) {
+        needles.push_back(Inverted(std::string(reinterpret_cast<const char*>(&word), 4)));
+    }
+    const std::pair<const char*, Invocation> calls[] = {
+        {"standard input", {{"encrypt", "@", "--key-stdin", "-f"}, Key}},
+        {"the environment", {{"decrypt", "@", "-f"}, "", Key}},
+        {"an option", {{"encrypt", "@", "-f", "--key", Key}}},
+    };
+    for (const auto& [source, call] : calls) {
+        SCOPED_TRACE(std::string("the key from ") + source);
+        bool left = true;
+        const Outcome outcome = Run(call, [&](const Command& command) {
+            int status = 0;
+            ClearStackBelow();
+            Deeper([&] { status = command(); });
+            left = InStackBelow(needles);
+            return status;
+        });
+        EXPECT_EQ(outcome.status, ExitSuccess) << outcome.err;
+        EXPECT_FALSE(left);
+    }
+#endif
 }
 
 // The file, the stream and the named output of a stream all carry the same bytes.
