@@ -29,7 +29,6 @@ constexpr int32_t MinExponent = 1 - SoftExtended::Bias;  // of the smallest norm
 
 // A finite nonzero value: significand * 2^(exponent - 63), the significand's top bit set.
 struct Finite {
-    bool negative;
     int32_t exponent;
     uint64_t significand;
 };
@@ -59,7 +58,7 @@ Kind KindOf(SoftExtended v) {
 Finite Unpack(SoftExtended v) {
     const int32_t biased = v.BiasedExponent() == 0 ? 1 : v.BiasedExponent();
     const int shift = std::countl_zero(v.Significand());
-    return {v.Negative(), biased - SoftExtended::Bias - shift, v.Significand() << shift};
+    return {biased - SoftExtended::Bias - shift, v.Significand() << shift};
 }
 
 SoftExtended Quiet(SoftExtended nan) {
@@ -229,7 +228,7 @@ Binary128 ToBinary128(SoftExtended v) {
     }
     const Finite f = Unpack(v);
     if (f.exponent >= MinExponent) {
-        const auto biased = static_cast<uint64_t>(f.exponent + SoftExtended::Bias);
+        const auto biased = static_cast<uint64_t>(int64_t{f.exponent} + SoftExtended::Bias);
         return FromBinary128Bits(
             {sign | biased << 48 | HighFraction(f.significand), f.significand << 49});
     }

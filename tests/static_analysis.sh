@@ -20,12 +20,7 @@ BUILD="$(cd "$3" && pwd)"
 
 # Files left out until their findings are mended, each with what it was found to have. A file
 # leaves this list once it is clean; the list is the only place where files are left out.
-EXCLUDED=(
-    cipher/xxtea_file.cpp    # cert-err33-c: snprintf's result unused (189, 238)
-    cipher/chunks/kernel.h   # bugprone-implicit-widening-of-multiplication-result: t * W (182,
-                             # 220); readability-non-const-parameter: `first` (230)
-    text/number_format.cpp   # bugprone-narrowing-conversions: size_t to int64_t (59)
-)
+EXCLUDED=()
 
 # cppcheck's checks that are off, each for its reason.
 CPPCHECK_OFF=(

@@ -55,7 +55,7 @@ class DecimalInteger {
     }
 
     int64_t DigitCount() const {
-        int64_t count = static_cast<int64_t>(limbs_.size() - 1) * LimbDigits;
+        auto count = static_cast<int64_t>((limbs_.size() - 1) * LimbDigits);
         for (uint32_t top = limbs_.back(); top != 0; top /= 10) {
             ++count;
         }
@@ -280,7 +280,7 @@ std::string FormatGeneral(const SoftExtended& value, std::string_view decimalSep
     }
     // significand * 2^(biased - bias - 63), subnormals taking the smallest exponent.
     const int32_t unit = std::max<int32_t>(value.BiasedExponent(), 1) - SoftExtended::Bias - 63;
-    const int binaryExponent = std::bit_width(significand) + unit;
+    const int binaryExponent = static_cast<int>(std::bit_width(significand)) + unit;
     return Layout(value.Negative(), Binary{significand, unit}, binaryExponent, decimalSeparator);
 }
 

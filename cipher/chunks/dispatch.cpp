@@ -13,19 +13,22 @@
 #define HAVE_X86_CHUNK_PATHS 0
 #endif
 
+// SSE2 is part of x86-64 itself, not of the 32-bit baseline.
+#if defined(__x86_64__)
+#define SSE2_IS_BASELINE 1
+#else
+#define SSE2_IS_BASELINE 0
+#endif
+
 namespace {
 
 // AVX-512 moves about a quarter more data than AVX2 even on AMD Zen 4, whose 512-bit units
 // take two passes per instruction: half the instructions for the same work.
 ChunkPath FindBestChunkPath() {
-    if (ChunkPathAvailable(ChunkPath::Avx512)) {
-        return ChunkPath::Avx512;
-    }
-    if (ChunkPathAvailable(ChunkPath::Avx2)) {
-        return ChunkPath::Avx2;
-    }
-    if (ChunkPathAvailable(ChunkPath::Sse2)) {
-        return ChunkPath::Sse2;
+    for (const ChunkPath path : {ChunkPath::Avx512, ChunkPath::Avx2, ChunkPath::Sse2}) {
+        if (ChunkPathAvailable(path)) {
+            return path;
+        }
     }
     return ChunkPath::Plain;
 }
@@ -81,11 +84,7 @@ bool ChunkPathAvailable(ChunkPath path) {
         case ChunkPath::Plain:
             return true;
         case ChunkPath::Sse2:
-#if defined(__x86_64__)
-            return true;  // part of x86-64 itself
-#else
-            return __builtin_cpu_supports("sse2");  // not of the 32-bit baseline
-#endif
+            return SSE2_IS_BASELINE || __builtin_cpu_supports("sse2");
         case ChunkPath::Avx2:
             return __builtin_cpu_supports("avx2");
         case ChunkPath::Avx512:  // its lane-order copies use AVX2

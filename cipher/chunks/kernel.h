@@ -179,7 +179,8 @@ void ToLaneOrder(uint32_t* const* chunks, uint32_t* lanes, int32_t used) {
             for (int32_t r = 0; r < W; ++r) {
 #pragma GCC unroll 16
                 for (int32_t t = 0; t < Across; ++t) {
-                    tile[t][r] = Tile::Load(chunks[c + r] + i + t * W);
+                    const int32_t at = i + t * W;
+                    tile[t][r] = Tile::Load(chunks[c + r] + at);
                 }
             }
 #pragma GCC unroll 16
@@ -217,7 +218,8 @@ void FromLaneOrder(const uint32_t* lanes, uint32_t* const* chunks, int32_t used)
                 if (c + r < used) {
 #pragma GCC unroll 16
                     for (int32_t t = 0; t < Across; ++t) {
-                        tile[t][r].Store(chunks[c + r] + i + t * W);
+                        const int32_t at = i + t * W;
+                        tile[t][r].Store(chunks[c + r] + at);
                     }
                 }
             }
@@ -227,6 +229,7 @@ void FromLaneOrder(const uint32_t* lanes, uint32_t* const* chunks, int32_t used)
 
 // Transforms the `used` chunks from `first` on as one group of Count registers.
 template <class V, int Count, class Tile>
+// NOLINTNEXTLINE(readability-non-const-parameter): written through `chunks`, not seen there
 void TransformGroup(uint32_t* first, int32_t used, const uint32_t* key, bool encrypt,
                     uint32_t* scratch) {
     using L = Registers<V, Count>;

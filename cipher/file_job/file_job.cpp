@@ -186,8 +186,8 @@ std::string TemporaryName(const std::string& outputName) {
     const uint64_t random =
         Mixed(now ^ Mixed(static_cast<uint64_t>(getpid()) << 32 ^ counter.fetch_add(1)));
     char part[24];
-    std::snprintf(part, sizeof(part), ".%012llx.tmp",
-                  static_cast<unsigned long long>(random & 0xFFFFFFFFFFFF));
+    (void)std::snprintf(part, sizeof(part), ".%012llx.tmp",
+                        static_cast<unsigned long long>(random & 0xFFFFFFFFFFFF));
     return "." + outputName.substr(0, 100) + part;
 }
 
@@ -235,7 +235,7 @@ bool LinkUnnamed(int fd, int folder, const char* name) {
         return false;
     }
     char path[40];
-    std::snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
+    (void)std::snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
     return linkat(AT_FDCWD, path, folder, name, AT_SYMLINK_FOLLOW) == 0;
 }
 
