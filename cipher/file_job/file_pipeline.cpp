@@ -225,11 +225,9 @@ unsigned UsableCores() {
     return std::thread::hardware_concurrency();
 }
 
-// One core's speed of each chunk path against a copy's (a cached file read and written
-// 512 KiB at a time), in hundredths, as xxtea_file_bench measured them here (AVX-512 1.2 to
-// 1.7, AVX2 0.75 to 1.06, SSE2 0.38 to 0.52, plain 0.10 to 0.16 against copies of 3 to
-// 4 GB/s): the workers that keep up with the copy together. AVX2 is at the edge with one, but
-// a job that syncs is held to the disk's pace, well below the copy's.
+// One core's speed of each chunk path against a 512 KiB copy's, in hundredths, as
+// xxtea_file_bench measured them (the README's benchmark section): the workers that keep up
+// with the copy together.
 int32_t WorkersToKeepUp(ChunkPath path) {
     int32_t hundredths = 15;
     switch (path) {
