@@ -548,8 +548,8 @@ bool Cancelled(const CommandStreams& io) {
     return io.Cancel != nullptr && io.Cancel->load();
 }
 
-int RunFileCommand(std::string_view command, const std::vector<const char*>& files,
-                   const Options& options, CommandStreams& io) {
+[[gnu::noinline]] int RunFileJobs(std::string_view command, const std::vector<const char*>& files,
+                                  const Options& options, CommandStreams& io) {
     if (files.empty()) {
         Usage(io, std::string(command) + ": no FILE given (- reads standard input)");
         return ExitUsage;
@@ -600,6 +600,20 @@ int RunFileCommand(std::string_view command, const std::vector<const char*>& fil
     }
     SecureWipe(key.data(), sizeof key);
     return allDone && !Cancelled(io) ? ExitSuccess : ExitFailed;
+}
+
+// The key's words and text pass through the frames of the jobs: registers spilled there (many
+// on 32-bit x86) can leave copies behind, so the stack they ran on is cleared once they end.
+[[gnu::noinline]] void ClearStackBelow() {
+    unsigned char area[32768];
+    SecureWipe(area, sizeof area);
+}
+
+int RunFileCommand(std::string_view command, const std::vector<const char*>& files,
+                   const Options& options, CommandStreams& io) {
+    const int status = RunFileJobs(command, files, options, io);
+    ClearStackBelow();
+    return status;
 }
 
 // Each row through the block path as the vector panel runs it: the key shown as words, the

@@ -55,7 +55,7 @@ class DecimalInteger {
     }
 
     int64_t DigitCount() const {
-        auto count = static_cast<int64_t>((limbs_.size() - 1) * LimbDigits);
+        int64_t count = static_cast<int64_t>(limbs_.size() - 1) * int64_t{LimbDigits};
         for (uint32_t top = limbs_.back(); top != 0; top /= 10) {
             ++count;
         }
