@@ -79,32 +79,48 @@ TEST_F(FileOptionsTest, WithoutReplaceAnExistingOutputStays) {
     }
 }
 
+// A cancel that a handler of SIGUSR1 sets (without SA_RESTART, as the programs install theirs),
+// and that signal sent to this thread 100 ms after the start.
+class CancelBySignalSoon {
+  public:
+    CancelBySignalSoon() {
+        cancel_ = false;
+        struct sigaction action = {};
+        action.sa_handler = [](int) { cancel_ = true; };
+        sigaction(SIGUSR1, &action, &old_);
+        signaller_ = std::thread([job = pthread_self()] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            pthread_kill(job, SIGUSR1);
+        });
+    }
+    ~CancelBySignalSoon() {
+        signaller_.join();
+        sigaction(SIGUSR1, &old_, nullptr);
+    }
+    CancelBySignalSoon(const CancelBySignalSoon&) = delete;
+    CancelBySignalSoon& operator=(const CancelBySignalSoon&) = delete;
+    const std::atomic<bool>* Cancel() const { return &cancel_; }
+
+  private:
+    static inline std::atomic<bool> cancel_{false};
+    struct sigaction old_ = {};
+    std::thread signaller_;
+};
+
 // A signal that sets the cancel ends a read that waits on a pipe for ever.
 TEST_F(FileOptionsTest, ACancelFromASignalEndsABlockedRead) {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     const int out = open(Path("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(out, 0);
-    static std::atomic<bool> cancel{false};
-    cancel = false;
-    struct sigaction action = {};
-    action.sa_handler = [](int) { cancel = true; };
-    struct sigaction old = {};
-    ASSERT_EQ(sigaction(SIGUSR1, &action, &old), 0);  // no SA_RESTART
     ASSERT_EQ(write(pipeFds[1], "abcdefgh", 8), 8);
-    const pthread_t job = pthread_self();
-    std::thread signaller([job] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        pthread_kill(job, SIGUSR1);
-    });
+    const CancelBySignalSoon signal;
     FileJobOptions options;
-    options.Cancel = &cancel;
+    options.Cancel = signal.Cancel();
     FileJobReport report;
     EXPECT_EQ(XxteaStreamJob(pipeFds[0], out, TestKey, DirectionEncrypt, {}, options, report),
               FileCancelled);
     EXPECT_EQ(report.Step, FileStep::Cancelled);
-    signaller.join();
-    sigaction(SIGUSR1, &old, nullptr);
     close(pipeFds[0]);
     close(pipeFds[1]);
     close(out);
@@ -118,24 +134,12 @@ TEST_F(FileOptionsTest, ACancelFromASignalEndsAWriteCutShort) {
     ASSERT_GE(in, 0);
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);  // read by no one: the job's first write fills it
-    static std::atomic<bool> cancel{false};
-    cancel = false;
-    struct sigaction action = {};
-    action.sa_handler = [](int) { cancel = true; };
-    struct sigaction old = {};
-    ASSERT_EQ(sigaction(SIGUSR1, &action, &old), 0);  // no SA_RESTART
-    const pthread_t job = pthread_self();
-    std::thread signaller([job] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        pthread_kill(job, SIGUSR1);
-    });
+    const CancelBySignalSoon signal;
     FileJobOptions options;
-    options.Cancel = &cancel;
+    options.Cancel = signal.Cancel();
     FileJobReport report;
     EXPECT_EQ(XxteaStreamJob(in, pipeFds[1], TestKey, DirectionEncrypt, {}, options, report),
               FileCancelled);
-    signaller.join();
-    sigaction(SIGUSR1, &old, nullptr);
     close(in);
     close(pipeFds[0]);
     close(pipeFds[1]);
