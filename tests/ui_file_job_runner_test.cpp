@@ -178,8 +178,9 @@ TEST_F(FileJobRunnerTest, ACancelStopsTheJobAtItsNextReport) {
         const std::optional<FileJobReport> report = RunPolling([&] {
             if (QProgressDialog* progress = Progress();
                 progress != nullptr && reportsAtCancel < 0) {
-                reportsAtCancel = reports;
                 ways[way](runner, *progress);
+                // Counted once the cancel is set: the job may report meanwhile.
+                reportsAtCancel = reports;
             }
         });
         ASSERT_TRUE(report.has_value());
