@@ -315,11 +315,18 @@ FileProgress WithCancel(const FileProgress& progress, const std::atomic<bool>* c
 
 // Runs the stream the chosen way and says how it ended; a read or write that a cancel cut
 // short is the cancel, not a failure of the file.
+// The stack the stream ran on is cleared however it ended, a throwing observer included.
 StreamOutcome RunStream(const StreamSetup& stream, int32_t workers) {
     StreamOutcome outcome;
-    if (workers <= 0 || !StreamPipeline(stream, workers, outcome)) {
-        outcome = StreamOneThread(stream);
+    try {
+        if (workers <= 0 || !StreamPipeline(stream, workers, outcome)) {
+            outcome = StreamOneThread(stream);
+        }
+    } catch (...) {
+        WipeStackBelow();
+        throw;
     }
+    WipeStackBelow();
     if ((outcome.Step == FileStep::Read || outcome.Step == FileStep::Write) &&
         stream.Cancel != nullptr && stream.Cancel->load()) {
         outcome.Step = FileStep::Cancelled;
@@ -498,11 +505,9 @@ int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_
     try {
         outcome = RunStream(stream, workers);
     } catch (...) {
-        WipeStackBelow();
         discard(FileIoFailed, FileStep::Cancelled, 0);  // the observer threw
         throw;
     }
-    WipeStackBelow();
     if (outcome.Step == FileStep::Cancelled) {
         return discard(FileCancelled, FileStep::Cancelled, 0);
     }
@@ -551,14 +556,7 @@ int32_t XxteaStreamJob(int input, int output, const XxteaKey& key, int32_t direc
     // A pipe or terminal may block for ever; on one thread, the thread a signal interrupts is
     // the one that waits.
     const int32_t workers = inputIsFile && outputIsFile ? FileJobWorkers(total) : 0;
-    StreamOutcome outcome;
-    try {
-        outcome = RunStream(stream, workers);
-    } catch (...) {
-        WipeStackBelow();
-        throw;
-    }
-    WipeStackBelow();
+    const StreamOutcome outcome = RunStream(stream, workers);
     report.InputBytes = outcome.BytesRead;
     report.Step = outcome.Step;
     report.Error = outcome.Error;
