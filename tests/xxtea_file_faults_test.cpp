@@ -229,35 +229,36 @@ static bool CreateStrikes(bool unnamed) {
     return Strikes(unnamed ? faults.unnamed : faults.create);
 }
 
-int __wrap_openat(int folder, const char* name, int flags, ...) {
+// Both names of openat: a call that creates a file takes its mode from the variadic argument,
+// and the create fault strikes before the real call.
+int OpenThroughSeam(int (*real)(int, const char*, int, ...), int folder, const char* name,
+                    int flags, va_list arguments) {
     mode_t mode = 0;
     const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
     if (unnamed || (flags & O_CREAT) != 0) {
-        va_list arguments;
-        va_start(arguments, flags);
         mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
         if (CreateStrikes(unnamed)) {
             return -1;
         }
     }
-    return __real_openat(folder, name, flags, mode);
+    return real(folder, name, flags, mode);
+}
+
+int __wrap_openat(int folder, const char* name, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const int fd = OpenThroughSeam(__real_openat, folder, name, flags, arguments);
+    va_end(arguments);
+    return fd;
 }
 
 // 32-bit builds, with their 64-bit file offsets, call openat by this name.
 int __wrap_openat64(int folder, const char* name, int flags, ...) {
-    mode_t mode = 0;
-    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
-    if (unnamed || (flags & O_CREAT) != 0) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-        if (CreateStrikes(unnamed)) {
-            return -1;
-        }
-    }
-    return __real_openat64(folder, name, flags, mode);
+    va_list arguments;
+    va_start(arguments, flags);
+    const int fd = OpenThroughSeam(__real_openat64, folder, name, flags, arguments);
+    va_end(arguments);
+    return fd;
 }
 
 int __wrap_fchmod(int fd, mode_t mode) {
