@@ -358,21 +358,6 @@ class ProgressDisplay {
     size_t drawnWidth_ = 0;
 };
 
-// The core's message with each name it quotes as '...' quoted for the terminal instead.
-std::string Requoted(std::string text, std::initializer_list<std::string_view> names) {
-    for (const std::string_view name : names) {
-        if (name.empty()) {
-            continue;
-        }
-        const std::string plain = Quoted(name);
-        const size_t at = text.find(plain);
-        if (at != std::string::npos) {
-            text.replace(at, plain.size(), ShellQuoted(name));
-        }
-    }
-    return text;
-}
-
 // A last piece of 1 to 4 bytes is one word, and XXTEA leaves a block of one word as it is.
 std::string UntransformedWarning(const FileJobReport& report, const std::string& shownName,
                                  int32_t direction) {
@@ -504,11 +489,10 @@ bool RunNamedJob(const Job& job, CommandStreams& io, FileJobReport& report) {
     if (report.Result == FileDone || report.Step == FileStep::Cancelled) {
         return report.Result == FileDone;
     }
-    std::string reason = FileJobFailureText(report, job.input, outputName);
+    std::string reason = FileJobFailureText(report, job.input, outputName, ShellQuoted);
     if (reason.empty()) {
         reason = "the file job failed";
     }
-    reason = Requoted(reason, {job.input, outputName, FolderOf(outputName)});
     if (report.Step == FileStep::OutputExists) {
         reason += "; --force replaces it";
     }

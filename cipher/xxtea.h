@@ -140,6 +140,7 @@ std::string XxteaOutputName(std::string_view fileName, int32_t direction);
 
 // Why a job failed, in a few words that name the file concerned and give the system's reason,
 // as a terminal tool says it: "cannot create 'a.txt.enc': Permission denied". Empty for a job
-// that succeeded.
+// that succeeded. `quote` shows each name; the default puts it in single quotes as it is.
+using NameQuoting = std::string (*)(std::string_view name);
 std::string FileJobFailureText(const FileJobReport& report, std::string_view inputName,
-                               std::string_view outputName);
+                               std::string_view outputName, NameQuoting quote = nullptr);

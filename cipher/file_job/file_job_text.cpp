@@ -8,10 +8,10 @@
 namespace {
 
 // "<what> '<name>': <system's reason>", the reason left out when there is none.
-std::string Failure(std::string_view what, std::string_view name, int error) {
+std::string Failure(std::string_view what, std::string_view name, int error, NameQuoting quote) {
     std::string text(what);
     text += ' ';
-    text += Quoted(name);
+    text += quote(name);
     if (error != 0) {
         text += ": ";
         text += std::strerror(error);
@@ -22,7 +22,10 @@ std::string Failure(std::string_view what, std::string_view name, int error) {
 }  // namespace
 
 std::string FileJobFailureText(const FileJobReport& report, std::string_view inputName,
-                               std::string_view outputName) {
+                               std::string_view outputName, NameQuoting quote) {
+    if (quote == nullptr) {
+        quote = Quoted;
+    }
     switch (report.Step) {
         case FileStep::None:
             return {};
@@ -30,33 +33,34 @@ std::string FileJobFailureText(const FileJobReport& report, std::string_view inp
             if (inputName.empty()) {
                 return "no file named";
             }
-            return report.Error == 0 ? Quoted(inputName) + " is not a regular file"
-                                     : Failure("cannot open", inputName, report.Error);
+            return report.Error == 0 ? quote(inputName) + " is not a regular file"
+                                     : Failure("cannot open", inputName, report.Error, quote);
         case FileStep::CreateOutput:
-            return Failure("cannot create", outputName, report.Error);
+            return Failure("cannot create", outputName, report.Error, quote);
         case FileStep::OutputIsInput:
-            return Quoted(outputName) + " is the input file itself";
+            return quote(outputName) + " is the input file itself";
         case FileStep::Read:
-            return Failure("cannot read", inputName, report.Error);
+            return Failure("cannot read", inputName, report.Error, quote);
         case FileStep::Write:
-            return Failure("cannot write", outputName, report.Error);
+            return Failure("cannot write", outputName, report.Error, quote);
         case FileStep::InputChanged:
-            return Quoted(inputName) + " changed while it was read; try again";
+            return quote(inputName) + " changed while it was read; try again";
         case FileStep::Commit:
-            return Failure("cannot save", outputName, report.Error);
+            return Failure("cannot save", outputName, report.Error, quote);
         case FileStep::Cancelled:
             return "cancelled";
         case FileStep::OutputExists:
-            return Quoted(outputName) + " already exists";
+            return quote(outputName) + " already exists";
         case FileStep::CreateInFolder:
-            return Failure("cannot create a file in folder", FolderOf(outputName), report.Error);
+            return Failure("cannot create a file in folder", FolderOf(outputName), report.Error,
+                           quote);
         case FileStep::OutputOfAnotherUser:
-            return "cannot replace " + Quoted(outputName) +
-                   ": it belongs to another user and folder " + Quoted(FolderOf(outputName)) +
+            return "cannot replace " + quote(outputName) +
+                   ": it belongs to another user and folder " + quote(FolderOf(outputName)) +
                    " is sticky";
         case FileStep::AppendOnlyFolder:
-            return "cannot replace " + Quoted(outputName) + ": folder " +
-                   Quoted(FolderOf(outputName)) + " is append-only";
+            return "cannot replace " + quote(outputName) + ": folder " +
+                   quote(FolderOf(outputName)) + " is append-only";
     }
     return {};
 }
