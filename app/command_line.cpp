@@ -1,8 +1,6 @@
 #include "app/command_line.h"
 
-#include <fcntl.h>
 #include <getopt.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +16,6 @@
 
 #include "app/key_input.h"
 #include "app/shell_quote.h"
-#include "app/stream_output.h"
 #include "block/block_text.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
@@ -384,115 +381,35 @@ struct Job {
     const Options& options;
 };
 
-// Opens a named input for a stream: only a regular file, as the file job reads.
-int OpenStreamInput(const std::string& name, int& error) {
-    const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = 0;
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-// A job where the input or the output is a stream: no temporary file, no commit, unless a
-// stream goes into a named file.
-bool RunStreamJob(const Job& job, CommandStreams& io, FileJobReport& report) {
+// Any job, through the one engine: "-" as the input is standard input, as the output
+// standard output; an output not given is the name the window gives.
+bool RunEngineJob(const Job& job, CommandStreams& io, FileJobReport& report) {
     const bool fromStdin = job.input == "-";
     const bool toStdout = job.output == "-";
-    const std::string inputName(job.input);
-    const std::string outputName(job.output);
-    const std::string shownInput = fromStdin ? "standard input" : ShellQuoted(inputName);
-    int error = 0;
-    int input = io.InFd;
-    if (!fromStdin) {
-        input = OpenStreamInput(inputName, error);
-        if (input < 0) {
-            Message(io, error == 0 ? shownInput + " is not a regular file"
-                                   : "cannot open " + shownInput + ": " + std::strerror(error));
-            return false;
-        }
+    FileJobEnds ends;
+    if (fromStdin) {
+        ends.InputFd = io.InFd;
+    } else {
+        ends.InputName = job.input;
     }
-    StreamOutputFile named;
-    int output = io.OutFd;
-    if (!toStdout) {
-        const StreamOutputFile::Outcome made = named.Create(outputName, job.options.force, error);
-        if (made != StreamOutputFile::Done) {
-            Message(io,
-                    made == StreamOutputFile::Exists
-                        ? ShellQuoted(outputName) + " already exists; --force replaces it"
-                        : "cannot create " + ShellQuoted(outputName) + ": " + std::strerror(error));
-            if (!fromStdin) {
-                close(input);
-            }
-            return false;
-        }
-        output = named.Descriptor();
-    }
-    io.Out.flush();
-    ProgressDisplay progress(io, !job.options.quiet);
     FileJobOptions options;
-    options.Cancel = io.Cancel;
-    XxteaStreamJob(input, output, job.key, job.direction, progress.Observer(), options, report);
-    if (!fromStdin) {
-        close(input);
+    if (toStdout) {
+        io.Out.flush();
+        ends.OutputFd = io.OutFd;
+    } else {
+        options.OutputName = job.output;
     }
-    if (report.Result == FileDone && !toStdout) {
-        const StreamOutputFile::Outcome finished = named.Finish(job.options.sync, error);
-        if (finished != StreamOutputFile::Done) {
-            progress.Finish(false, report.InputBytes);
-            Message(io,
-                    finished == StreamOutputFile::Exists
-                        ? ShellQuoted(outputName) + " already exists; --force replaces it"
-                        : "cannot save " + ShellQuoted(outputName) + ": " + std::strerror(error));
-            return false;
-        }
-    }
-    progress.Finish(report.Result == FileDone, report.InputBytes);
-    switch (report.Step) {
-        case FileStep::None:
-        case FileStep::Cancelled:
-            break;
-        case FileStep::Read:
-            Message(io, "cannot read " + shownInput + ": " + std::strerror(report.Error));
-            break;
-        case FileStep::Write:
-            Message(io, toStdout ? std::string("write error: ") + std::strerror(report.Error)
-                                 : "cannot write " + ShellQuoted(outputName) + ": " +
-                                       std::strerror(report.Error));
-            break;
-        default:
-            Message(io, "the job failed");
-            break;
-    }
-    return report.Result == FileDone;
-}
-
-// A named input into a named output: the file job with its commit.
-bool RunNamedJob(const Job& job, CommandStreams& io, FileJobReport& report) {
-    const std::string outputName =
-        job.output.empty() ? XxteaOutputName(job.input, job.direction) : std::string(job.output);
-    ProgressDisplay progress(io, !job.options.quiet);
-    FileJobOptions options;
-    options.OutputName = outputName;
     options.Replace = job.options.force;
     options.Sync = job.options.sync;
     options.Cancel = io.Cancel;
-    XxteaFileJob(job.input, job.key, job.direction, progress.Observer(), options, report);
+    ProgressDisplay progress(io, !job.options.quiet);
+    XxteaJob(ends, job.key, job.direction, progress.Observer(), options, report);
     progress.Finish(report.Result == FileDone, report.InputBytes);
     if (report.Result == FileDone || report.Step == FileStep::Cancelled) {
         return report.Result == FileDone;
     }
-    std::string reason = FileJobFailureText(report, job.input, outputName, ShellQuoted);
-    if (reason.empty()) {
-        reason = "the file job failed";
-    }
+    std::string reason =
+        FileJobFailureText(report, fromStdin ? "" : job.input, report.Output.View(), ShellQuoted);
     if (report.Step == FileStep::OutputExists) {
         reason += "; --force replaces it";
     }
@@ -519,8 +436,7 @@ bool RunJob(const Job& job, CommandStreams& io) {
     }
     const Job resolved{job.input, output, job.key, job.direction, job.options};
     FileJobReport report;
-    const bool done = job.input == "-" || output == "-" ? RunStreamJob(resolved, io, report)
-                                                        : RunNamedJob(resolved, io, report);
+    const bool done = RunEngineJob(resolved, io, report);
     if (done && report.UntransformedBytes != 0 && !job.options.quiet) {
         const std::string shown = job.input == "-" ? "standard input" : ShellQuoted(job.input);
         Message(io, "warning: " + UntransformedWarning(report, shown, job.direction));

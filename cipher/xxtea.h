@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -52,7 +53,7 @@ inline constexpr int32_t FileIoFailed = 0;     // a read or a write failed, the 
                                                // place; nothing was written
 inline constexpr int32_t FileOpenFailed = -1;  // the input could not be opened, or the output
                                                // could not be created (or named)
-inline constexpr int32_t FileCancelled = -2;   // XxteaFileJob only: its observer asked to stop
+inline constexpr int32_t FileCancelled = -2;   // a job's observer or cancel asked to stop
 
 // Encrypts (direction 1) or decrypts the file at the native path `fileName` into a file named
 // fileName + ".enc" (encrypting) or ".dec": the input's 16 KiB chunks transformed in turn, a
@@ -87,6 +88,18 @@ enum class FileStep {
     OutputOfAnotherUser,  // the output name is another user's file in a sticky folder, which
                           // only its owner may replace
     AppendOnlyFolder,     // the output's folder lets names be added, none replaced
+    OutputNotWritable,    // the output named is a block device or a socket
+    OthersOutputInSharedFolder,  // the output named is another user's FIFO or device in a
+                                 // sticky or world-writable folder: perhaps planted there
+};
+
+// A path as a job reports it, kept in the report itself so that a report stays a plain record.
+struct FileJobPath {
+    char Bytes[PATH_MAX] = {};
+    uint32_t Size = 0;
+    std::string_view View() const { return {Bytes, Size}; }
+    // Takes `path`, cut to fit only when it is longer than any path a job accepts.
+    void Assign(std::string_view path);
 };
 
 struct FileJobReport {
@@ -96,6 +109,7 @@ struct FileJobReport {
     uint64_t InputBytes = 0;          // the input's size when the job started
     uint64_t OutputBytes = 0;         // the finished output's size
     uint64_t UntransformedBytes = 0;  // a last chunk of 1 to 4 bytes, written as it was
+    FileJobPath Output;  // the output's path, its default worked out; empty for a descriptor
 };
 
 // Called on the thread that called the job, never on another, with the bytes read so far and
@@ -111,12 +125,16 @@ int32_t XxteaFileJob(const char* fileName, const XxteaKey& key, int32_t directio
 
 // How a job names, replaces and keeps its output. The defaults are XxteaFile's own.
 struct FileJobOptions {
-    std::string_view OutputName = {};  // the output's path; empty: XxteaOutputName's
+    // The output's path; empty: XxteaOutputName's. A name given here may be an existing FIFO
+    // or character device (/dev/null, a pipe's /dev/stdout), which is then written as it
+    // comes, as a shell's redirection would, with no commit; a default name never is.
+    std::string_view OutputName = {};
     bool Replace = true;  // false: a file of the output's name, even one that appears while the
                           // job runs, is never replaced: the job ends with OutputExists
     bool Sync = true;     // false: the output is named without waiting for it to reach the disk
     // May be set from a signal handler: the job then stops as if its observer said so, and a
-    // read or write that a signal interrupted is not tried again.
+    // read or write that a signal interrupted is not tried again. Up to the moment the output
+    // is named; a job that named it is done.
     const std::atomic<bool>* Cancel = nullptr;
 };
 
@@ -126,11 +144,28 @@ int32_t XxteaFileJob(std::string_view fileName, const XxteaKey& key, int32_t dir
                      const FileProgress& progress, const FileJobOptions& options,
                      FileJobReport& report);
 
-// The job between two open descriptors, standard input and output for instance: `input` is
-// read to its end and the result written to `output` as it comes, in the file layout. There
-// is no file to commit, so OutputName, Replace and Sync do not apply; the progress total is the
-// input's size when it is a regular file, else 0. A failed job may have written part of the
-// output.
+// A job's two ends: a named input or an open descriptor read to its end (standard input), and
+// the named output of the options or an open descriptor written as it comes (standard output).
+struct FileJobEnds {
+    std::string_view InputName = {};  // used when InputFd is -1
+    int InputFd = -1;
+    int OutputFd = -1;  // -1: the output is options.OutputName, or the input's name + suffix
+};
+
+// The one job behind every way in and out: the same refusals, access, commit and report
+// whatever the ends. An output that is also the input (the same file, by device and inode)
+// is refused before a byte is read. A named output made from an input that is no regular
+// file gets 0600 when decrypting (a plaintext of unknown origin stays private) and 0666 less
+// the umask when encrypting; one made from a regular file gets that file's access. Replacing
+// an output never widens its permission bits. A descriptor output gets no commit: a failed
+// job may have written part of it.
+int32_t XxteaJob(const FileJobEnds& ends, const XxteaKey& key, int32_t direction,
+                 const FileProgress& progress, const FileJobOptions& options,
+                 FileJobReport& report);
+
+// XxteaJob between two open descriptors: `input` read to its end, the result written to
+// `output` as it comes. OutputName, Replace and Sync do not apply; the progress total is the
+// input's size when it is a regular file, else 0.
 int32_t XxteaStreamJob(int input, int output, const XxteaKey& key, int32_t direction,
                        const FileProgress& progress, const FileJobOptions& options,
                        FileJobReport& report);
@@ -140,7 +175,8 @@ std::string XxteaOutputName(std::string_view fileName, int32_t direction);
 
 // Why a job failed, in a few words that name the file concerned and give the system's reason,
 // as a terminal tool says it: "cannot create 'a.txt.enc': Permission denied". Empty for a job
-// that succeeded. `quote` shows each name; the default puts it in single quotes as it is.
+// that succeeded. An empty name stands for a descriptor: "standard input" or "standard
+// output". `quote` shows each name; the default puts it in single quotes as it is.
 using NameQuoting = std::string (*)(std::string_view name);
 std::string FileJobFailureText(const FileJobReport& report, std::string_view inputName,
                                std::string_view outputName, NameQuoting quote = nullptr);

@@ -60,6 +60,11 @@ class FuzzDialogs : public Dialogs {
   public:
     void Information(QWidget*, const QString& text) override { boxes.push_back(text); }
     void Error(QWidget*, const QString& text) override { boxes.push_back(text); }
+    // Yes and No in turn, so that both ways out of the question are taken.
+    bool Question(QWidget*, const QString& text) override {
+        boxes.push_back(text);
+        return questions++ % 2 == 0;
+    }
     std::optional<QString> OpenFile(QWidget*, const OpenDialogSettings&) override {
         if (answers.empty()) {
             return std::nullopt;  // as if the user cancelled
@@ -77,6 +82,7 @@ class FuzzDialogs : public Dialogs {
     // Paths the next open dialogs answer with; an empty one cancels.
     std::deque<QString> answers;
     QString folder;
+    unsigned questions = 0;
 };
 
 char FolderPath[4096];

@@ -39,7 +39,6 @@ share/bash-completion/completions/xxtea-workbench
 share/doc/xxtea-workbench-cli/changelog.gz
 share/doc/xxtea-workbench-cli/copyright
 share/man/man1/xxtea-workbench.1.gz
-share/lintian/overrides/xxtea-workbench-cli
 END
 )"
 WINDOW_FILES="$(

@@ -23,6 +23,20 @@ void RecordingDialogs::Error(QWidget*, const QString& text) {
     }
 }
 
+bool RecordingDialogs::Question(QWidget*, const QString& text) {
+    boxes_.push_back({BoxKind::Question, text});
+    if (onBox) {
+        onBox();
+    }
+    if (questionAnswers.empty()) {
+        ADD_FAILURE() << "unexpected question \"" << text.toStdString() << "\"";
+        return false;
+    }
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+}
+
 std::optional<QString> RecordingDialogs::OpenFile(QWidget*, const OpenDialogSettings& settings) {
     openRequests.push_back(settings);
     if (openAnswers.empty()) {
@@ -43,7 +57,9 @@ void PrintTo(const QString& text, std::ostream* out) {
 }
 
 void PrintTo(const RecordingDialogs::Box& box, std::ostream* out) {
-    *out << (box.Kind == RecordingDialogs::BoxKind::Error ? "error box " : "information box ")
+    *out << (box.Kind == RecordingDialogs::BoxKind::Error      ? "error box "
+             : box.Kind == RecordingDialogs::BoxKind::Question ? "question "
+                                                               : "information box ")
          << ::testing::PrintToString(box.Text.toStdString());
     if (!box.Note.isEmpty()) {
         *out << " with " << ::testing::PrintToString(box.Note.toStdString());

@@ -14,7 +14,7 @@
 
 class RecordingDialogs : public Dialogs {
   public:
-    enum class BoxKind { Information, Error };
+    enum class BoxKind { Information, Error, Question };
     struct Box {
         BoxKind Kind;
         QString Text;
@@ -25,6 +25,9 @@ class RecordingDialogs : public Dialogs {
     void Information(QWidget* parent, const QString& text) override;
     void InformationWithNote(QWidget* parent, const QString& text, const QString& note) override;
     void Error(QWidget* parent, const QString& text) override;
+    // Answers from `questionAnswers`; a question nobody expected fails the test and is
+    // answered No.
+    bool Question(QWidget* parent, const QString& text) override;
     std::optional<QString> OpenFile(QWidget* parent, const OpenDialogSettings& settings) override;
     QString DocumentsFolder() override { return documentsFolder; }
 
@@ -33,6 +36,8 @@ class RecordingDialogs : public Dialogs {
 
     // Answers of the next open dialogs: a path, or nothing for "Cancel".
     std::deque<std::optional<QString>> openAnswers;
+    // Answers of the next questions: true for Yes.
+    std::deque<bool> questionAnswers;
     // How each open dialog was configured when it was shown.
     std::vector<OpenDialogSettings> openRequests;
     QString documentsFolder;

@@ -152,6 +152,7 @@ TEST(MessageBoxTest, ABoxShowsAPathOf80CharactersOnOneLineToSelect) {
     FileJobReport done;
     done.Result = FileDone;
     done.OutputBytes = 13107200;
+    done.Output.Assign(output.toStdString());
     FileJobReport missing;
     missing.Result = FileOpenFailed;
     missing.Step = FileStep::OpenInput;

@@ -220,6 +220,7 @@ TEST(FileJobOutcomeTest, SizesFromAMiBOnAreAlsoShownInMiB) {
         report.Result = FileDone;
         report.InputBytes = bytes;
         report.OutputBytes = bytes;
+        report.Output.Assign("/data/in.dec");
         const FileJobOutcomeBox box = FileJobOutcome(report, "/data/in", DirectionDecrypt);
         EXPECT_EQ(box.Note, "Written to '/data/in.dec', " + size + ".");
     }
@@ -413,6 +414,7 @@ class SlowJobTest : public FilePanelTest {
         input = PathOf("big.txt");
         Write(input, QByteArray(InputMiB << 20, 'p'));
         Write(input + ".enc", "an earlier output");
+        dialogs.questionAnswers = {true};  // replace it
         form->edFilename->setText(input);
         form->FileJobs->Job = [this](std::string_view name, const XxteaKey& key, int32_t direction,
                                      const FileProgress& progress, const FileJobOptions& options,
@@ -479,7 +481,7 @@ TEST_F(SlowJobTest, ProgressShowsNamesAndMiBAndCancelLeavesNothingBehind) {
         EXPECT_LT(bar->value(), 100);
         reportsAtCancel = PressCancel(progress);
     });
-    ExpectBoxes({InformationBox("Cancelled.")});
+    ExpectBoxes({ReplaceQuestionBox(input + ".enc"), InformationBox("Cancelled.")});
     // Cancel took effect at the next report, and the folder is as it was.
     EXPECT_LE(reports, reportsAtCancel + 1);
     EXPECT_EQ(Names(), (QStringList{"big.txt", "big.txt.enc"}));
@@ -490,8 +492,9 @@ TEST_F(SlowJobTest, ProgressShowsNamesAndMiBAndCancelLeavesNothingBehind) {
     // The window goes on working, and a job too short for the dialog shows none.
     form->FileJobs->Job = CoreFileJob;
     Write(input, "short");
+    dialogs.questionAnswers = {true};
     Click(form->btEncDec);
-    ExpectSuccess();
+    ExpectBoxes({ReplaceQuestionBox(input + ".enc"), InformationBox("Success!")});
     EXPECT_EQ(QFile(input + ".enc").size(), 8);
 }
 
@@ -502,7 +505,7 @@ TEST_F(SlowJobTest, ClosingTheWindowCancelsTheJob) {
         EXPECT_FALSE(form->close());
         reportsAtClose = reports;
     });
-    ExpectBoxes({InformationBox("Cancelled.")});
+    ExpectBoxes({ReplaceQuestionBox(input + ".enc"), InformationBox("Cancelled.")});
     EXPECT_FALSE(form->isVisible());
     EXPECT_LE(reports, reportsAtClose + 1) << "the job ran on";
     EXPECT_EQ(Contents(input + ".enc"), "an earlier output");
@@ -523,7 +526,7 @@ TEST_F(SlowJobTest, ADropDuringAJobIsRefused) {
         }
         PressCancel(progress);
     });
-    ExpectBoxes({InformationBox("Cancelled.")});
+    ExpectBoxes({ReplaceQuestionBox(input + ".enc"), InformationBox("Cancelled.")});
     // Once the job has ended, the same drop is taken.
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(other)});

@@ -40,6 +40,11 @@ class FormTest : public ::testing::Test {
     static RecordingDialogs::Box InformationBox(const QString& text) {
         return {RecordingDialogs::BoxKind::Information, text};
     }
+    // The question before `output` (a full path) is replaced.
+    static RecordingDialogs::Box ReplaceQuestionBox(const QString& output) {
+        return {RecordingDialogs::BoxKind::Question,
+                QString("'%1' already exists. Replace it?").arg(output)};
+    }
     // The boxes shown, by kind and text; tests of the notes take the boxes and look at them
     // whole.
     void ExpectBoxes(const std::vector<RecordingDialogs::Box>& expected) {

@@ -27,6 +27,10 @@ class NoteDialogs : public Dialogs {
   public:
     void Information(QWidget*, const QString& text) override { shown.push_back(text); }
     void Error(QWidget*, const QString& text) override { shown.push_back("error: " + text); }
+    bool Question(QWidget*, const QString& text) override {
+        shown.push_back("question: " + text);
+        return false;
+    }
     std::optional<QString> OpenFile(QWidget*, const OpenDialogSettings&) override {
         return std::nullopt;
     }

@@ -37,6 +37,14 @@ void QtDialogs::Error(QWidget* parent, const QString& text) {
     MakeMessageBox(parent, QMessageBox::Critical, text)->exec();
 }
 
+bool QtDialogs::Question(QWidget* parent, const QString& text) {
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, QMessageBox::Question, text);
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    return box->exec() == QMessageBox::Yes;
+}
+
 QString ElideMiddle(const QString& text, qsizetype kept, qsizetype keptLines) {
     const qsizetype size = text.size();
     qsizetype head = 0;

@@ -35,6 +35,8 @@ class Dialogs {
     }
     // The same with the error icon.
     virtual void Error(QWidget* parent, const QString& text) = 0;
+    // A question with Yes and No, No the default and Escape's answer: true for Yes.
+    virtual bool Question(QWidget* parent, const QString& text) = 0;
     // The chosen file's full path, or nothing when the user cancels.
     virtual std::optional<QString> OpenFile(QWidget* parent,
                                             const OpenDialogSettings& settings) = 0;
@@ -48,6 +50,7 @@ class QtDialogs : public Dialogs {
     void Information(QWidget* parent, const QString& text) override;
     void InformationWithNote(QWidget* parent, const QString& text, const QString& note) override;
     void Error(QWidget* parent, const QString& text) override;
+    bool Question(QWidget* parent, const QString& text) override;
     // Qt's dialog keeps its folder history in the user's configuration folder; this one
     // leaves nothing there (the program remembers nothing between runs).
     std::optional<QString> OpenFile(QWidget* parent, const OpenDialogSettings& settings) override;

@@ -1,5 +1,7 @@
 #include "ui/file_job_outcome.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <string>
 
@@ -47,19 +49,25 @@ QString UntransformedText(const FileJobReport& report, int32_t direction) {
                                    "bytes is never encrypted.");
 }
 
+// The output's path as the job named it, in full.
+QString OutputPath(const FileJobReport& report) {
+    const std::string_view path = report.Output.View();
+    return QFileInfo(
+               QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))))
+        .absoluteFilePath();
+}
+
 }  // namespace
 
-QString FileJobOutputName(const QString& inputName, int32_t direction) {
-    return QString::fromStdString(XxteaOutputName(inputName.toStdString(), direction));
+QString ReplaceQuestion(const FileJobReport& report) {
+    return QStringLiteral("'%1' already exists. Replace it?").arg(OutputPath(report));
 }
 
 FileJobOutcomeBox FileJobOutcome(const FileJobReport& report, const QString& inputName,
                                  int32_t direction) {
-    const QString outputName = FileJobOutputName(inputName, direction);
     if (report.Result == FileDone) {
-        QString informative =
-            QStringLiteral("Written to '%1', %2.")
-                .arg(QFileInfo(outputName).absoluteFilePath(), Size(report.OutputBytes));
+        QString informative = QStringLiteral("Written to '%1', %2.")
+                                  .arg(OutputPath(report), Size(report.OutputBytes));
         if (const QString untransformed = UntransformedText(report, direction);
             !untransformed.isEmpty()) {
             informative += u'\n' + untransformed;
@@ -71,7 +79,7 @@ FileJobOutcomeBox FileJobOutcome(const FileJobReport& report, const QString& inp
     }
     // "cannot create 'a.enc': Permission denied" as a sentence.
     QString reason = QString::fromStdString(
-        FileJobFailureText(report, inputName.toStdString(), outputName.toStdString()));
+        FileJobFailureText(report, inputName.toStdString(), report.Output.View()));
     if (!reason.isEmpty()) {
         reason[0] = reason[0].toUpper();
         reason += u'.';
@@ -86,5 +94,7 @@ QString FileJobProgressText(const QString& inputName, int32_t direction, uint64_
     // One arg() for all: a second would read a "%1" in a file name as its own.
     return QStringLiteral("%1 '%2' into '%3'\n%4 of %5 MiB")
         .arg(verb, QFileInfo(inputName).fileName(),
-             QFileInfo(FileJobOutputName(inputName, direction)).fileName(), MiB(done), MiB(total));
+             QFileInfo(QString::fromStdString(XxteaOutputName(inputName.toStdString(), direction)))
+                 .fileName(),
+             MiB(done), MiB(total));
 }

@@ -12,7 +12,8 @@ struct FileJobOutcomeBox {
     QString Note;  // what was written, or why it failed; empty after a cancel
 };
 
-// The box after a job on the file named `inputName` (as typed) ended with `report`.
+// The box after a job on the file named `inputName` (as typed) ended with `report`, which names
+// the output.
 // Success names the output's full path and size, and says so when a last piece of 1 to 4
 // bytes was written untransformed; failure gives the step and the system's reason.
 FileJobOutcomeBox FileJobOutcome(const FileJobReport& report, const QString& inputName,
@@ -23,5 +24,6 @@ FileJobOutcomeBox FileJobOutcome(const FileJobReport& report, const QString& inp
 QString FileJobProgressText(const QString& inputName, int32_t direction, uint64_t done,
                             uint64_t total);
 
-// The output's name for an input named as typed: the input + ".enc" or ".dec".
-QString FileJobOutputName(const QString& inputName, int32_t direction);
+// The question before a job replaces an output that exists: "'NAME' already exists. Replace
+// it?", the output's full path in place of NAME.
+QString ReplaceQuestion(const FileJobReport& report);

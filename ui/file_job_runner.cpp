@@ -65,7 +65,7 @@ void FileJobRunner::Cancel() {
 }
 
 std::optional<FileJobReport> FileJobRunner::Run(const QString& fileName, const XxteaKey& key,
-                                                int32_t direction) {
+                                                int32_t direction, bool replace) {
     // The job's thread ends the wait through the loop, so the loop outlives the thread.
     QEventLoop loop;
     job_ = std::make_unique<State>();
@@ -92,6 +92,7 @@ std::optional<FileJobReport> FileJobRunner::Run(const QString& fileName, const X
     // The name with its length: the core refuses one that holds a NUL.
     const QByteArray name = QFile::encodeName(fileName);
     FileJobOptions options;
+    options.Replace = replace;
     options.Cancel = &job.cancel;
     FileJobReport report;
     job.worker = std::thread([&job, &loop, &name, &key, direction, &options, &report, call = Job] {

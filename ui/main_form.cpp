@@ -492,9 +492,11 @@ void TForm1::edSelectFileClick() {
 }
 
 void TForm1::btEncDecClick() {
-    // The key fields' texts and the key spell the key: wiped once the job is done with them,
-    // and however the handler ends.
-    std::array<std::string, 4> keyTexts = FieldTexts({edKKey1, edKKey2, edKKey3, edKKey4});
+    const int32_t direction = rbEnc->isChecked() ? DirectionEncrypt : DirectionDecrypt;
+    const QString typed = edFilename->text();
+    // The key fields' texts and the key spell the key: wiped once each job is done with them,
+    // before any box waits for the user, and however the handler ends.
+    std::array<std::string, 4> keyTexts;
     XxteaKey key{};
     const auto wipeKey = [&keyTexts, &key] {
         for (std::string& text : keyTexts) {
@@ -503,13 +505,23 @@ void TForm1::btEncDecClick() {
         SecureWipe(key.data(), sizeof(key));
     };
     const auto wipe = qScopeGuard(wipeKey);
-    // The key stays alive for the whole call: the engine reads it through a reference.
-    ParseKeyWords(Views(keyTexts), key);
-    const int32_t direction = rbEnc->isChecked() ? DirectionEncrypt : DirectionDecrypt;
-    const QString typed = edFilename->text();
-    const std::optional<FileJobReport> report = FileJobs->Run(typed, key, direction);
-    // Not kept while the box waits for the user.
-    wipeKey();
+    const auto run = [&](bool replace) {
+        keyTexts = FieldTexts({edKKey1, edKKey2, edKKey3, edKKey4});
+        // The key stays alive for the whole job: the engine reads it through a reference.
+        ParseKeyWords(Views(keyTexts), key);
+        std::optional<FileJobReport> report = FileJobs->Run(typed, key, direction, replace);
+        wipeKey();
+        return report;
+    };
+    std::optional<FileJobReport> report = run(false);
+    // An output is replaced only once the user said so; one that appeared while the job ran
+    // asks again.
+    while (report && report->Step == FileStep::OutputExists && !closeAfterJob_) {
+        if (!dialogs_.Question(this, ReplaceQuestion(*report))) {
+            return;
+        }
+        report = run(true);
+    }
     if (!report) {
         return;  // the program is ending
     }

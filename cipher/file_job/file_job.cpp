@@ -55,6 +55,10 @@ class Descriptor {
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return fd_; }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
     // The result of close: for the output, a failure may mean lost data.
     bool Close() {
         const int fd = fd_;
@@ -131,13 +135,16 @@ bool MayRemoveOthersFiles() {
 }
 
 // Why the existing output name, if any, cannot be replaced; FileStep::None when it can, with
-// `exists` saying whether a file has that name now. A folder cannot be renamed over; a name
-// that leads back to the input is refused, although the rename would replace only the name,
-// because the user surely did not mean it. What the output's folder forbids (another user's
-// file in a sticky folder, any file in an append-only one) is refused here too, before any
-// work, as are names too long for the file system.
-FileStep CheckOutputName(int folder, const char* name, const struct stat& input,
-                         const FolderInfo& folderInfo, bool replace, bool& exists, int& error) {
+// `exists` saying whether a file has that name now and `ceiling` the permission bits of the
+// regular file it replaces (0777 when none). A folder cannot be renamed over; a name that
+// leads back to the input (`input`, when it is a file) is refused, although the rename would
+// replace only the name, because the user surely did not mean it. What the output's folder
+// forbids (another user's file in a sticky folder, any file in an append-only one) is refused
+// here too, before any work, as are names too long for the file system.
+FileStep CheckOutputName(int folder, const char* name, const struct stat* input,
+                         const FolderInfo& folderInfo, bool replace, bool& exists, mode_t& ceiling,
+                         int& error) {
+    ceiling = 0777;
     struct stat entry;
     exists = fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists) {
@@ -149,8 +156,8 @@ FileStep CheckOutputName(int folder, const char* name, const struct stat& input,
         return FileStep::CreateOutput;
     }
     struct stat target;
-    if (fstatat(folder, name, &target, 0) == 0 && target.st_dev == input.st_dev &&
-        target.st_ino == input.st_ino) {
+    if (input != nullptr && fstatat(folder, name, &target, 0) == 0 &&
+        target.st_dev == input->st_dev && target.st_ino == input->st_ino) {
         error = 0;
         return FileStep::OutputIsInput;
     }
@@ -167,6 +174,9 @@ FileStep CheckOutputName(int folder, const char* name, const struct stat& input,
         !MayRemoveOthersFiles()) {
         error = EPERM;
         return FileStep::OutputOfAnotherUser;
+    }
+    if (S_ISREG(entry.st_mode)) {
+        ceiling = (entry.st_mode & 0666) | 0111;
     }
     return FileStep::None;
 }
@@ -194,12 +204,13 @@ std::string TemporaryName(const std::string& outputName) {
 constexpr int TemporaryNameAttempts = 100;
 
 // A new file of a free temporary name, created exclusively, never through a link, readable
-// by its owner alone until it gets the input's access.
-int CreateNamedTemporary(int folder, const std::string& outputName, std::string& temporary) {
+// by its owner alone until it gets the input's access (`mode`, less the umask).
+int CreateNamedTemporary(int folder, const std::string& outputName, mode_t mode,
+                         std::string& temporary) {
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
         temporary = TemporaryName(outputName);
         const int fd = openat(folder, temporary.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -211,9 +222,9 @@ int CreateNamedTemporary(int folder, const std::string& outputName, std::string&
 // files, named (`temporary` then holds the name). -1 with errno set when neither can be made.
 // A named file in an append-only folder could never be removed again, so there it is not made.
 int CreateTemporary(int folder, const FolderInfo& folderInfo, const std::string& outputName,
-                    std::string& temporary) {
+                    mode_t mode, std::string& temporary) {
     temporary.clear();
-    const int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
         return fd;
     }
@@ -221,7 +232,7 @@ int CreateTemporary(int folder, const FolderInfo& folderInfo, const std::string&
         errno = EOPNOTSUPP;
         return -1;
     }
-    return CreateNamedTemporary(folder, outputName, temporary);
+    return CreateNamedTemporary(folder, outputName, mode, temporary);
 }
 
 // Gives the unnamed file `fd` the name `name` in the folder; false with errno set. Older
@@ -278,6 +289,11 @@ bool InputChanged(int input, const struct stat& start, uint64_t bytesRead) {
 
 }  // namespace
 
+void FileJobPath::Assign(std::string_view path) {
+    Size = static_cast<uint32_t>(std::min(path.size(), sizeof(Bytes)));
+    std::copy_n(path.begin(), Size, Bytes);
+}
+
 std::string XxteaOutputName(std::string_view fileName, int32_t direction) {
     std::string name(fileName);
     name += direction == DirectionEncrypt ? EncryptSuffix : DecryptSuffix;
@@ -299,6 +315,24 @@ int32_t XxteaFileJob(std::string_view fileName, const XxteaKey& key, int32_t dir
                      const FileProgress& progress, const FileJobOptions& options,
                      FileJobReport& report) {
     return XxteaFileJobTuned(fileName, key, direction, progress, report, {}, options);
+}
+
+int32_t XxteaJob(const FileJobEnds& ends, const XxteaKey& key, int32_t direction,
+                 const FileProgress& progress, const FileJobOptions& options,
+                 FileJobReport& report) {
+    return XxteaJobTuned(ends, key, direction, progress, report, {}, options);
+}
+
+int32_t XxteaStreamJob(int input, int output, const XxteaKey& key, int32_t direction,
+                       const FileProgress& progress, const FileJobOptions& options,
+                       FileJobReport& report) {
+    return XxteaJobTuned({{}, input, output}, key, direction, progress, report, {}, options);
+}
+
+int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_t direction,
+                          const FileProgress& progress, FileJobReport& report,
+                          const FileJobTuning& tuning, const FileJobOptions& options) {
+    return XxteaJobTuned({fileName}, key, direction, progress, report, tuning, options);
 }
 
 namespace {
@@ -352,10 +386,15 @@ int OpenFolder(const std::string& path, bool& syncable) {
     return fd;
 }
 
+bool Cancelled(const FileJobOptions& options) {
+    return options.Cancel != nullptr && options.Cancel->load();
+}
+
 // Names the finished unnamed file. Where the output name is free, or may not be replaced, or
 // the folder lets no name be replaced, the file gets that name straight away, so a file that
 // took it meanwhile stays (the link fails); otherwise a temporary name first, renamed over
-// the output name. False with the report's result, step and error set, the file unnamed.
+// the output name. A cancel up to the moment of naming stops it. False with the report's
+// result, step and error set, the file unnamed.
 bool CommitUnnamed(int output, int folder, const std::string& outputName, bool outputExists,
                    const FolderInfo& folderInfo, const FileJobOptions& options,
                    std::string& temporary, FileJobReport& report) {
@@ -370,6 +409,9 @@ bool CommitUnnamed(int output, int folder, const std::string& outputName, bool o
     const int copy = fcntl(output, F_DUPFD_CLOEXEC, 0);
     if (copy < 0 || close(copy) != 0) {
         return refuse(FileIoFailed, FileStep::Commit, errno);
+    }
+    if (Cancelled(options)) {
+        return refuse(FileCancelled, FileStep::Cancelled, 0);
     }
     if (!outputExists || !options.Replace || folderInfo.AppendOnly) {
         if (LinkUnnamed(output, folder, outputName.c_str())) {
@@ -389,8 +431,11 @@ bool CommitUnnamed(int output, int folder, const std::string& outputName, bool o
     if (!LinkUnnamedTemporary(output, folder, outputName, temporary)) {
         return refuse(FileIoFailed, FileStep::Commit, errno);
     }
+    if (Cancelled(options)) {
+        return refuse(FileCancelled, FileStep::Cancelled, 0);  // the caller unlinks the name
+    }
     if (renameat(folder, temporary.c_str(), folder, outputName.c_str()) != 0) {
-        return refuse(FileIoFailed, FileStep::Commit, errno);  // the caller unlinks the name
+        return refuse(FileIoFailed, FileStep::Commit, errno);
     }
     temporary.clear();
     return true;
@@ -409,6 +454,9 @@ bool CommitNamed(Descriptor& output, int folder, const std::string& outputName,
     if (!output.Close()) {
         return refuse(FileIoFailed, FileStep::Commit, errno);
     }
+    if (Cancelled(options)) {
+        return refuse(FileCancelled, FileStep::Cancelled, 0);
+    }
     if (options.Replace) {
         if (renameat(folder, temporary.c_str(), folder, outputName.c_str()) != 0) {
             return refuse(FileIoFailed, FileStep::Commit, errno);
@@ -426,11 +474,77 @@ bool CommitNamed(Descriptor& output, int folder, const std::string& outputName,
     return true;
 }
 
+// The job's input, opened or given: whether it is a regular file, and then its state.
+struct InputEnd {
+    Descriptor Owned;  // a named input, opened here
+    int Fd = -1;
+    bool IsFile = false;
+    struct stat Info {};
+};
+
+// A path that can only name a folder: one ending in a slash, ".", ".." or nothing after its
+// last slash.
+bool NamesAFolder(std::string_view path) {
+    const std::string_view last = path.substr(path.rfind('/') + 1);
+    return last.empty() || last == "." || last == "..";
+}
+
+// An output named by the caller that is an existing FIFO or character device, written as it
+// comes: opened for writing, neither created nor truncated, following links as a shell's
+// redirection does. -1 when the name is none (or nothing): the job goes on the usual way.
+// Otherwise the opened descriptor, or -2 with the step and error when it is refused.
+struct DeviceOutcome {
+    int Fd = -1;
+    FileStep Step = FileStep::None;
+    int Error = 0;
+};
+DeviceOutcome OpenDeviceOutput(const std::string& path, const FileJobOptions& options) {
+    struct stat target;
+    if (stat(path.c_str(), &target) != 0) {
+        return {};
+    }
+    if (S_ISBLK(target.st_mode) || S_ISSOCK(target.st_mode)) {
+        return {-2, FileStep::OutputNotWritable, 0};
+    }
+    if (!S_ISCHR(target.st_mode) && !S_ISFIFO(target.st_mode)) {
+        return {};
+    }
+    // Another user's FIFO or link in a folder everyone may write to is perhaps a trap laid for
+    // whoever writes there (as the kernel's protected_fifos has it).
+    struct stat entry;
+    struct stat folder;
+    if (lstat(path.c_str(), &entry) != 0 || stat(FolderOf(path).c_str(), &folder) != 0) {
+        return {-2, FileStep::CreateOutput, errno};
+    }
+    if (entry.st_uid != geteuid() && (folder.st_mode & (S_ISVTX | S_IWOTH)) != 0) {
+        return {-2, FileStep::OthersOutputInSharedFolder, EPERM};
+    }
+    int fd = -1;
+    do {
+        // A FIFO's open waits for a reader, as a shell's redirection does; a signal ends that.
+        fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR && !Cancelled(options));
+    if (fd < 0) {
+        return Cancelled(options) ? DeviceOutcome{-2, FileStep::Cancelled, 0}
+                                  : DeviceOutcome{-2, FileStep::CreateOutput, errno};
+    }
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode))) {
+        close(fd);  // the name changed hands meanwhile
+        return {-2, FileStep::CreateOutput, EAGAIN};
+    }
+    return {fd, FileStep::None, 0};
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
-int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_t direction,
-                          const FileProgress& progress, FileJobReport& report,
-                          const FileJobTuning& tuning, const FileJobOptions& options) {
+int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t direction,
+                      const FileProgress& progress, FileJobReport& report,
+                      const FileJobTuning& tuning, const FileJobOptions& options) {
     report = {};
     const auto fail = [&report](int32_t result, FileStep step, int error) {
         report.Result = result;
@@ -439,29 +553,97 @@ int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_
         return result;
     };
     CipherContext.Direction = direction;
-    // A path cannot hold a NUL: cut there it would name another file than the one given.
-    if (fileName.empty() || fileName.find('\0') != std::string_view::npos) {
-        return fail(FileOpenFailed, FileStep::OpenInput, ENOENT);
-    }
-    const std::string inputPath(fileName);
-    int error = 0;
-    struct stat inputInfo;
-    const Descriptor input(OpenInput(inputPath.c_str(), inputInfo, error));
-    if (input.Get() < 0) {
-        return fail(FileOpenFailed, FileStep::OpenInput, error);
-    }
-    report.InputBytes = static_cast<uint64_t>(inputInfo.st_size);
-    CipherContext.Key = &key;
 
+    InputEnd input;
+    if (ends.InputFd >= 0) {
+        input.Fd = ends.InputFd;
+        input.IsFile = fstat(input.Fd, &input.Info) == 0 && S_ISREG(input.Info.st_mode);
+    } else {
+        // A path cannot hold a NUL: cut there it would name another file than the one given.
+        const std::string_view name = ends.InputName;
+        if (name.empty() || name.find('\0') != std::string_view::npos) {
+            return fail(FileOpenFailed, FileStep::OpenInput, ENOENT);
+        }
+        int error = 0;
+        input.Owned.Reset(OpenInput(std::string(name).c_str(), input.Info, error));
+        if (input.Owned.Get() < 0) {
+            return fail(FileOpenFailed, FileStep::OpenInput, error);
+        }
+        input.Fd = input.Owned.Get();
+        input.IsFile = true;
+    }
+    const uint64_t inputSize = input.IsFile ? static_cast<uint64_t>(input.Info.st_size) : 0;
+    report.InputBytes = inputSize;
+    CipherContext.Key = &key;
+    const FileProgress observer = WithCancel(progress, options.Cancel);
+
+    // Moves the input into `output` and says how that went: a cancel, a failure, or done.
+    const auto stream = [&](int output, bool writeBack, int32_t workers) {
+        StreamSetup setup{input.Fd, output, key, direction, observer, inputSize, options.Cancel};
+        setup.WriteBack = writeBack;
+        const StreamOutcome outcome = RunStream(setup, workers);
+        if (inputSize == 0) {
+            report.InputBytes = outcome.BytesRead;  // a stream, or a file that reports no size
+        }
+        return outcome;
+    };
+    const auto finish = [&](const StreamOutcome& outcome) {
+        if (outcome.Step == FileStep::None) {
+            SetOutcome(report, outcome);
+            return fail(FileDone, FileStep::None, 0);
+        }
+        return outcome.Step == FileStep::Cancelled
+                   ? fail(FileCancelled, FileStep::Cancelled, 0)
+                   : fail(FileIoFailed, outcome.Step, outcome.Error);
+    };
+    const auto workersFor = [&](bool outputIsFile) {
+        // A pipe or terminal may block for ever; on one thread, the thread a signal interrupts
+        // is the one that waits.
+        if (!input.IsFile || !outputIsFile) {
+            return FileJobOneThread;
+        }
+        return tuning.Workers == FileJobAutoWorkers ? FileJobWorkers(inputSize) : tuning.Workers;
+    };
+
+    if (ends.OutputFd >= 0) {
+        struct stat outputInfo;
+        const bool outputIsFile =
+            fstat(ends.OutputFd, &outputInfo) == 0 && S_ISREG(outputInfo.st_mode);
+        if (outputIsFile && input.IsFile && SameFile(outputInfo, input.Info)) {
+            return fail(FileOpenFailed, FileStep::OutputIsInput, 0);
+        }
+        return finish(stream(ends.OutputFd, false, workersFor(outputIsFile)));
+    }
+
+    if (ends.InputFd >= 0 && options.OutputName.empty()) {
+        return fail(FileOpenFailed, FileStep::CreateOutput, EINVAL);  // a stream has no name
+    }
     // The whole output name must fit a path buffer, as every other program needs it to.
-    const std::string outputPath = options.OutputName.empty() ? XxteaOutputName(fileName, direction)
-                                                              : std::string(options.OutputName);
+    const std::string outputPath = options.OutputName.empty()
+                                       ? XxteaOutputName(ends.InputName, direction)
+                                       : std::string(options.OutputName);
+    report.Output.Assign(outputPath);
     if (outputPath.find('\0') != std::string::npos) {
         return fail(FileOpenFailed, FileStep::CreateOutput, ENOENT);
     }
     if (outputPath.size() >= PATH_MAX) {
         return fail(FileOpenFailed, FileStep::CreateOutput, ENAMETOOLONG);
     }
+    if (NamesAFolder(outputPath)) {
+        return fail(FileOpenFailed, FileStep::CreateOutput, EISDIR);
+    }
+    if (!options.OutputName.empty()) {
+        const DeviceOutcome device = OpenDeviceOutput(outputPath, options);
+        if (device.Fd == -2) {
+            return fail(device.Step == FileStep::Cancelled ? FileCancelled : FileOpenFailed,
+                        device.Step, device.Error);
+        }
+        if (device.Fd >= 0) {
+            const Descriptor output(device.Fd);
+            return finish(stream(output.Get(), false, FileJobOneThread));
+        }
+    }
+
     // The folder is opened once, so the temporary file, the checks and the commit all see the
     // same folder, and short names inside it are all they need.
     const std::string outputName = outputPath.substr(outputPath.rfind('/') + 1);
@@ -472,13 +654,19 @@ int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_
     }
     const FolderInfo folderInfo = InfoOf(folder.Get());
     bool outputExists = false;
-    if (const FileStep refused = CheckOutputName(folder.Get(), outputName.c_str(), inputInfo,
-                                                 folderInfo, options.Replace, outputExists, error);
+    mode_t ceiling = 0777;
+    int error = 0;
+    if (const FileStep refused =
+            CheckOutputName(folder.Get(), outputName.c_str(), input.IsFile ? &input.Info : nullptr,
+                            folderInfo, options.Replace, outputExists, ceiling, error);
         refused != FileStep::None) {
         return fail(FileOpenFailed, refused, error);
     }
+    // A file's output starts open to its owner alone until it has the file's access; a
+    // stream's gets what a shell's redirection would give, except a plaintext.
+    const mode_t mode = input.IsFile || direction != DirectionEncrypt ? 0600 : 0666;
     std::string temporaryName;  // empty while the output has no name
-    Descriptor output(CreateTemporary(folder.Get(), folderInfo, outputName, temporaryName));
+    Descriptor output(CreateTemporary(folder.Get(), folderInfo, outputName, mode, temporaryName));
     if (output.Get() < 0) {
         return fail(FileOpenFailed, FileStep::CreateInFolder, errno);
     }
@@ -491,19 +679,14 @@ int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_
         }
         return fail(result, step, stepError);
     };
-    if (!CopyAccess(output.Get(), input.Get(), inputInfo, error)) {
+    if (input.IsFile ? !CopyAccess(output.Get(), input.Fd, input.Info, ceiling, error)
+                     : !NarrowAccess(output.Get(), ceiling, error)) {
         return discard(FileOpenFailed, FileStep::CreateOutput, error);
     }
 
-    const FileProgress observer = WithCancel(progress, options.Cancel);
-    StreamSetup stream{input.Get(), output.Get(),      key,           direction,
-                       observer,    report.InputBytes, options.Cancel};
-    stream.WriteBack = options.Sync && tuning.WriteBack;
-    const int32_t workers =
-        tuning.Workers == FileJobAutoWorkers ? FileJobWorkers(report.InputBytes) : tuning.Workers;
     StreamOutcome outcome;
     try {
-        outcome = RunStream(stream, workers);
+        outcome = stream(output.Get(), options.Sync && tuning.WriteBack, workersFor(true));
     } catch (...) {
         discard(FileIoFailed, FileStep::Cancelled, 0);  // the observer threw
         throw;
@@ -514,7 +697,10 @@ int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_
     if (outcome.Step != FileStep::None) {
         return discard(FileIoFailed, outcome.Step, outcome.Error);
     }
-    if (InputChanged(input.Get(), inputInfo, outcome.BytesRead)) {
+    // Files in /proc and /sys report no size, yet hold data: they are read to their end, as a
+    // stream is, and only a file that reported its size can be seen to change.
+    if (ends.InputFd < 0 && inputSize != 0 &&
+        InputChanged(input.Fd, input.Info, outcome.BytesRead)) {
         return discard(FileIoFailed, FileStep::InputChanged, 0);
     }
     // The bytes reach the disk before the name does, so after a crash the output name holds
@@ -538,33 +724,4 @@ int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_
     }
     SetOutcome(report, outcome);
     return fail(FileDone, FileStep::None, 0);
-}
-
-int32_t XxteaStreamJob(int input, int output, const XxteaKey& key, int32_t direction,
-                       const FileProgress& progress, const FileJobOptions& options,
-                       FileJobReport& report) {
-    report = {};
-    CipherContext.Direction = direction;
-    CipherContext.Key = &key;
-    struct stat inputInfo;
-    struct stat outputInfo;
-    const bool inputIsFile = fstat(input, &inputInfo) == 0 && S_ISREG(inputInfo.st_mode);
-    const bool outputIsFile = fstat(output, &outputInfo) == 0 && S_ISREG(outputInfo.st_mode);
-    const uint64_t total = inputIsFile ? static_cast<uint64_t>(inputInfo.st_size) : 0;
-    const FileProgress observer = WithCancel(progress, options.Cancel);
-    const StreamSetup stream{input, output, key, direction, observer, total, options.Cancel};
-    // A pipe or terminal may block for ever; on one thread, the thread a signal interrupts is
-    // the one that waits.
-    const int32_t workers = inputIsFile && outputIsFile ? FileJobWorkers(total) : 0;
-    const StreamOutcome outcome = RunStream(stream, workers);
-    report.InputBytes = outcome.BytesRead;
-    report.Step = outcome.Step;
-    report.Error = outcome.Error;
-    if (outcome.Step == FileStep::None) {
-        SetOutcome(report, outcome);
-        report.Result = FileDone;
-    } else {
-        report.Result = outcome.Step == FileStep::Cancelled ? FileCancelled : FileIoFailed;
-    }
-    return report.Result;
 }

@@ -16,7 +16,12 @@ struct FileJobTuning {
     bool WriteBack = true;  // false: a job that syncs leaves all the write-back to its sync
 };
 
-// XxteaFileJob run the given way. The output and the report are the same for every way.
+// XxteaJob run the given way. The output and the report are the same for every way.
+int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t direction,
+                      const FileProgress& progress, FileJobReport& report,
+                      const FileJobTuning& tuning, const FileJobOptions& options = {});
+
+// XxteaFileJob run the given way.
 int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_t direction,
                           const FileProgress& progress, FileJobReport& report,
                           const FileJobTuning& tuning, const FileJobOptions& options = {});

@@ -26,6 +26,18 @@ std::string FileJobFailureText(const FileJobReport& report, std::string_view inp
     if (quote == nullptr) {
         quote = Quoted;
     }
+    // An empty name is a descriptor's: standard input or output.
+    const auto shown = [quote](std::string_view name, const char* stream) {
+        return name.empty() ? std::string(stream) : quote(name);
+    };
+    const auto failure = [&](std::string_view what, std::string_view name, const char* stream) {
+        std::string text = std::string(what) + ' ' + shown(name, stream);
+        if (report.Error != 0) {
+            text += ": ";
+            text += std::strerror(report.Error);
+        }
+        return text;
+    };
     switch (report.Step) {
         case FileStep::None:
             return {};
@@ -38,11 +50,13 @@ std::string FileJobFailureText(const FileJobReport& report, std::string_view inp
         case FileStep::CreateOutput:
             return Failure("cannot create", outputName, report.Error, quote);
         case FileStep::OutputIsInput:
-            return quote(outputName) + " is the input file itself";
+            return shown(outputName, "standard output") + " is the input file itself";
         case FileStep::Read:
-            return Failure("cannot read", inputName, report.Error, quote);
+            return failure("cannot read", inputName, "standard input");
         case FileStep::Write:
-            return Failure("cannot write", outputName, report.Error, quote);
+            // As GNU tools say it of their standard output.
+            return outputName.empty() ? std::string("write error: ") + std::strerror(report.Error)
+                                      : Failure("cannot write", outputName, report.Error, quote);
         case FileStep::InputChanged:
             return quote(inputName) + " changed while it was read; try again";
         case FileStep::Commit:
@@ -61,6 +75,14 @@ std::string FileJobFailureText(const FileJobReport& report, std::string_view inp
         case FileStep::AppendOnlyFolder:
             return "cannot replace " + quote(outputName) + ": folder " +
                    quote(FolderOf(outputName)) + " is append-only";
+        case FileStep::OutputNotWritable:
+            return quote(outputName) +
+                   " is a block device or a socket; the output goes to a file, a FIFO or a "
+                   "character device";
+        case FileStep::OthersOutputInSharedFolder:
+            return "cannot write to " + quote(outputName) +
+                   ": it belongs to another user and folder " + quote(FolderOf(outputName)) +
+                   " is open to everyone";
     }
     return {};
 }

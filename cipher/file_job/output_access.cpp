@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -158,6 +159,22 @@ mode_t BitsWithin(const Acl& acl) {
     return static_cast<mode_t>(rights.Owner << 6 | group << 3 | other);
 }
 
+// No rights beyond `ceiling`'s permission bits. The group class is the mask where there is
+// one, as the kernel keeps it.
+void Narrow(Acl& acl, mode_t ceiling) {
+    const bool masked = std::any_of(acl.begin(), acl.end(),
+                                    [](const AclEntry& entry) { return entry.Tag == ACL_MASK; });
+    for (AclEntry& entry : acl) {
+        if (entry.Tag == ACL_USER_OBJ) {
+            entry.Rights &= static_cast<uint16_t>(ceiling >> 6 & 7);
+        } else if (entry.Tag == (masked ? ACL_MASK : ACL_GROUP_OBJ)) {
+            entry.Rights &= static_cast<uint16_t>(ceiling >> 3 & 7);
+        } else if (entry.Tag == ACL_OTHER) {
+            entry.Rights &= static_cast<uint16_t>(ceiling & 7);
+        }
+    }
+}
+
 }  // namespace
 
 // Gives the output, still empty and open to its owner alone, the input's access: its group
@@ -165,7 +182,7 @@ mode_t BitsWithin(const Acl& acl) {
 // ACL. A file made in a folder with a default ACL inherits entries the input may not have;
 // they go first. File systems that keep no permission bits or no ACL refuse the change, and
 // that is no failure: bits no wider than the input's ACL are the output's then.
-bool CopyAccess(int output, int input, const struct stat& inputInfo, int& error) {
+bool CopyAccess(int output, int input, const struct stat& inputInfo, mode_t ceiling, int& error) {
     Acl acl;
     const bool hasAcl = ReadAcl(input, acl, error);
     if (!hasAcl && error != 0) {
@@ -188,6 +205,7 @@ bool CopyAccess(int output, int input, const struct stat& inputInfo, int& error)
         fchown(output, static_cast<uid_t>(-1), inputInfo.st_gid) != 0) {
         DropGroups(acl);
     }
+    Narrow(acl, ceiling);
     if (fremovexattr(output, AclAttribute) != 0 && errno != ENODATA && errno != EOPNOTSUPP) {
         error = errno;
         return false;
@@ -203,6 +221,23 @@ bool CopyAccess(int output, int input, const struct stat& inputInfo, int& error)
             error = errno;
             return false;
         }
+    }
+    return true;
+}
+
+bool NarrowAccess(int output, mode_t ceiling, int& error) {
+    struct stat info;
+    if (fstat(output, &info) != 0) {
+        error = errno;
+        return false;
+    }
+    const mode_t bits = info.st_mode & 0777;
+    if ((bits & ~ceiling) == 0) {
+        return true;
+    }
+    if (fchmod(output, bits & ceiling) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
+        error = errno;
+        return false;
     }
     return true;
 }
