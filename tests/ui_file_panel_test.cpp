@@ -404,6 +404,43 @@ TEST_F(FilePanelTest, TheKeyIsWipedOnceTheJobIsDone) {
 #endif
 }
 
+// An existing output is replaced only once the user says so: No leaves it as it was and shows
+// nothing more, Yes replaces it. The window's job never replaces on its own, so an output that
+// appears while it runs is asked about too.
+TEST_F(FilePanelTest, AnExistingOutputIsReplacedOnlyWhenTheUserSaysSo) {
+    const QString input = PathOf("p.txt");
+    const QString output = input + ".enc";
+    Write(input, "forty bytes of plain text for the file.\n");
+    Write(output, "an earlier output");
+    form->edFilename->setText(input);
+    dialogs.questionAnswers = {false};
+    Click(form->btEncDec);
+    ExpectBoxes({ReplaceQuestionBox(output)});
+    EXPECT_EQ(Contents(output), "an earlier output");
+
+    dialogs.questionAnswers = {true};
+    Click(form->btEncDec);
+    ExpectBoxes({ReplaceQuestionBox(output), InformationBox("Success!")});
+    EXPECT_EQ(QFile(output).size(), 40);
+
+    QFile::remove(output);
+    std::vector<bool> replacing;
+    form->FileJobs->Job = [&](std::string_view name, const XxteaKey& key, int32_t direction,
+                              const FileProgress& progress, const FileJobOptions& options,
+                              FileJobReport& report) {
+        replacing.push_back(options.Replace);
+        if (!options.Replace) {
+            Write(output, "appeared meanwhile");
+        }
+        return CoreFileJob(name, key, direction, progress, options, report);
+    };
+    dialogs.questionAnswers = {true};
+    Click(form->btEncDec);
+    ExpectBoxes({ReplaceQuestionBox(output), InformationBox("Success!")});
+    EXPECT_EQ(replacing, (std::vector<bool>{false, true}));
+    EXPECT_EQ(QFile(output).size(), 40);
+}
+
 // A job slowed down to about 100 ms a progress report, and what the window shows of it.
 class SlowJobTest : public FilePanelTest {
   protected:

@@ -76,6 +76,10 @@ struct Faults {
     CallFault rename;
     CallFault unlink;
     bool noMemory = false;  // aligned_alloc gives nothing
+    // A signal that comes as the call of this name returns, as it would to a job that waits
+    // in it: the cancel is set.
+    std::string cancelAfter;
+    std::atomic<bool>* cancel = nullptr;
 };
 
 // A file system without unnamed files, as the job sees it.
@@ -269,9 +273,17 @@ int __wrap_fsetxattr(int fd, const char* name, const void* value, size_t size, i
     return Strikes(faults.setAcl) ? -1 : __real_fsetxattr(fd, name, value, size, flags);
 }
 
+// Sets the cancel when the call `name` is the one a test waits for.
+void SignalAfter(const char* name) {
+    if (armed && faults.cancel != nullptr && faults.cancelAfter == name) {
+        *faults.cancel = true;
+    }
+}
+
 int __wrap_fdatasync(int fd) {
     const int result = Strikes(faults.dataSync) ? -1 : __real_fdatasync(fd);
     Log("fdatasync", result, fd);
+    SignalAfter("fdatasync");
     return result;
 }
 
@@ -285,6 +297,7 @@ int __wrap_linkat(int fromFolder, const char* from, int toFolder, const char* to
     const int result =
         Strikes(faults.link) ? -1 : __real_linkat(fromFolder, from, toFolder, to, flags);
     Log("linkat", result);
+    SignalAfter("linkat");
     return result;
 }
 
@@ -603,6 +616,54 @@ TEST_F(FileFaultTest, TheOutputIsSyncedBeforeItIsNamedAndTheFolderAfter) {
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(ReadFile(Path("in.enc")), ExpectedFileOutput(input, TestKey, DirectionEncrypt));
         EXPECT_EQ(Take().size(), 2u) << "in, in.enc and no temporary file";
+    }
+}
+
+// A signal during the commit: until the output has its name, the job stops and leaves the
+// folder as it was; once it is named, the job is done and the output stays.
+TEST_F(FileFaultTest, ASignalDuringTheCommitLeavesNothingUntilTheOutputIsNamed) {
+    struct Case {
+        const char* name;
+        const char* signalAfter;
+        bool outputExists;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"while the output is synced", "fdatasync", true, FileCancelled},
+        {"once the replacing output has a temporary name", "linkat", true, FileCancelled},
+        {"once a new output has its name", "linkat", false, FileDone},
+    };
+    const Bytes input(2 * Chunk + 3, 0x44);
+    MakeFile("in", input);
+    for (const Case& c : cases) {
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (named ? ", named temporary" : ""));
+            if (named && std::string(c.signalAfter) == "linkat") {
+                continue;  // a named temporary is renamed, never linked, when it replaces
+            }
+            fs::remove(Path("in.enc"));
+            if (c.outputExists) {
+                MakeFile("in.enc", Bytes(3, 0xEE));
+            }
+            std::atomic<bool> cancel{false};
+            Faults armedFaults = named ? With(&Faults::unnamed, NoUnnamedFiles) : Faults{};
+            armedFaults.cancelAfter = c.signalAfter;
+            armedFaults.cancel = &cancel;
+            FileJobOptions options;
+            options.Cancel = &cancel;
+            FileJobReport report;
+            {
+                const ArmedFaults armed(armedFaults);
+                EXPECT_EQ(XxteaFileJob(Path("in").string(), TestKey, DirectionEncrypt, {}, options,
+                                       report),
+                          c.result);
+            }
+            EXPECT_TRUE(cancel);
+            EXPECT_EQ(ReadFile(Path("in.enc")),
+                      c.result == FileDone ? ExpectedFileOutput(input, TestKey, DirectionEncrypt)
+                                           : Bytes(3, 0xEE));
+            EXPECT_EQ(Take().size(), 2u) << "in, in.enc and no temporary file";
+        }
     }
 }
 
