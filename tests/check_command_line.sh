@@ -139,6 +139,44 @@ row 0      -          ''               "$P: 'plain.bin.enc' already has the .enc
 rm -f plain.bin.enc tiny.bin.enc
 row 0      tiny.bin   =../tiny.enc     "$P: warning: standard input is not encrypted: .*$N"          -- encrypt -
 row 0      tiny.bin   =../tiny.enc     ''                                                            -- encrypt - -q
+# Every way in and out goes through the one engine: a device or FIFO named with -o is written
+# into, a folder and an output that is the input are refused before a byte is read, a stream's
+# plaintext stays private, a long name works on every path, /proc files are read.
+row 0      -          ''               ''                                                            -- encrypt plain.bin -f -o /dev/null
+[ -c /dev/null ] || fail "-o /dev/null replaced the device"
+mkdir folder
+row 1      -          ''               "$P: cannot create 'folder/': Is a directory$N"               -- encrypt plain.bin -o folder/
+row 1      plain.bin  ''               "$P: cannot create 'folder/': Is a directory$N"               -- encrypt - -o folder/
+rmdir folder
+cp plain.bin self.bin
+"$PROGRAM" encrypt self.bin -o - >>self.bin 2>../err.txt
+[ $? -eq 1 ] && matches "$P: standard output is the input file itself$N" ../err.txt ||
+    fail "encrypt self.bin -o - >> self.bin: '$(cat ../err.txt)'"
+"$PROGRAM" encrypt - <self.bin >>self.bin 2>../err.txt
+[ $? -eq 1 ] && matches "$P: standard output is the input file itself$N" ../err.txt ||
+    fail "encrypt - < self.bin >> self.bin: '$(cat ../err.txt)'"
+cmp -s self.bin plain.bin || fail "a job fed on its own output"
+rm -f self.bin
+(umask 022 && cat ../plain.enc | "$PROGRAM" decrypt - -o private.dec)
+[ "$(stat -c %a private.dec)" = 600 ] || fail "a plaintext from a pipe is $(stat -c %a private.dec)"
+cmp -s private.dec ../padded || fail "decrypt - -o private.dec: not the plaintext"
+rm -f private.dec
+long="$(printf 'n%.0s' {1..240})"
+for way in "plain.bin -o $long" "- -o $long"; do
+    # shellcheck disable=SC2086
+    "$PROGRAM" encrypt -fq $way <plain.bin 2>../err.txt && cmp -s "$long" ../plain.enc ||
+        fail "a 240-byte output name, encrypt $way: '$(cat ../err.txt)'"
+done
+rm -f "$long"
+"$PROGRAM" encrypt /proc/self/status -q -o status.enc 2>../err.txt && [ -s status.enc ] ||
+    fail "a /proc file: '$(cat ../err.txt)'"
+rm -f status.enc
+mkfifo ../pipe.out
+cat ../pipe.out >../from.pipe &
+"$PROGRAM" encrypt plain.bin -o ../pipe.out || fail "-o FIFO failed"
+wait
+[ -p ../pipe.out ] && cmp -s ../from.pipe ../plain.enc || fail "-o FIFO: not written through"
+rm -f ../pipe.out ../from.pipe
 # Keys: twice, with the stream, from standard input, a bad word never echoed.
 row 2      -          ''               "$P: --key given more than once$N$TRY"                        -- encrypt plain.bin --key "$key" --key "$key"
 row 2      -          ''               "$P: --key-stdin cannot be used with - .*$N$TRY"              -- encrypt - --key-stdin
