@@ -118,6 +118,8 @@ cmp -s ../round.trip ../padded || fail "decrypting did not give the plaintext ba
 row 0      -          "$P [0-9]+\.[0-9]+\.[0-9]+$N" ''                                            -- --version
 row 0      -          "Usage: $P.*XXTEA_WORKBENCH_KEY.*"  ''                                        -- --help
 row 0      -          "(#[^[:cntrl:]]*  MATCH$N){20}20 of 20 vectors match$N" ''                    -- self-test
+"$PROGRAM" --help | awk 'length > 79 { print; bad = 1 } END { exit bad }' >../long.txt ||
+    fail "--help lines over 79 characters: $(cat ../long.txt)"
 # Streams both ways, -o, -o -.
 row 0      plain.bin  =../plain.enc    ''                                                            -- encrypt -
 row 0      ../plain.enc =../padded     ''                                                            -- decrypt - --no-sync
