@@ -20,7 +20,7 @@
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
 #include "numeric/arithmetic_error.h"
-#include "numeric/quotient_sine.h"
+#include "panels/panel_rules.h"
 #include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/message_parts.h"
@@ -358,24 +358,6 @@ class ProgressDisplay {
     size_t drawnWidth_ = 0;
 };
 
-// A last piece of 1 to 4 bytes is one word, and XXTEA leaves a block of one word as it is.
-std::string UntransformedWarning(const FileJobReport& report, const std::string& shownName,
-                                 int32_t direction) {
-    const uint64_t count = report.UntransformedBytes;
-    const bool encrypting = direction == DirectionEncrypt;
-    if (count == report.InputBytes) {
-        return encrypting
-                   ? shownName + " is not encrypted: a file of 1 to 4 bytes is written as it is"
-                   : shownName + " is copied as it is: a file of 1 to 4 bytes is never encrypted";
-    }
-    const std::string last =
-        count == 1 ? "the last byte is" : "the last " + std::to_string(count) + " bytes are";
-    return encrypting ? shownName + ": " + last +
-                            " not encrypted: a last piece of 1 to 4 bytes is written as it is"
-                      : shownName + ": " + last +
-                            " copied as they are: a last piece of 1 to 4 bytes is never encrypted";
-}
-
 struct Job {
     std::string_view input;   // "-": standard input
     std::string_view output;  // "-": standard output; "": the name the window gives
@@ -442,7 +424,10 @@ bool RunJob(const Job& job, CommandStreams& io) {
     const bool done = RunEngineJob(resolved, io, report);
     if (done && report.UntransformedBytes != 0 && !job.options.quiet) {
         const std::string shown = job.input == "-" ? "standard input" : ShellQuoted(job.input);
-        Message(io, "warning: " + UntransformedWarning(report, shown, job.direction));
+        const std::string sentence = UntransformedSentence(report, shown, job.direction);
+        Message(io, "warning: " + (report.UntransformedBytes == report.InputBytes
+                                       ? sentence
+                                       : shown + ": " + sentence));
     }
     return done;
 }
@@ -519,8 +504,8 @@ int RunFileCommand(std::string_view command, const std::vector<const char*>& fil
     return status;
 }
 
-// Each row through the block path as the vector panel runs it: the key shown as words, the
-// plaintext encrypted and compared with the expected ciphertext, and decrypted back as well.
+// Each row through the block path as the vector panel runs it: the row loaded as the panel
+// loads it, its plaintext encrypted and judged as the panel judges it, and decrypted back.
 int RunSelfTest(CommandStreams& io) {
     size_t width = 0;
     for (const TestVectorStruct& row : TestVectors) {
@@ -528,46 +513,34 @@ int RunSelfTest(CommandStreams& io) {
     }
     int matches = 0;
     for (const TestVectorStruct& row : TestVectors) {
-        bool match = false;
+        std::string_view verdict = "FAILURE";
         try {
-            const KeyTexts key = FormatKey(row.Key);
-            const std::array<std::string_view, 4> words{key.Words[0], key.Words[1], key.Words[2],
-                                                        key.Words[3]};
-            const std::string cipher = TransformHexBlock(row.PlainText, words, DirectionEncrypt);
-            match = cipher == UpperCase(row.CipherText) &&
-                    TransformHexBlock(cipher, words, DirectionDecrypt) == UpperCase(row.PlainText);
+            const VectorRowTexts texts = LoadVectorRow(row);
+            const std::array<std::string_view, 4> words{texts.Key.Words[0], texts.Key.Words[1],
+                                                        texts.Key.Words[2], texts.Key.Words[3]};
+            const std::string cipher = TransformHexBlock(texts.PlainText, words, DirectionEncrypt);
+            if (TransformHexBlock(cipher, words, DirectionDecrypt) == texts.PlainText) {
+                verdict = VectorVerdict(cipher, texts.ExpectedCiphertext);
+            }
         } catch (const ConversionError&) {
-            match = false;
+            verdict = "FAILURE";
         }
-        matches += match ? 1 : 0;
-        io.Out << row.Name << std::string(width - row.Name.size() + 2, ' ')
-               << (match ? "MATCH" : "FAILURE") << '\n';
+        matches += verdict == "MATCH" ? 1 : 0;
+        io.Out << row.Name << std::string(width - row.Name.size() + 2, ' ') << verdict << '\n';
     }
     io.Out << matches << " of " << TestVectorCount << " vectors match\n";
     return matches == TestVectorCount ? ExitSuccess : ExitFailed;
 }
 
-// The error box's text: the message with a full stop unless it ends in one (or in a
-// character below it, such as a closing bracket's neighbours).
-std::string ErrorBoxText(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-        message += '.';
-    }
-    return message;
-}
-
-// What the math panel shows for x = X and y = Y: the same parse, chain and text. The decimal
-// separator is the C library's for the environment's locale, '.' where that is not installed.
+// What the math panel shows for x = X and y = Y. The decimal separator is the C library's for
+// the environment's locale, '.' where that is not installed.
 int RunCalc(const char* xText, const char* yText, CommandStreams& io) {
     // A locale that is not installed leaves the C locale, and its '.'.
     (void)std::setlocale(LC_ALL, "");
     const char* point = std::localeconv()->decimal_point;
     const std::string separator = point != nullptr && *point != '\0' ? point : ".";
     try {
-        const double x = RoundToDouble(ParseExtended(xText, separator));
-        const int64_t y = ParseInt64(yText);
-        const double result = RoundToDouble(SinOfQuotient(x, y));
-        io.Out << FormatGeneral(result, separator) << '\n';
+        io.Out << MathPanelResult(xText, yText, separator) << '\n';
         return ExitSuccess;
     } catch (const ConversionError& e) {
         Message(io, ErrorBoxText(e.Message()));

@@ -355,25 +355,4 @@ TEST_F(MainFormTest, TheWindowOpensWithinTheScreensFreeArea) {
     EXPECT_EQ(form->size(), QSize(764, 498));
 }
 
-TEST_F(MainFormTest, ErrorBoxEndsTheTextWithOneStop) {
-    struct Case {
-        std::string message;
-        QString shown;
-    };
-    const Case cases[] = {
-        {"'$zz' is not a valid integer value", "'$zz' is not a valid integer value."},
-        {"Floating point overflow", "Floating point overflow."},
-        // Already closed: "." and "!" sort at or before ".".
-        {"Done.", "Done."},
-        {"Failure!", "Failure!"},
-        {"(a)", "(a)"},
-        {"x/", "x/."},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(ErrorBoxText(c.message), c.shown);
-    }
-}
-
 }  // namespace

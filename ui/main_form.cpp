@@ -33,12 +33,9 @@
 #include "block/block_text.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
-#include "numeric/quotient_sine.h"
-#include "text/characters.h"
+#include "panels/panel_rules.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
-#include "text/number_format.h"
-#include "text/number_parse.h"
 #include "text/test_vectors.h"
 #include "ui/enter_presses_button.h"
 #include "ui/file_job_outcome.h"
@@ -133,14 +130,6 @@ std::array<std::string_view, 4> Views(const std::array<std::string, 4>& texts) {
 }
 
 }  // namespace
-
-QString ErrorBoxText(const std::string& message) {
-    QString text = FromStd(message);
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-        text += u'.';
-    }
-    return text;
-}
 
 QString SystemDecimalSeparator() {
     return QLocale::system().decimalPoint();
@@ -347,9 +336,9 @@ void TForm1::RunGuarded(void (TForm1::*handler)()) {
     try {
         (this->*handler)();
     } catch (const ConversionError& e) {
-        dialogs_.Error(this, ErrorBoxText(e.Message()));
+        dialogs_.Error(this, FromStd(ErrorBoxText(e.Message())));
     } catch (const std::exception& e) {
-        dialogs_.Error(this, ErrorBoxText(e.what()));
+        dialogs_.Error(this, FromStd(ErrorBoxText(e.what())));
     }
 }
 
@@ -429,15 +418,14 @@ void TForm1::cbVectorsChange() {
     if (p < 1 || p > TestVectorCount) {
         return;
     }
-    const TestVectorStruct& row = TestVectors[static_cast<size_t>(p - 1)];
-    const KeyTexts key = FormatKey(row.Key);
-    edKey->setText(FromStd(key.Bytes));
+    const VectorRowTexts row = LoadVectorRow(TestVectors[static_cast<size_t>(p - 1)]);
+    edKey->setText(FromStd(row.Key.Bytes));
     const std::array<QLineEdit*, 4> keyFields{edKey1, edKey2, edKey3, edKey4};
     for (size_t i = 0; i < keyFields.size(); ++i) {
-        keyFields[i]->setText(FromStd(key.Words[i]));
+        keyFields[i]->setText(FromStd(row.Key.Words[i]));
     }
-    memoPlainText->setPlainText(FromStd(UpperCase(row.PlainText)));
-    ExpectedCiphertext = UpperCase(row.CipherText);
+    memoPlainText->setPlainText(FromStd(row.PlainText));
+    ExpectedCiphertext = row.ExpectedCiphertext;
     chkVectors->setChecked(true);
 }
 
@@ -458,7 +446,7 @@ void TForm1::btEncBlockClick() {
                           Views(FieldTexts({edKey1, edKey2, edKey3, edKey4})), DirectionEncrypt);
     memoCiphertext->setPlainText(FromStd(out));
     if (chkVectors->isChecked()) {
-        edVectorResult->setText(out == ExpectedCiphertext ? "MATCH" : "FAILURE");
+        edVectorResult->setText(FromStd(std::string(VectorVerdict(out, ExpectedCiphertext))));
     }
 }
 
@@ -535,9 +523,6 @@ void TForm1::btEncDecClick() {
 // Math panel.
 
 void TForm1::btCalcClick() {
-    const double x =
-        RoundToDouble(ParseExtended(edDouble->text().toStdString(), decimalSeparator_));
-    const int64_t y = ParseInt64(ed64bitInt->text().toStdString());
-    const double r = RoundToDouble(SinOfQuotient(x, y));
-    edResult->setText(FromStd(FormatGeneral(r, decimalSeparator_)));
+    edResult->setText(FromStd(MathPanelResult(
+        edDouble->text().toStdString(), ed64bitInt->text().toStdString(), decimalSeparator_)));
 }

@@ -29,10 +29,6 @@ class QRadioButton;
 // The chosen vector's expected ciphertext in uppercase, or empty when no vector is armed.
 extern std::string ExpectedCiphertext;
 
-// The error box's text: the message followed by "." when its last character sorts after "."
-// (so a message ending in "." or "!" gets no second stop).
-QString ErrorBoxText(const std::string& message);
-
 // The user's decimal separator, as the math panel reads and writes numbers.
 QString SystemDecimalSeparator();
 
