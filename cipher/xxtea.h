@@ -1,7 +1,8 @@
 #pragma once
 // XXTEA, the corrected Block TEA: a block of 32-bit words is encrypted or decrypted in
-// place under a 128-bit key. The key and the direction reach the transform through one
-// module-level record, so the engine is not reentrant: one transform at a time.
+// place under a 128-bit key. XxteaTransform and the entries that set it up take the key and
+// the direction through one module-level record, so only one of them runs at a time;
+// XxteaTransformWith reads no shared state and may run on any number of threads.
 
 #include <array>
 #include <atomic>
@@ -57,14 +58,11 @@ inline constexpr int32_t FileCancelled = -2;   // a job's observer or cancel ask
 
 // Encrypts (direction 1) or decrypts the file at the native path `fileName` into a file named
 // fileName + ".enc" (encrypting) or ".dec": the input's 16 KiB chunks transformed in turn, a
-// short last chunk padded with zero bytes to whole words. The output is written to a new file
-// in its folder (one of no name where the file system allows) and named only when the whole
-// job succeeded, after it was synced: a failed or killed job leaves whatever had that name
-// untouched and no other file; a file or link of that name is replaced as a whole, never
-// written through. The output has the input's group where allowed, its permission bits and
-// its ACL, and is never readable by anyone the input was closed to. May run on several
-// threads; jobs at once are safe, but each sets CipherContext, so none may run beside another
-// user of it.
+// short last chunk padded with zero bytes to whole words. What a job promises about the output
+// (named only once whole and synced, replaced as a whole, never readable by more users than
+// the input) is written out in full in xxtea-workbench(1), HOW AN OUTPUT IS WRITTEN. May run
+// on several threads; jobs at once are safe, but each sets CipherContext, so none may run
+// beside another user of it.
 int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction);
 
 // --- File jobs: progress, cancel and the reason of a failure ------------------------------
