@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdint>
 
-// Cycles per second, or 0 where there is no chain for this processor.
-inline double MeasureCoreHz() {
-    constexpr uintptr_t Passes = 2'000'000;
+// One chain's cycles per second, or 0 where there is no chain for this processor.
+inline double TimeAddChain() {
+    constexpr uintptr_t Passes = 200'000;
     constexpr int AddsPerPass = 10;
     uintptr_t counter = Passes;  // register-sized on 32-bit builds too
     uintptr_t sum = 0;
@@ -39,4 +39,15 @@ inline double MeasureCoreHz() {
 #endif
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     return static_cast<double>(Passes * AddsPerPass) / took.count();
+}
+
+// Cycles per second: the fastest of a few short chains, since a chain the thread was taken off
+// its core during only seems slower.
+inline double MeasureCoreHz() {
+    double best = 0;
+    for (int i = 0; i < 7; ++i) {
+        const double hz = TimeAddChain();
+        best = hz > best ? hz : best;
+    }
+    return best;
 }
