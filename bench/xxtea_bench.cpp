@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int32_t BenchChunks =
-    64;  // 1 MiB in cache: a group of the widest path, several of others
+// 1 MiB in cache: a group of the widest path, several of the others.
+constexpr int32_t BenchChunks = 64;
 
 const XxteaKey BenchKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
