@@ -9,21 +9,13 @@
 
 // One chain's cycles per second, or 0 where there is no chain for this processor.
 inline double TimeAddChain() {
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
     constexpr uintptr_t Passes = 200'000;
     constexpr int AddsPerPass = 10;
     uintptr_t counter = Passes;  // register-sized on 32-bit builds too
     uintptr_t sum = 0;
     const auto start = std::chrono::steady_clock::now();
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile(
-        "1:\n"
-        ".rept 10\n"
-        "add $1, %[sum]\n"
-        ".endr\n"
-        "dec %[counter]\n"
-        "jnz 1b\n"
-        : [sum] "+r"(sum), [counter] "+r"(counter));
-#elif defined(__aarch64__)
+#if defined(__aarch64__)
     asm volatile(
         "1:\n"
         ".rept 10\n"
@@ -35,10 +27,20 @@ inline double TimeAddChain() {
         :
         : "cc");
 #else
-    return 0;
+    asm volatile(
+        "1:\n"
+        ".rept 10\n"
+        "add $1, %[sum]\n"
+        ".endr\n"
+        "dec %[counter]\n"
+        "jnz 1b\n"
+        : [sum] "+r"(sum), [counter] "+r"(counter));
 #endif
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     return static_cast<double>(Passes * AddsPerPass) / took.count();
+#else
+    return 0;
+#endif
 }
 
 // Cycles per second: the fastest of a few short chains, since a chain the thread was taken off

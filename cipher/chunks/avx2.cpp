@@ -1,7 +1,8 @@
 // Thirty-two chunks at a time in four AVX2 registers (three were slower than two). Compiled
 // with -mavx2.
 // Four chains need more than the sixteen registers there are; scheduling for register
-// pressure before allocation keeps GCC from spilling each step's terms (a fifth faster).
+// pressure before allocation keeps GCC from spilling each step's terms (0.86 against 1.0
+// cycles per byte on AMD Zen 5).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("schedule-insns", "sched-pressure")
 #endif

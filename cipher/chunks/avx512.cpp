@@ -1,6 +1,7 @@
 // Sixty-four chunks at a time in four AVX-512 registers. Compiled with -mavx512f, which
 // includes AVX2 for the lane-order copies: their 256-bit tiles beat 512-bit ones on AMD Zen 5
-// too (0.54 against 0.68 cycles per byte), whose 512-bit stores take two cycles each.
+// too (0.54 against 0.68 cycles per byte), as a 512-bit tile reads the same line of sixteen
+// chunks at once, more than one cache set holds.
 
 #include "cipher/chunks/kernel.h"
 #include "cipher/chunks/paths.h"

@@ -29,7 +29,8 @@ constexpr size_t BlockWords = size_t{FileChunkWords} * V::Lanes;
 
 // Count registers side by side, each in its own block. A lone register runs at the speed of
 // the cipher's serial dependency, like the plain loop; several independent ones per step
-// keep the vector units busy while one waits: each step is a chain of five operations.
+// keep the vector units busy while one waits: each step is a chain of five dependent
+// operations.
 // Measured on AMD Zen 5, 1 MiB in cache: 4 AVX-512 registers 0.52 cycles/byte (2: 0.68), the
 // steps alone 0.31 against XXTEA's bound of 0.28; the copies into lane order are the rest.
 // Every member is forced inline and every loop over the parts unrolled, whatever the
