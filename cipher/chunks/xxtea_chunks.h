@@ -23,8 +23,9 @@ bool ChunkPathAvailable(ChunkPath path);
 // The fastest available path on this processor; XxteaTransformChunksKeyed uses it.
 ChunkPath BestChunkPath();
 
-// Chunks the widest path transforms side by side; a multiple of it keeps every lane busy.
-inline constexpr int32_t ChunkGroupSize = 32;
+// Chunks the widest path transforms side by side (four AVX-512 registers of 16 lanes, which
+// need 1 MiB of scratch); a multiple of it keeps every lane busy.
+inline constexpr int32_t ChunkGroupSize = 64;
 
 // Words of scratch one call of XxteaTransformChunksKeyed works in.
 inline constexpr size_t ChunkScratchWords = size_t{FileChunkWords} * ChunkGroupSize;
