@@ -1,7 +1,7 @@
 #pragma once
 // Many file chunks at once. Inside one block XXTEA is a serial chain, but the chunks of a
 // file are independent blocks, so SIMD lanes can each carry one chunk. Same results as
-// XxteaTransform on each chunk. The key, direction and scratch are the caller's: no shared
+// XxteaTransformWith on each chunk. The key, direction and scratch are the caller's: no shared
 // state, so each thread may run its own.
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 // Ways to run the multi-chunk transform, for tests and benchmarks to pick one.
 enum class ChunkPath {
-    Plain,   // XxteaTransform on one chunk after another
+    Plain,   // XxteaTransformWith on one chunk after another
     Sse2,    // 4 lanes per register
     Avx2,    // 8 lanes per register
     Avx512,  // 16 lanes per register
