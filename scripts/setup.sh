@@ -22,6 +22,9 @@ PACKAGES=(
     # Static analysis of the sources as tests (the tests' driver reads the build's
     # compilation database with python3).
     clang-tidy cppcheck python3
+    # The file job's tests on file systems without unnamed files, links or permission bits:
+    # exFAT and FAT through FUSE on loop images, made by the tests themselves.
+    fuse3 exfat-fuse exfatprogs fusefat dosfstools
 )
 
 install_missing() {
