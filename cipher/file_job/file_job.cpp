@@ -451,6 +451,10 @@ void FileJobPath::Assign(std::string_view path) {
     std::copy_n(path.begin(), Size, Bytes);
 }
 
+std::string FileJobTemporaryName(int folder, const std::string& outputName) {
+    return TemporaryName(folder, outputName);
+}
+
 std::string XxteaOutputName(std::string_view fileName, int32_t direction) {
     std::string name(fileName);
     name += direction == DirectionEncrypt ? EncryptSuffix : DecryptSuffix;
