@@ -60,9 +60,11 @@ inline constexpr int32_t FileCancelled = -2;   // a job's observer or cancel ask
 // short last chunk padded with zero bytes to whole words. The output is written to a new file
 // in its folder (one of no name where the file system allows) and named only when the whole
 // job succeeded, after it was synced: a failed or killed job leaves whatever had that name
-// untouched and no other file; a file or link of that name is replaced as a whole, never
-// written through. The output has the input's group where allowed, its permission bits and
-// its ACL, and is never readable by anyone the input was closed to. May run on several
+// untouched and no other file (a killed one at most a temporary file, which the next job in
+// that folder removes); a file or link of that name is replaced as a whole, never written
+// through. The output has the input's group where allowed, its permission bits and
+// its ACL, and is never readable by anyone the input was closed to, but for a ciphertext on a
+// file system that keeps no permission bits (exFAT, FAT). May run on several
 // threads; jobs at once are safe, but each sets CipherContext, so none may run beside another
 // user of it.
 int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction);

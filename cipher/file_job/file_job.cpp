@@ -278,7 +278,7 @@ bool TakeNumber(std::string_view text, size_t& at, size_t count, bool hex, uint6
         if (c >= '0' && c <= '9') {
             digit = static_cast<uint64_t>(c - '0');
         } else if (hex && c >= 'a' && c <= 'f') {
-            digit = static_cast<uint64_t>(c - 'a' + 10);
+            digit = static_cast<uint64_t>(c - 'a') + 10;
         } else {
             break;
         }
