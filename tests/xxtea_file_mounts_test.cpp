@@ -332,6 +332,9 @@ TEST_P(MountedFolderTest, APrivatePlaintextIsNotWrittenWhereEveryUserMayReadIt) 
 // The command line: where the plaintext would be open to every user, exit status 1 and the
 // reason, nothing written; -f writes it all the same. Elsewhere it is written without -f.
 TEST_P(MountedFolderTest, TheCommandLineRefusesThePlaintextUnlessForced) {
+#ifndef XXTEA_COMMAND_LINE
+    GTEST_SKIP() << "a cross build's command line runs only under its emulator";
+#else
     struct stat root;
     ASSERT_EQ(stat(dir_.c_str(), &root), 0);
     const bool expectRefusal = GetParam().noPermissionBits && (root.st_mode & 0077) != 0;
@@ -367,6 +370,7 @@ TEST_P(MountedFolderTest, TheCommandLineRefusesThePlaintextUnlessForced) {
     ExpectOnlyChanged(before);
     EXPECT_EQ(run(true, messages), 0) << messages;
     EXPECT_TRUE(ReadFile(Path("secret.dec")) == plain);
+#endif
 }
 
 // A job killed part-way (SIGKILL), from a file or a stream, leaves at most its temporary file,
