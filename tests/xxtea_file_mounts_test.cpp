@@ -187,8 +187,8 @@ class MountedFolderTest : public TempFolderTest, public ::testing::WithParamInte
                 umount2(dir_.c_str(), MNT_DETACH);
             }
         }
-        if (!loop_.empty()) {
-            Run("losetup -d " + loop_, "losetup -d");
+        if (!loop_.empty() && std::system(("losetup -d " + loop_).c_str()) != 0) {
+            ADD_FAILURE() << "cannot detach " << loop_;
         }
         dir_ = host_;
         TempFolderTest::TearDown();
