@@ -268,6 +268,34 @@ TEST_P(MountedFolderTest, ANewOutputIsWrittenAndAnExistingOneKeptUnlessReplaced)
     ExpectOnlyChanged(existing, "in.enc");
 }
 
+// An output name as long as a name may be, of two-byte characters where the file system takes
+// them (fusefat takes none): its temporary file's name is cut to fit, between characters
+// (exFAT keeps names in UTF-16 and refuses a broken character).
+TEST_P(MountedFolderTest, ATemporaryOfTheLongestOutputNameFits) {
+    const int probe = open(Path("\xC3\xA9").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const char* character = probe >= 0 ? "\xC3\xA9" : "n";  // é
+    if (probe >= 0) {
+        close(probe);
+        fs::remove(Path(character));
+    }
+    // The temporary's own part has a length of its own (the process id's digits): with one
+    // byte more in front, one of the two names is cut inside a character if any is.
+    for (const char* front : {"", "x"}) {
+        std::string name = front;
+        while (name.size() + std::strlen(character) + 4 <= NAME_MAX) {
+            name += character;
+        }
+        SCOPED_TRACE(name.size());
+        MakeFile(name, Bytes(Chunk + 3, 0x61));
+        const Snapshot before = Take();
+        FileJobReport report;
+        EXPECT_EQ(Encrypt(Path(name), false, report), FileDone)
+            << FileJobFailureText(report, "", "");
+        ExpectOnlyChanged(before, name + ".enc");
+        EXPECT_EQ(Take().size(), before.size() + 1);
+    }
+}
+
 // A private input decrypted onto a file system that lets every user read: refused before a
 // byte is written, from a file and from a stream, unless allowed; an encrypt goes on, since its
 // output is ciphertext. Where the file system keeps the access, all go on.
