@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct MountCase {
     bool noPermissionBits;  // chmod changes nothing: the mount decides who may read
     bool keepsOwners;
 };
+
+void PrintTo(const MountCase& mountCase, std::ostream* out) {
+    *out << mountCase.name;
+}
 
 const MountCase MountCases[] = {
     {"tmpfs", Kind::Tmpfs, false, true},
