@@ -360,6 +360,14 @@ TEST_P(MountedFolderTest, APrivatePlaintextIsNotWrittenWhereEveryUserMayReadIt) 
     ASSERT_EQ(chmod(Host("notes").c_str(), 0600), 0);
     EXPECT_EQ(Encrypt(Host("notes"), false, report, Path("notes.enc")), FileDone);
     EXPECT_TRUE(ReadFile(Path("notes.enc")) == cipher);
+
+    // An input every user may read already: its plaintext exposes nothing more.
+    ASSERT_EQ(chmod(Host("secret").c_str(), 0644), 0);
+    const std::string open = Path("open.dec").string();
+    FileJobOptions options;
+    options.OutputName = open;
+    EXPECT_EQ(XxteaFileJob(Host("secret").string(), TestKey, DirectionDecrypt, {}, options, report),
+              FileDone);
 }
 
 // The command line: where the plaintext would be open to every user, exit status 1 and the

@@ -181,15 +181,15 @@ bool ChmodRefused(int error) {
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// Whether the output's group or other users may do more than `asked` lets them. Its owner is
-// left out: a file system without permission bits may add the owner's execute bit.
+// Whether the output's group or other users may read it where `asked` does not let them. What
+// else a file system without permission bits adds (write and execute bits) exposes nothing.
 bool WiderThan(int output, mode_t asked, bool& wider, int& error) {
     struct stat info;
     if (fstat(output, &info) != 0) {
         error = errno;
         return false;
     }
-    wider = (info.st_mode & 0077 & ~asked) != 0;
+    wider = (info.st_mode & (S_IRGRP | S_IROTH) & ~asked) != 0;
     return true;
 }
 

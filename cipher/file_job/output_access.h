@@ -7,9 +7,9 @@
 // `inputInfo`): its group where allowed, else no group rights; its permission bits, never
 // setuid, setgid or sticky; its POSIX ACL, or bits no wider than that ACL where the output's
 // file system keeps none; and no rights beyond the permission bits `ceiling` (those of an old
-// output it replaces). `wider` says whether the file system, read back, gives the group or
-// other users more than that (exFAT and FAT: every user may read). False with `error` set when
-// a step failed.
+// output it replaces). `wider` says whether the file system, read back, lets the group or
+// other users read where that did not (exFAT and FAT: every user may read). False with `error`
+// set when a step failed.
 bool CopyAccess(int output, int input, const struct stat& inputInfo, mode_t ceiling, bool& wider,
                 int& error);
 
