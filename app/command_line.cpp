@@ -60,7 +60,9 @@ constexpr std::string_view HelpText =
     "  -o, --output=FILE     write the output to FILE (- for standard output);\n"
     "                        only with one input\n"
     "  -f, --force           replace an existing output, encrypt a FILE that ends in\n"
-    "                        .enc, write encrypted data to a terminal\n"
+    "                        .enc, write encrypted data to a terminal, decrypt onto\n"
+    "                        a file system that lets every user read the output\n"
+    "                        (exFAT, FAT)\n"
     "  -q, --quiet           no progress line and no warnings; errors are shown\n"
     "      --key=K1,K2,K3,K4 the 128-bit key as four hexadecimal words of 1 to 8\n"
     "                        digits\n"
@@ -385,6 +387,7 @@ bool RunEngineJob(const Job& job, CommandStreams& io, FileJobReport& report) {
         options.OutputName = job.output;
     }
     options.Replace = job.options.force;
+    options.AllowWiderAccess = job.options.force;
     options.Sync = job.options.sync;
     options.Cancel = io.Cancel;
     ProgressDisplay progress(io, !job.options.quiet);
@@ -397,6 +400,8 @@ bool RunEngineJob(const Job& job, CommandStreams& io, FileJobReport& report) {
         FileJobFailureText(report, fromStdin ? "" : job.input, report.Output.View(), ShellQuoted);
     if (report.Step == FileStep::OutputExists) {
         reason += "; --force replaces it";
+    } else if (report.Step == FileStep::OutputOpenToEveryone) {
+        reason += ", or use --force";
     }
     Message(io, reason);
     return false;

@@ -89,6 +89,8 @@ enum class FileStep {
     OutputNotWritable,    // the output named is a block device or a socket
     OthersOutputInSharedFolder,  // the output named is another user's FIFO or device in a
                                  // sticky or world-writable folder: perhaps planted there
+    OutputOpenToEveryone,  // a decrypt's output would be readable by users the input was closed
+                           // to, since its file system keeps no permission bits (exFAT, FAT)
 };
 
 // A path as a job reports it, kept in the report itself so that a report stays a plain record.
@@ -130,6 +132,10 @@ struct FileJobOptions {
     bool Replace = true;  // false: a file of the output's name, even one that appears while the
                           // job runs, is never replaced: the job ends with OutputExists
     bool Sync = true;     // false: the output is named without waiting for it to reach the disk
+    // true: a decrypt goes on where the output's file system gives it wider access than the
+    // input had (exFAT and FAT let every user read every file); false: it ends with
+    // OutputOpenToEveryone before a byte is written. An encrypt always goes on.
+    bool AllowWiderAccess = false;
     // May be set from a signal handler: the job then stops as if its observer said so, and a
     // read or write that a signal interrupted is not tried again. Up to the moment the output
     // is named; a job that named it is done.

@@ -12,6 +12,10 @@ BUILD_DIR="$ROOT/build"
 # for the fuzz build (scripts/fuzz.sh). Tools of the optional root tests and of the cross
 # builds are installed by the scripts that run those.
 PACKAGES=(clang libclang-rt-14-dev)
+# What the tests that run as root need beyond that, installed by ./test: the file job's tests on
+# file systems without unnamed files, links or permission bits (exFAT and FAT through FUSE on
+# loop images the tests make themselves). Without them those tests skip and say why.
+ROOT_TEST_PACKAGES=(fuse3 exfat-fuse exfatprogs fusefat dosfstools)
 
 # as_root COMMAND...: runs it as root, through sudo unless already root.
 as_root() {
