@@ -4,6 +4,7 @@
 // check_command_line.sh.
 
 #include "app/command_line.h"
+#include "app/progress_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
