@@ -7,9 +7,20 @@ namespace {
 
 using MathPanelTest = FormTest;
 
+// On every locale: x starts written with the separator its field reads.
 TEST_F(MathPanelTest, DefaultsGiveTheKnownResult) {
-    QTest::mouseClick(form->btCalc, Qt::LeftButton);
-    EXPECT_EQ(form->edResult->text(), "-0.399455815905235");
+    const std::pair<QString, QString> cases[] = {
+        {".", "-0.399455815905235"},
+        {",", "-0,399455815905235"},
+        {QString(QChar(0x066B)), "-0" + QString(QChar(0x066B)) + "399455815905235"},
+    };
+    for (const auto& [separator, result] : cases) {
+        SCOPED_TRACE(separator.toStdString());
+        MakeForm(separator);
+        EXPECT_EQ(form->edDouble->text(), "743312921" + separator + "2573");
+        QTest::mouseClick(form->btCalc, Qt::LeftButton);
+        EXPECT_EQ(form->edResult->text(), result);
+    }
 }
 
 // Enter in either number field calculates, as the button does, errors included.
