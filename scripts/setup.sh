@@ -17,6 +17,9 @@ PACKAGES=(
     clang libclang-rt-14-dev
     # The window's tests on real X screens of their own sizes.
     xvfb
+    # The window's tests under a window manager, and walked as a screen reader walks it: a
+    # D-Bus session (dbus-run-session), the accessibility bus and its Python bindings.
+    openbox dbus at-spi2-core python3-pyatspi
     # The command line's checks: its syncs (strace), its completion (bash-completion).
     strace bash-completion
     # Static analysis of the sources as tests (the tests' driver reads the build's
