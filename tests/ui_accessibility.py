@@ -160,6 +160,8 @@ with tempfile.TemporaryDirectory() as work:
 
         # A bad key word: after its box the caret is in that field, its text selected.
         key = by_name(frame, "File key word 2", pyatspi.ROLE_TEXT)
+        check("hexadecimal word of up to 8 digits" in key.description,
+              "the key field's description is %r" % key.description)
         key.queryEditableText().setTextContents("xyz")
         press(by_name(frame, "Encrypt", pyatspi.ROLE_PUSH_BUTTON))
         read = close_box(app)

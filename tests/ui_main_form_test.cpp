@@ -306,6 +306,9 @@ TEST_F(MainFormTest, ButtonsAndLabelledFieldsHaveAltLetters) {
         SCOPED_TRACE(label->objectName().toStdString());
         form->btCalc->setFocus();
         const QKeySequence key = QKeySequence::mnemonic(label->text());
+        if (key.isEmpty()) {
+            continue;  // reported above
+        }
         QTest::keyClick(form->btCalc, key[0].key(), Qt::AltModifier);
         QWidget* focused = QApplication::focusWidget();
         if (label == form->Label5) {
