@@ -151,19 +151,23 @@ bool Refuses(Convert convert) {
     }
 }
 
-// The first of four key fields whose text is no key word, or nullptr; the word read from a good
-// one is wiped.
-QWidget* FirstBadKeyWord(const std::array<QLineEdit*, 4>& fields,
-                         const std::array<std::string, 4>& texts) {
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (Refuses([&texts, i] {
-                uint32_t word = ParseHexWord(texts[i]);
-                SecureWipe(&word, sizeof(word));
-            })) {
-            return fields[i];
+// The place of the first of four key texts that is no key word, or 4; the words read from
+// good ones are wiped.
+size_t FirstBadKeyWord(const std::array<std::string, 4>& texts) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+        try {
+            uint32_t word = ParseHexWord(texts[i]);
+            SecureWipe(&word, sizeof(word));
+        } catch (const ConversionError&) {
+            return i;
         }
     }
-    return nullptr;
+    return texts.size();
+}
+
+// The field of `fields` at `place`, or nullptr past the last.
+QWidget* FieldAt(const std::array<QLineEdit*, 4>& fields, size_t place) {
+    return place < fields.size() ? static_cast<QWidget*>(fields.at(place)) : nullptr;
 }
 
 // The block key fields start with the key of row 2, as eight lowercase digits per word.
@@ -547,7 +551,7 @@ std::string TForm1::TransformBlockField(QPlainTextEdit* memo, int32_t direction)
         const bool blockRefused = Refuses([&block, direction] {
             (void)TransformHexBlock(block, {"0", "0", "0", "0"}, direction);
         });
-        fieldAtFault_ = blockRefused ? memo : FirstBadKeyWord(keyFields, keyTexts);
+        fieldAtFault_ = blockRefused ? memo : FieldAt(keyFields, FirstBadKeyWord(keyTexts));
         throw;
     }
 }
@@ -609,7 +613,7 @@ void TForm1::btEncDecClick() {
         try {
             ParseKeyWords(Views(keyTexts), key);
         } catch (const ConversionError&) {
-            fieldAtFault_ = FirstBadKeyWord(keyFields, keyTexts);
+            fieldAtFault_ = FieldAt(keyFields, FirstBadKeyWord(keyTexts));
             throw;
         }
         std::optional<FileJobReport> report = FileJobs->Run(typed, key, direction, replace);
