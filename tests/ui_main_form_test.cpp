@@ -262,8 +262,7 @@ TEST_F(MainFormTest, EveryFieldSaysItsForm) {
             {form->edKey4, keyWord},
             {form->memoPlainText, block},
             {form->memoCiphertext, block},
-            {form->edDouble,
-             "A decimal number, written with '" + separator + "' before its fraction"},
+            {form->edDouble, "A decimal number, with '" + separator + "' as its decimal separator"},
             {form->ed64bitInt,
              "A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807"},
         };

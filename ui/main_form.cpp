@@ -380,7 +380,7 @@ void TForm1::SetDescriptions() {
         {edKey4, keyWord},
         {memoPlainText, block},
         {memoCiphertext, block},
-        {edDouble, QString("A decimal number, written with '%1' before its fraction")
+        {edDouble, QString("A decimal number, with '%1' as its decimal separator")
                        .arg(FromStd(decimalSeparator_))},
         {ed64bitInt, "A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807"},
     };
