@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,8 +120,13 @@ class TForm1 : public QWidget {
     void btDecBlockClick();
     void btCalcClick();
 
-    // Runs a handler and shows any error it raises in the error box; nothing escapes.
+    // Runs a handler and shows any error it raises in the error box; nothing escapes. When the
+    // error is about a field's text, that field then has the focus, its text selected.
     void RunGuarded(void (TForm1::*handler)());
+
+    // Takes `path` (a full path) as the file to work on, as when it is chosen in the open
+    // dialog: the program's file argument.
+    void OpenWith(const QString& path);
 
   protected:
     // Closing while a file job runs cancels it; the window closes once its box was shown.
@@ -136,12 +142,18 @@ class TForm1 : public QWidget {
     void ConfigureControls();
     void SetTabOrder();
     void SetAccessibleNames();
+    void SetDescriptions();
     void SetBuddies();
     void ConnectHandlers();
     void AcceptFileDrag(QDropEvent* event);
     void TakeFileDrop(QDropEvent* event);
+    // The block panel's transform of the block in `memo` under the block key; on a conversion
+    // error, the field at fault is noted.
+    std::string TransformBlockField(QPlainTextEdit* memo, int32_t direction);
 
     Dialogs& dialogs_;
     const std::string decimalSeparator_;
     bool closeAfterJob_ = false;
+    // The field whose text the handler that runs could not convert, if it knows one.
+    QWidget* fieldAtFault_ = nullptr;
 };
