@@ -11,7 +11,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config git clang-format
     qt6-base-dev libgl-dev libqt6svg6 fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcrypto++-dev locales
+    libcrypto++-dev libmpfr-dev locales
     desktop-file-utils dpkg-dev fakeroot libxml2-utils
     appstream librsvg2-bin lintian man-db file qt6-translations-l10n
     clang libclang-rt-14-dev
