@@ -6,7 +6,10 @@
 # bytes must equal the x86-64 program's (and decrypt back), on i386 a sparse file past 4 GiB,
 # and `calc` on every case of tests/data/math_table.tsv, whose texts must be x86-64's.
 #
-# Usage: scripts/cross.sh i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64
+# Usage: scripts/cross.sh [--prepare] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64
+#
+# --prepare only installs and unpacks what the architecture needs, so that runs side by side
+# (.ci/run) do not meet in apt and dpkg.
 #
 # Installs what is missing: the cross compiler, qemu-user, GoogleTest's sources. The target's
 # Crypto++ (the tests' reference cipher) and, on armel, armhf and mipsel, GNU MPFR and GMP (the
@@ -21,7 +24,12 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-usage="usage: scripts/cross.sh i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64"
+usage="usage: scripts/cross.sh [--prepare] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64"
+prepare=0
+if [ "${1:-}" = --prepare ]; then
+    prepare=1
+    shift
+fi
 arch="${1:-}"
 # The target's libraries unpacked from Debian's packages: Crypto++ everywhere Debian 12 has it,
 # MPFR and GMP where the sine needs them.
@@ -134,6 +142,10 @@ for library in "${libraries[@]}"; do
     trap - EXIT
     touch "$stamp"
 done
+
+if [ "$prepare" -eq 1 ]; then
+    exit 0
+fi
 
 # ---- GoogleTest built for the target from Debian's sources ---------------------------------
 if [ ! -f "$DEPS/usr/lib/$multiarch/cmake/GTest/GTestConfig.cmake" ]; then

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,7 @@ struct X87Path {
     using Value = long double;
     static Value From(long double v) { return v; }
     static long double ToLong(Value v) { return v; }
+    static Value FromDouble(double v) { return v; }
     static Value Parse(std::string_view text, std::string_view separator) {
         return ParseExtended(text, separator);
     }
@@ -49,6 +51,10 @@ struct X87Path {
 
 struct SoftPath {
     using Value = SoftExtended;
+    static Value FromDouble(double v) {
+        unsigned conditions = 0;
+        return SoftExtended::FromDouble(v, conditions);
+    }
 #if LONG_DOUBLE_HOLDS_EXTENDED
     static Value From(long double v) {
         unsigned conditions = 0;
@@ -85,6 +91,16 @@ using ExtendedPaths = testing::Types<X87Path, SoftPath>;
 #else
 using ExtendedPaths = testing::Types<SoftPath>;
 #endif
+
+// NaNs of double by their bits as x86 reads them (and IEEE 754-2008): the top fraction bit set
+// is quiet. The software format keeps that meaning on every processor, while legacy MIPS
+// (mipsel, mips64el) spells its own quiet and signalling NaNs the other way round.
+inline double QuietDoubleNaN() {
+    return std::bit_cast<double>(uint64_t{0x7FF8000000000000});
+}
+inline double SignallingDoubleNaN() {
+    return std::bit_cast<double>(uint64_t{0x7FF4000000000000});
+}
 
 // Test names read ".../x87.Name" and ".../soft.Name".
 struct ExtendedPathName {

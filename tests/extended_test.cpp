@@ -259,8 +259,7 @@ TEST(SoftExtendedTest, ConvertsFromDoubleAndInt64Exactly) {
               Show(Of(-0x1.fffffffffffffp+1023L)));
     EXPECT_EQ(Show(SoftExtended::FromDouble(-0.0, conditions)), Show(MinusZero));
     EXPECT_EQ(conditions, 0u);
-    const SoftExtended quiet =
-        SoftExtended::FromDouble(std::numeric_limits<double>::signaling_NaN(), conditions);
+    const SoftExtended quiet = SoftExtended::FromDouble(SignallingDoubleNaN(), conditions);
     EXPECT_TRUE(quiet.IsNaN() && (quiet.Significand() & SoftExtended::QuietBit) != 0);
     EXPECT_EQ(conditions, Invalid);
 

@@ -229,12 +229,12 @@ TYPED_TEST(QuotientSineTest, InfinityAndNaN) {
     EXPECT_EQ(Hex(Path::Quotient(inf, -3)), "-inf");
     EXPECT_EQ(Hex(Path::Quotient(inf, 0)), "inf");
 
-    const double quietNaN = std::numeric_limits<double>::quiet_NaN();
+    const double quietNaN = QuietDoubleNaN();
     EXPECT_TRUE(std::isnan(Path::Round(Path::Sine(quietNaN, 3))));
     EXPECT_TRUE(std::isnan(Path::Round(Path::Sine(quietNaN, 0))));
     EXPECT_TRUE(std::isnan(this->Result(quietNaN, 3)));
 
-    const double signallingNaN = std::numeric_limits<double>::signaling_NaN();
+    const double signallingNaN = SignallingDoubleNaN();
     EXPECT_EQ(ErrorOf<ArithmeticError>([&] { Path::Sine(signallingNaN, 3); }),
               "Invalid floating point operation");
 }
@@ -264,7 +264,7 @@ TYPED_TEST(QuotientSineTest, RoundToDoubleRoundsToNearestEven) {
         SCOPED_TRACE(ExtendedHex(c.value));
         EXPECT_EQ(Hex(Path::Round(Path::From(c.value))), Hex(c.rounded));
     }
-    EXPECT_TRUE(std::isnan(Path::Round(Path::From(std::numeric_limits<long double>::quiet_NaN()))));
+    EXPECT_TRUE(std::isnan(Path::Round(Path::FromDouble(QuietDoubleNaN()))));
 }
 
 TYPED_TEST(QuotientSineTest, RoundToDoubleOverflowsOnBothSidesOfTheEdge) {
