@@ -52,6 +52,10 @@ WideValue Binary128SineByMpfr(SoftExtended finite) {
     mpz_export(words, &count, 1, sizeof words[0], 0, 0, s.integer);
     uint64_t high = count == 2 ? words[0] : 0;
     uint64_t low = count == 2 ? words[1] : words[0];
+    if (high == 0 && low == 0) {
+        // No nonzero value has the sine 0; were it so, RoundedExtended makes these a zero.
+        return {finite.Negative(), 0, 0, 0};
+    }
     const int bits = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
     const int shift = 128 - bits;
     if (shift >= 64) {
