@@ -113,7 +113,9 @@ as_root() {
 
 # The architecture goes into dpkg's list first, so that the package lists the installation
 # fetches (when anything is missing) already hold it.
-if [ ${#libraries[@]} -gt 0 ] && ! dpkg --print-foreign-architectures | grep -qx "$arch" &&
+# (The list is read whole: grep -q would stop reading early, and pipefail would count dpkg's
+# broken pipe as the architecture missing.)
+if [ ${#libraries[@]} -gt 0 ] && ! grep -qx "$arch" <<<"$(dpkg --print-foreign-architectures)" &&
     [ "$(dpkg --print-architecture)" != "$arch" ]; then
     echo "Adding the $arch architecture to dpkg"
     as_root dpkg --add-architecture "$arch"
