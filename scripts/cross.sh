@@ -124,26 +124,33 @@ install_missing "${packages[@]}" build-essential cmake ninja-build googletest dp
     clang-format
 
 # ---- the target's libraries, unpacked from Debian's packages ------------------------------
+missing=()
 for library in "${libraries[@]}"; do
-    stamp="$DEPS/.unpacked-$library"
-    [ -f "$stamp" ] && continue
-    if ! apt-cache show "$library:$arch" >/dev/null 2>&1; then
+    [ -f "$DEPS/.unpacked-$library" ] || missing+=("$library:$arch")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    if ! apt-cache show "${missing[0]}" >/dev/null 2>&1; then
         as_root apt-get update -qq
     fi
     download="$(mktemp -d)"
     trap 'rm -rf "$download"' EXIT
     # apt fetches as its own unprivileged user, which must be able to write here.
     chmod 1777 "$download"
-    (cd "$download" && apt-get download -qq "$library:$arch")
+    # One call: each reads the package lists of every architecture anew.
+    (cd "$download" && apt-get download -qq "${missing[@]}")
     mkdir -p "$DEPS"
-    dpkg-deb -x "$download"/*.deb "$DEPS"
+    for deb in "$download"/*.deb; do
+        dpkg-deb -x "$deb" "$DEPS"
+    done
     # Only the static libraries: the shared ones' packages are not unpacked, so their links
     # dangle.
     rm -f "$DEPS/usr/lib/$multiarch"/*.so
     rm -rf "$download"
     trap - EXIT
-    touch "$stamp"
-done
+    for library in "${missing[@]}"; do
+        touch "$DEPS/.unpacked-${library%:*}"
+    done
+fi
 
 if [ "$prepare" -eq 1 ]; then
     exit 0
