@@ -65,8 +65,7 @@ struct SoftPath {
     }
 #else
     static Value From(double v) {
-        unsigned conditions = 0;
-        return SoftExtended::FromDouble(v, conditions);
+        return FromDouble(v);
     }
 #endif
     static Value Parse(std::string_view text, std::string_view separator) {
