@@ -13,7 +13,12 @@ constexpr int Handled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 std::atomic<bool> Cancelled{false};
 volatile std::sig_atomic_t Received = 0;
 volatile std::sig_atomic_t AtOnce = 0;
-static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the cancel");
+// A signal handler sets the cancel, so the store must be lock-free. Without atomic instructions
+// (ARMv5, armel) C++ calls atomics only sometimes lock-free; GCC's load and store of a bool
+// there are a plain byte access between the kernel's memory barriers, which a handler may use.
+static_assert(std::atomic<bool>::is_always_lock_free ||
+                  (ATOMIC_BOOL_LOCK_FREE == 1 && sizeof(std::atomic<bool>) == 1),
+              "a signal handler sets the cancel");
 
 void SetDefault(int signal) {
     struct sigaction action = {};

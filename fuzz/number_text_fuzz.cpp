@@ -113,7 +113,8 @@ bool ReadInt64Text(std::string_view text, int64_t& value) {
     return true;
 }
 
-// The parse's value as a long double, which holds every value of the format.
+#if LONG_DOUBLE_HOLDS_EXTENDED
+// The parse's value as a long double, which holds every value of the format here.
 long double AsLongDouble(Extended v) {
 #if HAVE_X87_LONG_DOUBLE
     return v;
@@ -121,6 +122,7 @@ long double AsLongDouble(Extended v) {
     return ToLongDouble(v);
 #endif
 }
+#endif
 
 #if HAVE_X87_LONG_DOUBLE
 long double ReferenceStrtold(const std::string& cText) {
@@ -140,21 +142,28 @@ bool SameValue(long double a, long double b) {
 // A formatted result reads back as a value that formats to the same text, within the 15
 // digits shown.
 void CheckFormat(Extended extended, std::string_view separator) {
-    const long double value = AsLongDouble(extended);
     const std::string text = FormatGeneral(extended, separator);
+#if LONG_DOUBLE_HOLDS_EXTENDED
+    const long double value = AsLongDouble(extended);
+    const bool nan = std::isnan(value), infinite = std::isinf(value), zero = value == 0;
+    const bool negative = std::signbit(value);
+#else
+    const bool nan = extended.IsNaN(), infinite = extended.IsInfinite(), zero = extended.IsZero();
+    const bool negative = extended.Negative();
+#endif
 #if HAVE_X87_LONG_DOUBLE
     unsigned conditions = 0;
     FUZZ_CHECK(FormatGeneral(FromLongDouble(value, conditions), separator) == text);
 #endif
-    if (std::isnan(value)) {
+    if (nan) {
         FUZZ_CHECK(text == "NAN");
         return;
     }
-    if (std::isinf(value)) {
-        FUZZ_CHECK(text == (value > 0 ? "INF" : "-INF"));
+    if (infinite) {
+        FUZZ_CHECK(text == (negative ? "-INF" : "INF"));
         return;
     }
-    if (value == 0) {
+    if (zero) {
         FUZZ_CHECK(text == "0");
     }
     Extended again{};
@@ -164,9 +173,11 @@ void CheckFormat(Extended extended, std::string_view separator) {
         FUZZ_FAIL("a formatted result does not parse");
     }
     FUZZ_CHECK(FormatGeneral(again, separator) == text);
+#if LONG_DOUBLE_HOLDS_EXTENDED
     if (std::fabs(value) >= 0x1p-16382L) {  // the format's smallest normal value
         FUZZ_CHECK(std::fabs(AsLongDouble(again) - value) <= std::fabs(value) * 1e-14L);
     }
+#endif
 }
 
 void CheckParseExtended(std::string_view text, std::string_view separator) {

@@ -5,23 +5,46 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#if HAVE_X87_LONG_DOUBLE
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384 &&
+                  std::numeric_limits<long double>::min_exponent == -16381 &&
+                  std::numeric_limits<long double>::has_denorm == std::denorm_present &&
+                  sizeof(long double) >= 10,
+              "the x87 format: a 64-bit significand, the 15-bit exponent, subnormals");
+#endif
 
 // The sine is the C library's binary128 one: long double itself where long double is
-// binary128, and _Float128 beside the x87 long double on x86. GCC's C++ before version 13
-// spells _Float128 __float128; the C library declares its functions for GCC only, so clang
-// gets the declaration here (the C library has the function on every x86 Linux).
-#if HAVE_X87_LONG_DOUBLE
-static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384, "x86 long double is the x87 format");
+// binary128, and __float128 beside long double where the compiler has it (the x87 format on
+// x86, a pair of doubles on ppc64el). GCC's C++ before version 13 spells _Float128 __float128;
+// the C library declares its functions for GCC only, so clang gets the declaration here.
+// Processors with neither compute the same binary128 sine with GNU MPFR (sine_mpfr.h).
+#if LDBL_MANT_DIG == 113 && LDBL_MAX_EXP == 16384
+static_assert(std::numeric_limits<long double>::is_iec559 &&
+              std::numeric_limits<long double>::digits == 113);
+using Binary128 = long double;
+#define BINARY128_TYPE 1
+static Binary128 SineOfBinary128(Binary128 v) {
+    return std::sin(v);
+}
+#elif defined(__SIZEOF_FLOAT128__)
 __extension__ typedef __float128 Binary128;
+#define BINARY128_TYPE 1
 #if !defined(__HAVE_FLOAT128) || !__HAVE_FLOAT128
 extern "C" Binary128 sinf128(Binary128) noexcept;
 #endif
+static Binary128 SineOfBinary128(Binary128 v) {
+    return sinf128(v);
+}
 #else
-static_assert(LDBL_MANT_DIG == 113 && LDBL_MAX_EXP == 16384,
-              "needs an IEEE binary128 long double where long double is not the x87 format");
-using Binary128 = long double;
+#define BINARY128_TYPE 0
+#include "numeric/sine_mpfr.h"
 #endif
+#if BINARY128_TYPE
 static_assert(sizeof(Binary128) == 16);
+#endif
 
 namespace {
 
@@ -72,7 +95,8 @@ bool IsNaNKind(Kind k) {
 
 // The result of an operation with a NaN or unsupported operand, as the unit chooses it: a
 // signalling NaN is invalid; of a signalling and a quiet NaN the quiet one wins, of two of a
-// kind the larger significand; the NaN comes back quiet.
+// kind the larger significand, and of equal significands the positive one; the NaN comes back
+// quiet.
 bool SpecialOperands(SoftExtended a, Kind ka, SoftExtended b, Kind kb, unsigned& conditions,
                      SoftExtended& result) {
     if (ka == Kind::Unsupported || kb == Kind::Unsupported) {
@@ -92,8 +116,10 @@ bool SpecialOperands(SoftExtended a, Kind ka, SoftExtended b, Kind kb, unsigned&
         result = Quiet(b);
     } else if (ka != kb) {
         result = Quiet(ka == Kind::QuietNaN ? a : b);
+    } else if (a.Significand() != b.Significand()) {
+        result = Quiet(a.Significand() > b.Significand() ? a : b);
     } else {
-        result = Quiet(a.Significand() >= b.Significand() ? a : b);
+        result = Quiet(a.Negative() ? b : a);
     }
     return true;
 }
@@ -168,6 +194,7 @@ void MultiplyWide(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
     high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
 }
 
+#if BINARY128_TYPE
 // ---- binary128, by its bits: sign, 15-bit exponent (the same bias), 112 fraction bits ----
 
 struct Binary128Bits {
@@ -275,6 +302,8 @@ SoftExtended FromBinary128(Binary128 value, unsigned& conditions) {
     }
     return RoundedExtended(negative, high, low, false, unitExponent + 127 - leading, conditions);
 }
+
+#endif  // BINARY128_TYPE
 
 }  // namespace
 
@@ -440,9 +469,17 @@ SoftExtended Sine(SoftExtended v, unsigned& conditions) {
         case Kind::Zero:
             return v;
         case Kind::Infinite:
-        case Kind::Unsupported:
             conditions |= ConditionInvalid;
             return SoftExtended::DefaultNaN();
+        case Kind::Unsupported:
+            conditions |= ConditionInvalid;
+            // As the x86 build's sinl answers: the unit's own negative default NaN, except for
+            // an unnormal of exponent 0 and more, where the C library's argument reduction
+            // gives the positive one.
+            return v.BiasedExponent() >= SoftExtended::Bias &&
+                           v.BiasedExponent() != SoftExtended::MaxBiasedExponent
+                       ? -SoftExtended::DefaultNaN()
+                       : SoftExtended::DefaultNaN();
         case Kind::SignallingNaN:
             conditions |= ConditionInvalid;
             return Quiet(v);
@@ -451,14 +488,20 @@ SoftExtended Sine(SoftExtended v, unsigned& conditions) {
         case Kind::Finite:
             break;
     }
-#if HAVE_X87_LONG_DOUBLE
-    const Binary128 sine = sinf128(ToBinary128(v));
+    if (v.BiasedExponent() == 0) {
+        // Below 2^-16381 the sine rounds to the value itself, and the x86 build's sinl gives
+        // back the operand as it is: a pseudo-denormal keeps its encoding.
+        return v;
+    }
+#if BINARY128_TYPE
+    return FromBinary128(SineOfBinary128(ToBinary128(v)), conditions);
 #else
-    const Binary128 sine = std::sin(ToBinary128(v));
+    const WideValue sine = Binary128SineByMpfr(v);
+    return RoundedExtended(sine.negative, sine.high, sine.low, false, sine.exponent, conditions);
 #endif
-    return FromBinary128(sine, conditions);
 }
 
+#if LONG_DOUBLE_HOLDS_EXTENDED
 long double ToLongDouble(SoftExtended v) {
 #if HAVE_X87_LONG_DOUBLE
     // Significand in bytes 0-7, sign and exponent in bytes 8-9 (little-endian).
@@ -486,3 +529,4 @@ SoftExtended FromLongDouble(long double value, unsigned& conditions) {
     return FromBinary128(value, conditions);
 #endif
 }
+#endif  // LONG_DOUBLE_HOLDS_EXTENDED

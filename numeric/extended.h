@@ -10,12 +10,25 @@
 // long double is this format, and SoftExtended elsewhere. SoftExtended is built on x86 too,
 // so that its tests compare it with the unit.
 
+#include <cfloat>
 #include <cstdint>
 
-#if defined(__i386__) || defined(__x86_64__)
+// Decided by the type's properties, not by the processor's name: a 64-bit significand and the
+// x87 exponent range (extended.cpp asserts the rest). Elsewhere long double is IEEE binary128
+// (arm64, s390x, mips64el, riscv64), a pair of doubles (ppc64el) or double itself (32-bit ARM
+// and MIPS).
+#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381
 #define HAVE_X87_LONG_DOUBLE 1
 #else
 #define HAVE_X87_LONG_DOUBLE 0
+#endif
+
+// Whether long double holds every value of the format exactly: the x87 format itself, or
+// binary128, which has the same exponent range and a wider significand.
+#if HAVE_X87_LONG_DOUBLE || (LDBL_MANT_DIG >= 64 && LDBL_MAX_EXP >= 16384 && LDBL_MIN_EXP <= -16381)
+#define LONG_DOUBLE_HOLDS_EXTENDED 1
+#else
+#define LONG_DOUBLE_HOLDS_EXTENDED 0
 #endif
 
 // Conditions an operation raised, or-ed into the caller's mask.
@@ -91,7 +104,9 @@ SoftExtended Divide(SoftExtended a, SoftExtended b, unsigned& conditions);
 // The nearest double, ties to even; beyond the double range infinity and overflow.
 double ToDouble(SoftExtended v, unsigned& conditions);
 // The sine in radians of any finite value, the argument reduced exactly: computed in IEEE
-// binary128 (the C library's) and rounded to 64 bits. Infinity is an invalid operation.
+// binary128 and rounded to 64 bits. The binary128 sine is the C library's (on long double or
+// __float128), or GNU MPFR's at binary128's precision where the processor has no such type.
+// Infinity and unsupported encodings are invalid operations.
 SoftExtended Sine(SoftExtended v, unsigned& conditions);
 
 // The nearest value, ties to even, to (high + low / 2^64 + sticky * epsilon) * 2^(exponent - 63),
@@ -101,11 +116,12 @@ SoftExtended Sine(SoftExtended v, unsigned& conditions);
 SoftExtended RoundedExtended(bool negative, uint64_t high, uint64_t low, bool sticky,
                              int64_t exponent, unsigned& conditions);
 
-// long double holds every value of the format exactly on the processors this builds for:
-// it is the x87 format on x86 and IEEE binary128 elsewhere.
+#if LONG_DOUBLE_HOLDS_EXTENDED
+// Exact: long double is the x87 format or IEEE binary128 here.
 long double ToLongDouble(SoftExtended v);
-// Exact on x86; elsewhere rounded to 64 bits as RoundedExtended does.
+// Exact for the x87 format; binary128 is rounded to 64 bits as RoundedExtended does.
 SoftExtended FromLongDouble(long double value, unsigned& conditions);
+#endif
 
 #if HAVE_X87_LONG_DOUBLE
 using Extended = long double;

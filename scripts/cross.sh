@@ -1,23 +1,39 @@
 #!/usr/bin/env bash
 # Builds the core libraries, the command-line program and their tests for another Debian
 # architecture with Debian's cross compiler, into build-ARCH/, and runs the tests: natively for
-# i386 (through the cross compiler's own loader and libraries), under qemu-user for arm64 and
-# s390x. Then, when the build has the Qt-free command-line program, checks it as a user would:
-# its self-test, files whose encrypted bytes must equal the x86-64 program's (and decrypt back),
-# on i386 a sparse file past 4 GiB, and `calc` on every case of tests/data/math_table.tsv.
+# i386 (through the cross compiler's own loader and libraries), under qemu-user for the others.
+# Then checks the command-line program as a user would: its self-test, files whose encrypted
+# bytes must equal the x86-64 program's (and decrypt back), on i386 a sparse file past 4 GiB,
+# and `calc` on every case of tests/data/math_table.tsv, whose texts must be x86-64's.
 #
-# Usage: scripts/cross.sh i386|arm64|s390x
+# Usage: scripts/cross.sh [--prepare] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64
+#
+# --prepare only installs and unpacks what the architecture needs, so that runs side by side
+# (.ci/run) do not meet in apt and dpkg.
 #
 # Installs what is missing: the cross compiler, qemu-user, GoogleTest's sources. The target's
-# Crypto++ (the tests' reference cipher) comes from Debian's package for that architecture,
-# downloaded and unpacked into build-ARCH/deps/ rather than installed, so that no host package
-# changes version (installing a foreign library pulls the host's C library up to the archive's
-# newest). That needs the architecture in dpkg's list, which is added with one apt-get update.
-# The window is not built: Qt for a foreign architecture would upgrade host packages too.
+# Crypto++ (the tests' reference cipher) and, on armel, armhf and mipsel, GNU MPFR and GMP (the
+# binary128 sine of processors without a binary128 type) come from Debian's packages for that
+# architecture, downloaded and unpacked into build-ARCH/deps/ rather than installed, so that no
+# host package changes version (installing a foreign library pulls the host's C library up to
+# the archive's newest); their static libraries are linked. That needs the architecture in
+# dpkg's list, which is added with one apt-get update. Debian 12 has no riscv64 packages: there
+# the tests that compare with Crypto++ are left out, and the known-answer table and the x86-64
+# program's bytes check the cipher. The window is not built: Qt for a foreign architecture
+# would upgrade host packages too.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
+usage="usage: scripts/cross.sh [--prepare] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64"
+prepare=0
+if [ "${1:-}" = --prepare ]; then
+    prepare=1
+    shift
+fi
 arch="${1:-}"
+# The target's libraries unpacked from Debian's packages: Crypto++ everywhere Debian 12 has it,
+# MPFR and GMP where the sine needs them.
+libraries=(libcrypto++-dev)
 case "$arch" in
     i386)
         triplet=i686-linux-gnu
@@ -37,8 +53,48 @@ case "$arch" in
         run=(qemu-s390x -L /usr/s390x-linux-gnu)
         packages=(g++-s390x-linux-gnu qemu-user)
         ;;
+    armel)
+        triplet=arm-linux-gnueabi
+        multiarch=arm-linux-gnueabi
+        run=(qemu-arm -L /usr/arm-linux-gnueabi)
+        packages=(g++-arm-linux-gnueabi qemu-user)
+        libraries+=(libmpfr-dev libgmp-dev)
+        ;;
+    armhf)
+        triplet=arm-linux-gnueabihf
+        multiarch=arm-linux-gnueabihf
+        run=(qemu-arm -L /usr/arm-linux-gnueabihf)
+        packages=(g++-arm-linux-gnueabihf qemu-user)
+        libraries+=(libmpfr-dev libgmp-dev)
+        ;;
+    mipsel)
+        triplet=mipsel-linux-gnu
+        multiarch=mipsel-linux-gnu
+        run=(qemu-mipsel -L /usr/mipsel-linux-gnu)
+        packages=(g++-mipsel-linux-gnu qemu-user)
+        libraries+=(libmpfr-dev libgmp-dev)
+        ;;
+    mips64el)
+        triplet=mips64el-linux-gnuabi64
+        multiarch=mips64el-linux-gnuabi64
+        run=(qemu-mips64el -L /usr/mips64el-linux-gnuabi64)
+        packages=(g++-mips64el-linux-gnuabi64 qemu-user)
+        ;;
+    ppc64el)
+        triplet=powerpc64le-linux-gnu
+        multiarch=powerpc64le-linux-gnu
+        run=(qemu-ppc64le -L /usr/powerpc64le-linux-gnu)
+        packages=(g++-powerpc64le-linux-gnu qemu-user)
+        ;;
+    riscv64)
+        triplet=riscv64-linux-gnu
+        multiarch=riscv64-linux-gnu
+        run=(qemu-riscv64 -L /usr/riscv64-linux-gnu)
+        packages=(g++-riscv64-linux-gnu qemu-user)
+        libraries=()
+        ;;
     *)
-        echo "usage: scripts/cross.sh i386|arm64|s390x" >&2
+        echo "$usage" >&2
         exit 2
         ;;
 esac
@@ -57,7 +113,9 @@ as_root() {
 
 # The architecture goes into dpkg's list first, so that the package lists the installation
 # fetches (when anything is missing) already hold it.
-if ! dpkg --print-foreign-architectures | grep -qx "$arch" &&
+# (The list is read whole: grep -q would stop reading early, and pipefail would count dpkg's
+# broken pipe as the architecture missing.)
+if [ ${#libraries[@]} -gt 0 ] && ! grep -qx "$arch" <<<"$(dpkg --print-foreign-architectures)" &&
     [ "$(dpkg --print-architecture)" != "$arch" ]; then
     echo "Adding the $arch architecture to dpkg"
     as_root dpkg --add-architecture "$arch"
@@ -65,22 +123,37 @@ fi
 install_missing "${packages[@]}" build-essential cmake ninja-build googletest dpkg-dev git \
     clang-format
 
-# ---- the target's Crypto++, unpacked from Debian's package --------------------------------
-if [ ! -f "$DEPS/usr/lib/$multiarch/libcrypto++.a" ]; then
-    if ! apt-cache show "libcrypto++-dev:$arch" >/dev/null 2>&1; then
+# ---- the target's libraries, unpacked from Debian's packages ------------------------------
+missing=()
+for library in "${libraries[@]}"; do
+    [ -f "$DEPS/.unpacked-$library" ] || missing+=("$library:$arch")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    if ! apt-cache show "${missing[0]}" >/dev/null 2>&1; then
         as_root apt-get update -qq
     fi
     download="$(mktemp -d)"
     trap 'rm -rf "$download"' EXIT
     # apt fetches as its own unprivileged user, which must be able to write here.
     chmod 1777 "$download"
-    (cd "$download" && apt-get download -qq "libcrypto++-dev:$arch")
+    # One call: each reads the package lists of every architecture anew.
+    (cd "$download" && apt-get download -qq "${missing[@]}")
     mkdir -p "$DEPS"
-    dpkg-deb -x "$download"/libcrypto++-dev_*.deb "$DEPS"
-    # Only the static library: the shared one's package is not unpacked, so its links dangle.
-    rm -f "$DEPS/usr/lib/$multiarch"/libcrypto*.so
+    for deb in "$download"/*.deb; do
+        dpkg-deb -x "$deb" "$DEPS"
+    done
+    # Only the static libraries: the shared ones' packages are not unpacked, so their links
+    # dangle.
+    rm -f "$DEPS/usr/lib/$multiarch"/*.so
     rm -rf "$download"
     trap - EXIT
+    for library in "${missing[@]}"; do
+        touch "$DEPS/.unpacked-${library%:*}"
+    done
+fi
+
+if [ "$prepare" -eq 1 ]; then
+    exit 0
 fi
 
 # ---- GoogleTest built for the target from Debian's sources ---------------------------------
@@ -104,6 +177,10 @@ configure_and_build "$arch"
 skip='^app\.command_line_(program|installed)$'
 if [ "$arch" != i386 ]; then
     skip+='|^FileFaultTest\.NoThreadsForThePipelineMeansOneThread$'
+fi
+# Without Crypto++ the build links a stand-in reference that fails every test calling it.
+if [[ " ${libraries[*]} " != *" libcrypto++-dev "* ]]; then
+    skip+='|IndependentImplementation|^ChunkDispatchTest\.APathTheProcessorLacksRunsThePlainRoutine$'
 fi
 run_tests "$arch" --exclude-regex "$skip"
 
@@ -174,11 +251,11 @@ check_file() {
 }
 
 mkdir -p "$work/inputs"
-for size in 0 1 2 3 4 5 16383 16384 16385 3145733; do
+for size in 0 1 2 3 4 5 16383 16384 16385 3000001 3145733; do
     head -c "$size" /dev/urandom >"$work/inputs/random-$size"
     check_file "$work/inputs/random-$size"
 done
-sizes="0-5, 16383-16385 and 3145733 bytes"
+sizes="0-5, 16383-16385, 3000001 and 3145733 bytes"
 if [ "$arch" = i386 ]; then
     # Past 4 GiB, where 32-bit offsets and sizes would wrap; sparse, so only the outputs take
     # room.

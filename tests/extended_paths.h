@@ -6,10 +6,13 @@
 //
 // Expected values are written as long double: it holds every value of the extended format
 // exactly, both where it is that format and where it is binary128, as long as the literal has
-// at most 64 significant bits and lies in the format's range.
+// at most 64 significant bits and lies in the format's range. Where long double is narrower (a
+// pair of doubles on ppc64el, double on 32-bit ARM and MIPS) the cases written that way are
+// left out; the paths' values then come from doubles, which every value of the format holds.
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,16 +24,19 @@
 #include "text/number_format.h"
 #include "text/number_parse.h"
 
+#if LONG_DOUBLE_HOLDS_EXTENDED
 // The ends of the extended format, as long double constants on either kind of long double.
 inline constexpr long double ExtendedMax = 0x1.fffffffffffffffep+16383L;
 inline constexpr long double ExtendedMinNormal = 0x1p-16382L;
 inline constexpr long double ExtendedDenormMin = 0x1p-16445L;
+#endif
 
 #if HAVE_X87_LONG_DOUBLE
 struct X87Path {
     using Value = long double;
     static Value From(long double v) { return v; }
     static long double ToLong(Value v) { return v; }
+    static Value FromDouble(double v) { return v; }
     static Value Parse(std::string_view text, std::string_view separator) {
         return ParseExtended(text, separator);
     }
@@ -45,17 +51,35 @@ struct X87Path {
 
 struct SoftPath {
     using Value = SoftExtended;
+    static Value FromDouble(double v) {
+        unsigned conditions = 0;
+        return SoftExtended::FromDouble(v, conditions);
+    }
+#if LONG_DOUBLE_HOLDS_EXTENDED
     static Value From(long double v) {
         unsigned conditions = 0;
         return FromLongDouble(v, conditions);
     }
-    static long double ToLong(Value v) { return ToLongDouble(v); }
+    static long double ToLong(Value v) {
+        return ToLongDouble(v);
+    }
+#else
+    static Value From(double v) {
+        return FromDouble(v);
+    }
+#endif
     static Value Parse(std::string_view text, std::string_view separator) {
         return ParseSoftExtended(text, separator);
     }
-    static double Quotient(double x, int64_t y) { return SoftQuotientOfSquare(x, y); }
-    static Value Sine(double x, int64_t y) { return SoftSinOfQuotient(x, y); }
-    static double Round(Value v) { return RoundToDouble(v); }
+    static double Quotient(double x, int64_t y) {
+        return SoftQuotientOfSquare(x, y);
+    }
+    static Value Sine(double x, int64_t y) {
+        return SoftSinOfQuotient(x, y);
+    }
+    static double Round(Value v) {
+        return RoundToDouble(v);
+    }
     static std::string Format(Value v, std::string_view separator) {
         return FormatGeneral(v, separator);
     }
@@ -66,6 +90,16 @@ using ExtendedPaths = testing::Types<X87Path, SoftPath>;
 #else
 using ExtendedPaths = testing::Types<SoftPath>;
 #endif
+
+// NaNs of double by their bits as x86 reads them (and IEEE 754-2008): the top fraction bit set
+// is quiet. The software format keeps that meaning on every processor, while legacy MIPS
+// (mipsel, mips64el) spells its own quiet and signalling NaNs the other way round.
+inline double QuietDoubleNaN() {
+    return std::bit_cast<double>(uint64_t{0x7FF8000000000000});
+}
+inline double SignallingDoubleNaN() {
+    return std::bit_cast<double>(uint64_t{0x7FF4000000000000});
+}
 
 // Test names read ".../x87.Name" and ".../soft.Name".
 struct ExtendedPathName {

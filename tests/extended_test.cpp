@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "numeric/arithmetic_error.h"
+#if XXTEA_TEST_SINE_MPFR
+#include "numeric/sine_mpfr.h"
+#endif
 #include "tests/extended_paths.h"
 #include "tests/test_random.h"
 #include "tests/thrown_message.h"
@@ -35,11 +38,6 @@ std::string Show(SoftExtended v) {
 
 SoftExtended Bits(bool negative, uint16_t biased, uint64_t significand) {
     return SoftExtended::FromBits(negative, biased, significand);
-}
-
-SoftExtended Of(long double v) {
-    unsigned conditions = 0;
-    return FromLongDouble(v, conditions);
 }
 
 constexpr uint64_t Top = SoftExtended::IntegerBit;
@@ -64,6 +62,143 @@ void ExpectBinary(SoftExtended (*op)(SoftExtended, SoftExtended, unsigned&), con
     const SoftExtended got = op(c.a, c.b, conditions);
     EXPECT_EQ(Show(got), Show(c.expected));
     EXPECT_EQ(conditions, c.conditions);
+}
+
+// Of two NaNs of a kind the unit returns the one with the larger significand, and of equal
+// significands the positive one, whichever operand it is.
+TEST(SoftExtendedTest, NaNsOfEqualSignificandsGiveThePositiveOne) {
+    const uint64_t quiet = 0xe5a5a40000000000;
+    const uint64_t signalling = quiet & ~SoftExtended::QuietBit;
+    const SoftExtended plusQuiet = Bits(false, 0x7FFF, quiet);
+    const SoftExtended minusQuiet = Bits(true, 0x7FFF, quiet);
+    const BinaryCase cases[] = {
+        {"quiet, negative first", minusQuiet, plusQuiet, plusQuiet, 0},
+        {"quiet, positive first", plusQuiet, minusQuiet, plusQuiet, 0},
+        {"signalling, negative first", Bits(true, 0x7FFF, signalling),
+         Bits(false, 0x7FFF, signalling), plusQuiet, Invalid},
+        {"signalling, positive first", Bits(false, 0x7FFF, signalling),
+         Bits(true, 0x7FFF, signalling), plusQuiet, Invalid},
+        {"both negative", minusQuiet, minusQuiet, minusQuiet, 0},
+        {"the larger significand, though negative", Bits(true, 0x7FFF, quiet | 1), plusQuiet,
+         Bits(true, 0x7FFF, quiet | 1), 0},
+    };
+    for (const auto op : {Multiply, Divide}) {
+        for (const BinaryCase& c : cases) {
+            ExpectBinary(op, c);
+        }
+    }
+}
+
+// The sine of an unsupported encoding is invalid, and its NaN is the one the x86 build's sinl
+// gives: positive for an unnormal of exponent 0 and more, the unit's negative one otherwise.
+TEST(SoftExtendedTest, SineOfAnUnsupportedEncodingIsInvalid) {
+    const SoftExtended positiveDefault = -Indefinite;
+    const struct {
+        SoftExtended operand;
+        SoftExtended expected;
+    } cases[] = {
+        {Bits(false, 0x43e9, 0), positiveDefault},
+        {Bits(true, 0x43e9, 0x1234), positiveDefault},
+        {Bits(false, 0x3FFF, 0), positiveDefault},
+        {Bits(true, 0x7FFE, Top - 1), positiveDefault},
+        {Bits(false, 0x3FFE, Top - 1), Indefinite},
+        {Bits(true, 1, 1), Indefinite},
+        {Bits(false, 0x7FFF, 0), Indefinite},
+        {Bits(true, 0x7FFF, SoftExtended::QuietBit | 1), Indefinite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Show(c.operand));
+        unsigned conditions = 0;
+        EXPECT_EQ(Show(Sine(c.operand, conditions)), Show(c.expected));
+        EXPECT_EQ(conditions, Invalid);
+    }
+}
+
+// Below the smallest normal value the sine is the operand itself, bit for bit, as sinl gives
+// it: a pseudo-denormal (integer bit set, exponent 0) is not rewritten as the normal value.
+TEST(SoftExtendedTest, SineOfASubnormalOrPseudoDenormalIsTheOperand) {
+    for (const SoftExtended v : {Bits(false, 0, 0xc90fdaa22168c234), Bits(true, 0, Top),
+                                 Bits(false, 0, 1), Bits(true, 0, Top - 1)}) {
+        SCOPED_TRACE(Show(v));
+        unsigned conditions = 0;
+        EXPECT_EQ(Show(Sine(v, conditions)), Show(v));
+        EXPECT_EQ(conditions, 0u);
+    }
+}
+
+// Operands of every kind the unit takes: zeros, infinities, NaNs of both kinds, subnormals,
+// values at both ends of the range and in the middle, and significands with few bits, whose
+// products and quotients land on ties.
+#if HAVE_X87_LONG_DOUBLE || XXTEA_TEST_SINE_MPFR
+SoftExtended RandomOperand(std::mt19937_64& random) {
+    const bool negative = (random() & 1) != 0;
+    uint64_t significand = random() | Top;
+    uint16_t biased = static_cast<uint16_t>(16383 - 300 + random() % 600);
+    switch (random() % 16) {
+        case 0:
+            return Bits(negative, 0, 0);
+        case 1:
+            return SoftExtended::Infinity(negative);
+        case 2:
+            return Bits(negative, 0x7FFF, significand | SoftExtended::QuietBit);
+        case 3:
+            return Bits(negative, 0x7FFF, (significand & ~SoftExtended::QuietBit) | 1);
+        case 4:
+            return Bits(negative, 0, (significand & ~Top) >> (random() % 63));
+        case 5:
+            biased = static_cast<uint16_t>(0x7FFE - random() % 40);
+            break;
+        case 6:
+            biased = static_cast<uint16_t>(1 + random() % 40);
+            break;
+        case 7:
+        case 8:
+            significand &= ~((uint64_t{1} << (random() % 64)) - 1);
+            break;
+        case 9:
+            biased = static_cast<uint16_t>(1 + random() % 0x7FFE);
+            break;
+        default:
+            break;
+    }
+    return Bits(negative, biased, significand);
+}
+#endif
+
+#if XXTEA_TEST_SINE_MPFR
+// The binary128 sine that processors without a binary128 type compute with MPFR, against the C
+// library's: the same 64-bit result on every finite operand.
+TEST(SoftExtendedMpfrTest, SineEqualsTheBinary128Sine) {
+    TestRandom replay;
+    std::mt19937_64 random(replay.seed);
+    int compared = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const SoftExtended v = RandomOperand(random);
+        if (v.IsZero() || v.BiasedExponent() == 0x7FFF ||
+            (v.BiasedExponent() != 0 && (v.Significand() & Top) == 0)) {
+            continue;
+        }
+        SCOPED_TRACE(Show(v));
+        unsigned conditions = 0;
+        const SoftExtended expected = Sine(v, conditions);
+        ASSERT_EQ(conditions, 0u);
+        const WideValue wide = Binary128SineByMpfr(v);
+        const SoftExtended got =
+            RoundedExtended(wide.negative, wide.high, wide.low, false, wide.exponent, conditions);
+        ASSERT_EQ(Show(got), Show(expected));
+        ASSERT_EQ(conditions, 0u);
+        ++compared;
+    }
+    EXPECT_GT(compared, 100000);
+}
+#endif
+
+// The cases below write the format's values as long double (see tests/extended_paths.h).
+#if LONG_DOUBLE_HOLDS_EXTENDED
+
+SoftExtended Of(long double v) {
+    unsigned conditions = 0;
+    return FromLongDouble(v, conditions);
 }
 
 TEST(SoftExtendedTest, MultiplyRoundsToNearestEvenWithTheUnitsConditions) {
@@ -124,8 +259,7 @@ TEST(SoftExtendedTest, ConvertsFromDoubleAndInt64Exactly) {
               Show(Of(-0x1.fffffffffffffp+1023L)));
     EXPECT_EQ(Show(SoftExtended::FromDouble(-0.0, conditions)), Show(MinusZero));
     EXPECT_EQ(conditions, 0u);
-    const SoftExtended quiet =
-        SoftExtended::FromDouble(std::numeric_limits<double>::signaling_NaN(), conditions);
+    const SoftExtended quiet = SoftExtended::FromDouble(SignallingDoubleNaN(), conditions);
     EXPECT_TRUE(quiet.IsNaN() && (quiet.Significand() & SoftExtended::QuietBit) != 0);
     EXPECT_EQ(conditions, Invalid);
 
@@ -158,6 +292,8 @@ TEST(SoftExtendedTest, LongDoubleHoldsEveryValueExactly) {
         EXPECT_EQ(conditions, 0u);
     }
 }
+
+#endif  // LONG_DOUBLE_HOLDS_EXTENDED
 
 // ---- against the x87 unit -------------------------------------------------------------------
 
@@ -208,43 +344,6 @@ double UnitToDouble(long double a, unsigned& conditions) {
     Pin(r);
     conditions = UnitConditions();
     return r;
-}
-
-// Operands of every kind the unit takes: zeros, infinities, NaNs of both kinds, subnormals,
-// values at both ends of the range and in the middle, and significands with few bits, whose
-// products and quotients land on ties.
-SoftExtended RandomOperand(std::mt19937_64& random) {
-    const bool negative = (random() & 1) != 0;
-    uint64_t significand = random() | Top;
-    uint16_t biased = static_cast<uint16_t>(16383 - 300 + random() % 600);
-    switch (random() % 16) {
-        case 0:
-            return Bits(negative, 0, 0);
-        case 1:
-            return SoftExtended::Infinity(negative);
-        case 2:
-            return Bits(negative, 0x7FFF, significand | SoftExtended::QuietBit);
-        case 3:
-            return Bits(negative, 0x7FFF, (significand & ~SoftExtended::QuietBit) | 1);
-        case 4:
-            return Bits(negative, 0, (significand & ~Top) >> (random() % 63));
-        case 5:
-            biased = static_cast<uint16_t>(0x7FFE - random() % 40);
-            break;
-        case 6:
-            biased = static_cast<uint16_t>(1 + random() % 40);
-            break;
-        case 7:
-        case 8:
-            significand &= ~((uint64_t{1} << (random() % 64)) - 1);
-            break;
-        case 9:
-            biased = static_cast<uint16_t>(1 + random() % 0x7FFE);
-            break;
-        default:
-            break;
-    }
-    return Bits(negative, biased, significand);
 }
 
 TEST(SoftExtendedUnitTest, MultiplyAndDivideEqualTheUnitBitForBit) {

@@ -18,6 +18,9 @@
 
 namespace {
 
+// These cases carry the format's values in long double, so they run where it holds every one
+// (x86, and binary128 elsewhere); math_table_test.cpp checks the same code on every processor.
+#if LONG_DOUBLE_HOLDS_EXTENDED
 struct FormatCase {
     long double value;
     std::string text;
@@ -128,6 +131,8 @@ TYPED_TEST(FormatGeneralTest, CoversTheWholeRange) {
     this->ExpectFormats(cases);
 }
 
+#endif  // LONG_DOUBLE_HOLDS_EXTENDED
+
 TEST(FormatGeneralOfDoubleTest, FormatsTheDoublesExactValue) {
     // The panel formats its result after rounding it to double.
     EXPECT_EQ(FormatGeneral(-0x1.990af2060a38p-2, "."), "-0.399455815905235");
@@ -135,6 +140,7 @@ TEST(FormatGeneralOfDoubleTest, FormatsTheDoublesExactValue) {
     EXPECT_EQ(FormatGeneral(-std::numeric_limits<double>::infinity(), "."), "-INF");
 }
 
+#if LONG_DOUBLE_HOLDS_EXTENDED
 // A value of the x87 format with a random sign, biased exponent and significand, subnormals
 // included.
 long double RandomLongDouble(std::mt19937_64& random) {
@@ -245,5 +251,7 @@ TYPED_TEST(FormatGeneralTest, LongestExpansionsMatchTheExactExpansion) {
         }
     }
 }
+
+#endif  // LONG_DOUBLE_HOLDS_EXTENDED
 
 }  // namespace

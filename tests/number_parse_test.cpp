@@ -22,17 +22,22 @@
 
 namespace {
 
+// These cases carry the format's values in long double, so they run where it holds every one
+// (x86, and binary128 elsewhere); math_table_test.cpp checks the same code on every processor.
+#if LONG_DOUBLE_HOLDS_EXTENDED
 constexpr long double Max = ExtendedMax;
 constexpr long double DenormMin = ExtendedDenormMin;
 
 std::string FloatError(const std::string& text) {
     return "'" + text + "' is not a valid floating point value";
 }
+#endif  // LONG_DOUBLE_HOLDS_EXTENDED
 
 std::string IntegerError(const std::string& text) {
     return "'" + text + "' is not a valid integer value";
 }
 
+#if LONG_DOUBLE_HOLDS_EXTENDED
 struct FloatCase {
     std::string text;
     long double value;
@@ -223,6 +228,8 @@ TYPED_TEST(ParseExtendedTest, IgnoresTheProcessLocale) {
     EXPECT_EQ(ExtendedHex(commaText), ExtendedHex(0x1.627070ca0ef34d6ap+29L));
     EXPECT_EQ(formatted, "-0.399455815905235");
 }
+
+#endif  // LONG_DOUBLE_HOLDS_EXTENDED
 
 TEST(ParseInt64Test, AcceptsDecimalAndDollarHexWithinRange) {
     struct Case {

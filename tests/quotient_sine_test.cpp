@@ -100,6 +100,7 @@ TYPED_TEST(QuotientSineTest, KnownChains) {
     }
 }
 
+#if LONG_DOUBLE_HOLDS_EXTENDED
 TYPED_TEST(QuotientSineTest, ReturnsTheSineOfTheRoundedQuotient) {
     using Path = TypeParam;
     // 10^20 is a double, so the sine is of exactly that: here the correctly rounded one, which
@@ -155,6 +156,8 @@ TYPED_TEST(QuotientSineTest, EachRoundingOfTheChainShows) {
         EXPECT_NE(Hex(static_cast<double>(sinl(row.qIfDropped))), Hex(row.result));
     }
 }
+
+#endif  // LONG_DOUBLE_HOLDS_EXTENDED
 
 // ---- errors -----------------------------------------------------------------------------------
 // Decided by the unit's flags at the step that raises them, so the boundaries sit where the
@@ -226,16 +229,17 @@ TYPED_TEST(QuotientSineTest, InfinityAndNaN) {
     EXPECT_EQ(Hex(Path::Quotient(inf, -3)), "-inf");
     EXPECT_EQ(Hex(Path::Quotient(inf, 0)), "inf");
 
-    const double quietNaN = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_TRUE(std::isnan(Path::ToLong(Path::Sine(quietNaN, 3))));
-    EXPECT_TRUE(std::isnan(Path::ToLong(Path::Sine(quietNaN, 0))));
+    const double quietNaN = QuietDoubleNaN();
+    EXPECT_TRUE(std::isnan(Path::Round(Path::Sine(quietNaN, 3))));
+    EXPECT_TRUE(std::isnan(Path::Round(Path::Sine(quietNaN, 0))));
     EXPECT_TRUE(std::isnan(this->Result(quietNaN, 3)));
 
-    const double signallingNaN = std::numeric_limits<double>::signaling_NaN();
+    const double signallingNaN = SignallingDoubleNaN();
     EXPECT_EQ(ErrorOf<ArithmeticError>([&] { Path::Sine(signallingNaN, 3); }),
               "Invalid floating point operation");
 }
 
+#if LONG_DOUBLE_HOLDS_EXTENDED
 // ---- rounding extended values to double ------------------------------------------------------
 
 TYPED_TEST(QuotientSineTest, RoundToDoubleRoundsToNearestEven) {
@@ -260,7 +264,7 @@ TYPED_TEST(QuotientSineTest, RoundToDoubleRoundsToNearestEven) {
         SCOPED_TRACE(ExtendedHex(c.value));
         EXPECT_EQ(Hex(Path::Round(Path::From(c.value))), Hex(c.rounded));
     }
-    EXPECT_TRUE(std::isnan(Path::Round(Path::From(std::numeric_limits<long double>::quiet_NaN()))));
+    EXPECT_TRUE(std::isnan(Path::Round(Path::FromDouble(QuietDoubleNaN()))));
 }
 
 TYPED_TEST(QuotientSineTest, RoundToDoubleOverflowsOnBothSidesOfTheEdge) {
@@ -299,9 +303,11 @@ TYPED_TEST(QuotientSineTest, SignsOfXAndY) {
     }
 }
 
+#endif  // LONG_DOUBLE_HOLDS_EXTENDED
+
 // ---- the environment the chain assumes --------------------------------------------------------
 
-#if HAVE_X87_LONG_DOUBLE
+#if defined(__x86_64__) || defined(__i386__)
 
 // Rounding control of the x87 unit (bits 10-11) and of SSE (bits 13-14): round to nearest; x87
 // precision control (bits 8-9): 64-bit significand.
