@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/ui_form_fixture.h"
+#include "tests/ui/ui_form_fixture.h"
 #include "text/test_vectors.h"
 #include "ui/screen_fit.h"
 

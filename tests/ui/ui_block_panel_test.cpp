@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <string>
 
-#include "tests/ui_form_fixture.h"
+#include "tests/ui/ui_form_fixture.h"
 #include "text/characters.h"
 #include "text/test_vectors.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/extended_paths.h"
+#include "tests/numeric/extended_paths.h"
 #include "text/number_parse.h"
 
 // Each case runs on the x87 format's own long double (on x86) and on SoftExtended. The hex-float

@@ -8,7 +8,7 @@
 
 #include "cipher/byte_order.h"
 #include "cipher/xxtea.h"
-#include "tests/reference_btea.h"
+#include "tests/cipher/reference_btea.h"
 #include "text/characters.h"
 #include "text/hex.h"
 

@@ -1,4 +1,4 @@
-#include "tests/recording_dialogs.h"
+#include "tests/ui/recording_dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "tests/ui_form_fixture.h"
+#include "tests/ui/ui_form_fixture.h"
 
 namespace {
 

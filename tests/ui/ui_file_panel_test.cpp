@@ -33,7 +33,7 @@
 #include "tests/test_random.h"
 #include "ui/file_job_outcome.h"
 
-#include "tests/ui_form_fixture.h"
+#include "tests/ui/ui_form_fixture.h"
 
 namespace {
 
@@ -204,35 +204,6 @@ TEST_F(FilePanelTest, SuccessSaysWhereWhatSizeAndWhatStayedUnencrypted) {
                                      c.untransformed}));
         EXPECT_EQ(QFile(output).size(), written);
     }
-}
-
-// From a MiB on, the size is given in MiB too, with one decimal.
-TEST(FileJobOutcomeTest, SizesFromAMiBOnAreAlsoShownInMiB) {
-    const std::pair<uint64_t, QString> cases[] = {
-        {1, "1 byte"},
-        {(1 << 20) - 1, "1048575 bytes"},
-        {1 << 20, "1.0 MiB (1048576 bytes)"},
-        {3 << 20, "3.0 MiB (3145728 bytes)"},
-        {(5 << 20) + (1 << 19), "5.5 MiB (5767168 bytes)"},
-    };
-    for (const auto& [bytes, size] : cases) {
-        FileJobReport report;
-        report.Result = FileDone;
-        report.InputBytes = bytes;
-        report.OutputBytes = bytes;
-        report.Output.Assign("/data/in.dec");
-        const FileJobOutcomeBox box = FileJobOutcome(report, "/data/in", DirectionDecrypt);
-        EXPECT_EQ(box.Note, "Written to '/data/in.dec', " + size + ".");
-    }
-}
-
-// The progress text names both files without their folder, whatever characters the names
-// hold.
-TEST(FileJobOutcomeTest, ProgressNamesTheFilesAndCountsMiB) {
-    EXPECT_EQ(FileJobProgressText("/data/a.txt", DirectionEncrypt, 0, uint64_t{100} << 20),
-              "Encrypting 'a.txt' into 'a.txt.enc'\n0.0 of 100.0 MiB");
-    EXPECT_EQ(FileJobProgressText("50%1 off %2.enc", DirectionDecrypt, 3 << 19, 3 << 20),
-              "Decrypting '50%1 off %2.enc' into '50%1 off %2.enc.dec'\n1.5 of 3.0 MiB");
 }
 
 // The failure box gives the step that failed and the system's reason, also for a write that

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "block/block_text.h"
-#include "tests/ui_form_fixture.h"
+#include "tests/ui/ui_form_fixture.h"
 #include "text/characters.h"
 #include "ui/dialogs.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/reference_btea.h"
+#include "tests/cipher/reference_btea.h"
 
 void ReferenceXxtea(uint32_t*, int32_t, const XxteaKey&, bool) {
     ADD_FAILURE() << "this build has no reference cipher (Crypto++ is not installed for it)";

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "numeric/arithmetic_error.h"
-#include "tests/extended_paths.h"
+#include "tests/numeric/extended_paths.h"
 #include "text/conversion_error.h"
 
 #ifndef MATH_TABLE_FILE

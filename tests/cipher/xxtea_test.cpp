@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cipher/byte_order.h"
-#include "tests/reference_btea.h"
+#include "tests/cipher/reference_btea.h"
 #include "tests/test_random.h"
 
 namespace {

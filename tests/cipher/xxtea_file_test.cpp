@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cipher/xxtea.h"
-#include "tests/file_test_support.h"
+#include "tests/cipher/file_test_support.h"
 #include "tests/test_random.h"
 
 namespace fs = std::filesystem;

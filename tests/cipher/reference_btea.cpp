@@ -1,4 +1,4 @@
-#include "tests/reference_btea.h"
+#include "tests/cipher/reference_btea.h"
 
 #include <crypto++/algparam.h>
 #include <crypto++/argnames.h>

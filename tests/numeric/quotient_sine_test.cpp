@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "numeric/arithmetic_error.h"
-#include "tests/extended_paths.h"
+#include "tests/numeric/extended_paths.h"
 #include "tests/test_random.h"
 #include "tests/thrown_message.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <utility>
 
-#include "tests/recording_dialogs.h"
+#include "tests/ui/recording_dialogs.h"
 #include "ui/dialogs.h"
 #include "ui/file_job_outcome.h"
 

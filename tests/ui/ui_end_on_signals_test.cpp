@@ -16,7 +16,7 @@
 #include <cstring>
 #include <thread>
 
-#include "tests/ui_form_fixture.h"
+#include "tests/ui/ui_form_fixture.h"
 #include "ui/end_on_signals.h"
 
 namespace {

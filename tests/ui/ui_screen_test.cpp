@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/recording_dialogs.h"
+#include "tests/ui/recording_dialogs.h"
 #include "ui/main_form.h"
 
 namespace {

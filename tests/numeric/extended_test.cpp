@@ -18,7 +18,7 @@
 #if XXTEA_TEST_SINE_MPFR
 #include "numeric/sine_mpfr.h"
 #endif
-#include "tests/extended_paths.h"
+#include "tests/numeric/extended_paths.h"
 #include "tests/test_random.h"
 #include "tests/thrown_message.h"
 #include "text/conversion_error.h"
@@ -193,7 +193,7 @@ TEST(SoftExtendedMpfrTest, SineEqualsTheBinary128Sine) {
 }
 #endif
 
-// The cases below write the format's values as long double (see tests/extended_paths.h).
+// The cases below write the format's values as long double (see tests/numeric/extended_paths.h).
 #if LONG_DOUBLE_HOLDS_EXTENDED
 
 SoftExtended Of(long double v) {

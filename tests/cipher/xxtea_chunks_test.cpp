@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cipher/xxtea.h"
-#include "tests/reference_btea.h"
+#include "tests/cipher/reference_btea.h"
 #include "tests/test_random.h"
 
 namespace {

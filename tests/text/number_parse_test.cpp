@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/extended_paths.h"
+#include "tests/numeric/extended_paths.h"
 #include "tests/thrown_message.h"
 #include "text/conversion_error.h"
 #include "text/number_format.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <memory>
 
-#include "tests/recording_dialogs.h"
+#include "tests/ui/recording_dialogs.h"
 #include "ui/main_form.h"
 
 class FormTest : public ::testing::Test {
