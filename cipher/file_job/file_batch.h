@@ -1,17 +1,21 @@
 #pragma once
 // Several file jobs of one command whose outputs reach the disk together: each job writes its
-// output and starts its write-back, and the outputs of a group are synced at once, then named
-// one by one, then each folder is synced once. Every output gets its name only after its own
-// data is on the disk, so a crash leaves each output name holding either what it held before
-// or the whole new file, as for a job alone.
+// output, a thread of the batch starts its write-back and, a group at a time, syncs the
+// outputs' data at once, names them one by one and syncs each folder once, while the next
+// group is being written. Every output gets its name only after its own data is on the disk,
+// so a crash leaves each output name holding either what it held before or the whole new
+// file, as for a job alone.
 //
 // A job that fails leaves its output name as it was and does not stop the others. A cancel
 // (a signal) stops the batch: outputs already named stay, and are synced with their folders;
 // every other output is discarded, its name left as it was.
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "cipher/file_job/file_job.h"
@@ -25,12 +29,15 @@ enum class FileBatchSync {
 };
 
 // The most outputs a batch holds open, waiting for their sync: each holds two descriptors.
-inline constexpr int32_t FileBatchMaxGroup = 256;
+// Half of them are written while the other half is synced; the folders of the group named
+// before are synced with the next group's data.
+inline constexpr int32_t FileBatchMaxOpen = 256;
 
 struct FileBatchTuning {
-    FileBatchSync Sync = FileBatchSync::Threads;
-    int32_t Group = FileBatchMaxGroup;  // 1: each job synced and named before the next
-    int32_t Threads = 32;               // the threads of FileBatchSync::Threads at most
+    // syncfs was the fastest on ext4, xfs and btrfs for many small files (README, Benchmarks).
+    FileBatchSync Sync = FileBatchSync::FileSystem;
+    int32_t MaxOpen = FileBatchMaxOpen;  // 1: each job synced and named before the next
+    int32_t Threads = 32;                // the threads of FileBatchSync::Threads at most
 };
 
 class FileBatch {
@@ -56,14 +63,30 @@ class FileBatch {
         FileJobReport Report;
         FileJobPending Pending;
         Done Reported;
+        bool Finished = false;  // the report is final (set under the lock by the sync thread)
     };
-    void SyncGroup();
-    void SyncData(const std::vector<Entry*>& waiting) const;
+    using Group = std::vector<Entry*>;
+    void SyncThread();
+    // The data of `group` on the disk, together with the folders of `named`, then `group`
+    // named: one wait of the disk serves both.
+    void SyncRound(const Group& group, const Group& named, bool cancelled) const;
+    void SyncData(const Group& group, const Group& folders) const;
     void Deliver();
 
     FileBatchTuning tuning_;
-    int32_t group_ = 1;
-    int32_t waiting_ = 0;        // entries holding an output
-    std::deque<Entry> entries_;  // in the order added: the reports not yet delivered
+    int32_t maxOpen_ = 1;
+    int32_t groupSize_ = 1;
     const std::atomic<bool>* cancel_ = nullptr;
+    std::deque<Entry> entries_;  // in the order added: the reports not yet delivered
+    Group current_;              // written, not yet handed to the sync thread
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<Entry*> arrived_;  // handed over: their write-back is to start
+    std::deque<Group> groups_;     // handed over: to be synced and named, in turn
+    int32_t open_ = 0;             // outputs held open, written but not yet named or discarded
+    int32_t unfinished_ = 0;       // handed over, the report not yet final
+    bool finishing_ = false;       // no group comes before Finish returns
+    bool stop_ = false;
+    std::thread syncer_;
 };
