@@ -22,6 +22,8 @@ PACKAGES=(
     # Static analysis of the sources as tests (the tests' driver reads the build's
     # compilation database with python3).
     clang-tidy cppcheck python3
+    # The power-cut tests: file systems to make on loop images.
+    e2fsprogs xfsprogs btrfs-progs
 )
 
 install_missing() {
