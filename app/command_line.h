@@ -34,7 +34,3 @@ struct CommandStreams {
 // Runs the command in argv[1..argc-1] (argv[0] being the program) and returns its exit
 // status. The strings are read, never copied, so a key given with --key has no other copy.
 int RunCommand(int argc, char* const* argv, CommandStreams& io);
-
-// One state of the progress line, without the carriage return that rewrites it:
-// "12.0 MiB of 256.0 MiB    4%  310.5 MiB/s".
-std::string ProgressLine(uint64_t done, uint64_t total, double seconds);

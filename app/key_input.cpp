@@ -57,6 +57,7 @@ KeyTextCheck ParseKeyText(std::string_view text, XxteaKey& key) {
 
 KeyLine::~KeyLine() {
     SecureWipe(bytes_, sizeof bytes_);
+    SecureWipe(&size_, sizeof size_);  // even the key's length is not left behind
 }
 
 KeyLine::Outcome KeyLine::ReadFrom(int fd, const std::atomic<bool>* cancel) {

@@ -1,14 +1,18 @@
 // The window's program, started by `xxtea-workbench` with no command. The known-answer table
 // and the cipher engine's state are static and ready before main runs; then the application
 // object, the window (whose creation fills the vector list), and the event loop until the
-// window is closed.
+// window is closed. One file argument (a file manager's "Open with") becomes the file panel's
+// file, as if chosen in its open dialog.
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLocale>
+#include <QStringList>
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "app/launch.h"
 #include "app/qt_translations.h"
@@ -30,6 +34,26 @@ bool HasDisplay(int argc, char* argv[]) {
     return NamesPlatform(argc, argv);
 }
 
+// The arguments Qt left, bar the program's name: none, or one file ("--" may come before it).
+// Anything else is said on standard error, and nothing is returned.
+std::optional<QStringList> FileArguments(QStringList arguments) {
+    arguments.removeFirst();
+    const bool endOfOptions = !arguments.isEmpty() && arguments.front() == u"--";
+    if (endOfOptions) {
+        arguments.removeFirst();
+    }
+    if (arguments.size() > 1) {
+        (void)std::fputs("xxtea-workbench-window: takes at most one file\n", stderr);
+        return std::nullopt;
+    }
+    if (!endOfOptions && !arguments.isEmpty() && arguments.front().startsWith(u'-')) {
+        (void)std::fprintf(stderr, "xxtea-workbench-window: unknown option '%s'\n",
+                           arguments.front().toLocal8Bit().constData());
+        return std::nullopt;
+    }
+    return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -46,6 +70,10 @@ int main(int argc, char* argv[]) {
     // The desktop matches the window to its entry by this name, not by the program's file.
     QCoreApplication::setApplicationName("xxtea-workbench");
     QApplication application(argc, argv);
+    const std::optional<QStringList> files = FileArguments(QApplication::arguments());
+    if (!files) {
+        return 2;
+    }
     QApplication::setApplicationDisplayName("XXTEA Workbench");
     QTranslator qtTranslations;
     InstallQtTranslations(qtTranslations, QLocale());
@@ -56,6 +84,9 @@ int main(int argc, char* argv[]) {
     // SIGTERM, SIGHUP and SIGINT cancel a running job and close the window without a box.
     const EndOnSignals endOnSignals;
     TForm1 form(dialogs);
+    if (!files->isEmpty()) {
+        form.OpenWith(QFileInfo(files->front()).absoluteFilePath());
+    }
     form.show();
     const int status = QApplication::exec();
     endOnSignals.EndBySignal();

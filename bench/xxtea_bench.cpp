@@ -1,20 +1,24 @@
-// Throughput of the plain block routine against the multi-chunk paths, in both directions.
+// Throughput of the plain block routine against the multi-chunk paths, in both directions,
+// also in cycles per byte at the core's clock measured before and after each benchmark.
 // Compare paths by the ratios of one run; absolute figures move with the machine's load.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/core_clock.h"
 #include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/xxtea.h"
 
 namespace {
 
-constexpr int32_t BenchChunks = 64;  // 1 MiB: several groups for every path
+// 1 MiB in cache: a group of the widest path, several of the others.
+constexpr int32_t BenchChunks = 64;
 
 const XxteaKey BenchKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
@@ -46,12 +50,21 @@ void BM_XxteaTransform(benchmark::State& state, int32_t direction) {
 void BM_XxteaTransformChunks(benchmark::State& state, ChunkPath path, int32_t direction) {
     std::vector<uint32_t> words = RandomWords(static_cast<size_t>(BenchChunks) * FileChunkWords);
     std::vector<uint32_t> scratch(ChunkScratchWords);
+    const double hzBefore = MeasureCoreHz();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         XxteaTransformChunksOn(path, words.data(), BenchChunks, BenchKey, direction,
                                scratch.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * int64_t{BenchChunks} * FileChunkSize);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double hz = (hzBefore + MeasureCoreHz()) / 2;
+    const int64_t bytes = state.iterations() * int64_t{BenchChunks} * FileChunkSize;
+    state.SetBytesProcessed(bytes);
+    state.counters["GHz"] = hz / 1e9;
+    if (hz > 0 && bytes > 0) {
+        state.counters["cycles/B"] = took.count() * hz / static_cast<double>(bytes);
+    }
 }
 
 const std::pair<const char*, int32_t> Directions[] = {{"encrypt", DirectionEncrypt},

@@ -1,10 +1,12 @@
-// The file job on large files against what bounds it: a plain read/write copy with the
-// one-thread job's 512 KiB buffer, the same copy followed by fsync (the job syncs its output
-// before naming it), and a copy with 16 KiB buffers. Each run's wall time and CPU seconds
+// The file job on large files against what bounds it: a plain read/write copy with 512 KiB
+// buffers, the same copy followed by fsync (the job syncs its output before naming it), a copy
+// with 16 KiB buffers, and the chunk kernel alone on as many bytes in cache (the job's CPU
+// seconds should be the copy's plus the kernel's). Each run's wall time and CPU seconds
 // (user + system of the whole process, all threads) are kept. The job also runs without its
 // early write-back, without its sync and on one thread, to show what each part costs. The
 // variants alternate round by round so that a change in the machine's load touches all of
-// them alike; only the ratios of one run mean anything.
+// them alike; only the ratios of one run mean anything. Then each chunk path on one core, in
+// GB/s and in cycles per byte at the core's clock measured beside it.
 //
 //   xxtea_file_bench [--size-mib N[,N...]] [--rounds R] [--dir FOLDER]
 //   xxtea_file_bench --threshold [--size-mib ...] [--rounds R] [--dir FOLDER]
@@ -48,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/core_clock.h"
 #include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/file_job/file_batch.h"
 #include "cipher/file_job/file_job.h"
@@ -61,8 +64,8 @@ namespace {
 
 constexpr size_t Mib = size_t{1} << 20;
 constexpr size_t SmallBuffer = FileChunkSize;
-// The one-thread job's buffer; the pipeline's slots are twice as large.
-constexpr size_t LargeBuffer = size_t{ChunkGroupSize} * FileChunkSize;
+// The copy the job is held against, as since its first benchmark: 512 KiB buffers.
+constexpr size_t LargeBuffer = size_t{512} << 10;
 // Runs of smaller files repeat their work until they moved this much.
 constexpr size_t LeastBytesPerRun = 64 * Mib;
 
@@ -70,6 +73,9 @@ const XxteaKey BenchKey{0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
 
 alignas(64) unsigned char CopyBuffer[LargeBuffer];
 alignas(64) uint32_t PlainChunk[FileChunkWords];
+// One group of chunks and its scratch, for the kernel alone.
+alignas(64) uint32_t KernelWords[size_t{ChunkGroupSize} * FileChunkWords];
+alignas(64) uint32_t KernelScratch[ChunkScratchWords];
 
 struct Options {
     std::vector<size_t> sizesMib = {256, 1024};
@@ -228,6 +234,16 @@ void PlainChunkLoop(int32_t direction) {
         count += padding;
         XxteaTransform(PlainChunk, static_cast<int32_t>(count / 4));
         WriteFull(files.Out(), PlainChunk, count);
+    }
+}
+
+// The kernel on `bytes` of whole groups, one group in cache after another, as the one-thread
+// job transforms each buffer it read.
+void KernelOnly(size_t bytes) {
+    constexpr size_t GroupBytes = sizeof(KernelWords);
+    for (size_t done = 0; done < bytes; done += GroupBytes) {
+        XxteaTransformChunksKeyed(KernelWords, ChunkGroupSize, BenchKey, DirectionEncrypt,
+                                  KernelScratch);
     }
 }
 
@@ -464,29 +480,51 @@ void PrintRuns(const std::vector<Variant>& variants, size_t bytes) {
     }
 }
 
-// One core's speed of each chunk path, on data in memory, against the copy's speed of this
-// run: the figures the worker count is chosen by.
-void PrintChunkPaths(double copyMbPerSecond) {
-    constexpr int32_t Chunks = 2 * ChunkGroupSize;
-    std::vector<uint32_t> words(static_cast<size_t>(Chunks) * FileChunkWords, 0x5A5A5A5A);
-    std::vector<uint32_t> scratch(ChunkScratchWords);
-    std::printf("chunk paths on one core        MB/s  against the copy 512 KiB\n");
+// One core's speed of each chunk path on one group in cache (1 MiB), against the copy's speed of
+// this run (the figures the worker count is chosen by), and in cycles per byte. The paths take
+// turns round by round, each beside the core's clock measured just before and after it; a
+// round's figure is the best of a few calls in each direction, and the medians are shown.
+void PrintChunkPaths(double copyMbPerSecond, int rounds) {
+    struct PathRuns {
+        ChunkPath path;
+        std::vector<double> seconds = {};
+        std::vector<double> hz = {};
+    };
+    std::vector<PathRuns> runs;
     for (const ChunkPath path :
          {ChunkPath::Plain, ChunkPath::Sse2, ChunkPath::Avx2, ChunkPath::Avx512}) {
-        if (!ChunkPathAvailable(path)) {
-            continue;
+        if (ChunkPathAvailable(path)) {
+            runs.push_back({path});
         }
-        double best = 1e9;
-        for (int sample = 0; sample < 5; ++sample) {
-            const auto start = std::chrono::steady_clock::now();
-            XxteaTransformChunksOn(path, words.data(), Chunks, BenchKey, DirectionEncrypt,
-                                   scratch.data());
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            best = std::min(best, took.count());
+    }
+    constexpr double Bytes = 2.0 * sizeof(KernelWords);  // each direction once
+    for (int round = 0; round < std::max(rounds, 5); ++round) {
+        for (PathRuns& r : runs) {
+            const double hzBefore = MeasureCoreHz();
+            double best = 1e9;
+            for (int sample = 0; sample < 4; ++sample) {
+                const auto start = std::chrono::steady_clock::now();
+                for (const int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
+                    XxteaTransformChunksOn(r.path, KernelWords, ChunkGroupSize, BenchKey, direction,
+                                           KernelScratch);
+                }
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                best = std::min(best, took.count());
+            }
+            r.hz.push_back((hzBefore + MeasureCoreHz()) / 2);
+            r.seconds.push_back(best);
         }
-        const double mbPerSecond = static_cast<double>(words.size() * 4) / best / 1e6;
-        std::printf("%-28s %8.0f %10.2f%s\n", PathName(path), mbPerSecond,
-                    mbPerSecond / copyMbPerSecond, path == BestChunkPath() ? "  (the job's)" : "");
+    }
+    std::printf("chunk paths on one core, 1 MiB     MB/s  vs copy 512 KiB    GHz  cycles/byte\n");
+    for (const PathRuns& r : runs) {
+        std::vector<double> cycles;
+        for (size_t i = 0; i < r.seconds.size(); ++i) {
+            cycles.push_back(r.seconds[i] * r.hz[i] / Bytes);
+        }
+        const double mbPerSecond = Bytes / Median(r.seconds) / 1e6;
+        std::printf("%-32s %8.0f %16.2f %6.2f %12.3f%s\n", PathName(r.path), mbPerSecond,
+                    mbPerSecond / copyMbPerSecond, Median(r.hz) / 1e9, Median(cycles),
+                    r.path == BestChunkPath() ? "  (the job's)" : "");
     }
 }
 
@@ -528,19 +566,25 @@ void RunSize(size_t sizeMib, int rounds) {
     variants.push_back({large, "copy", [] { Copy(LargeBuffer, false); }});
     variants.push_back({large + " + fsync", "copy", [] { Copy(LargeBuffer, true); }});
     variants.push_back({"copy 16 KiB", "copy", [] { Copy(SmallBuffer, false); }});
+    variants.push_back({"kernel alone, in cache", "plain", [bytes] { KernelOnly(bytes); }});
     Measure(variants, rounds, repeats);
     PrintRuns(variants, bytes);
 
     const double copy = Median(variants[jobs].seconds);
     const double copyCpu = Median(variants[jobs].cpu);
     const double synced = Median(variants[jobs + 1].seconds);
-    PrintChunkPaths(static_cast<double>(bytes) / copy / 1e6);
-    std::printf("speed ratios of medians       vs %-15s vs %-15s CPU vs %s\n", large.c_str(),
-                (large + " + fsync").c_str(), large.c_str());
+    const double syncedCpu = Median(variants[jobs + 1].cpu);
+    const double kernelCpu = Median(variants.back().cpu);
+    PrintChunkPaths(static_cast<double>(bytes) / copy / 1e6, rounds);
+    std::printf(
+        "speed ratios of medians       vs %-15s vs %-15s CPU vs %-13s CPU vs that + "
+        "fsync + kernel\n",
+        large.c_str(), (large + " + fsync").c_str(), large.c_str());
     for (size_t i = 0; i < jobs; ++i) {
         const double seconds = Median(variants[i].seconds);
-        std::printf("%-28s %18.2f %18.2f %18.2f\n", variants[i].name.c_str(), copy / seconds,
-                    synced / seconds, Median(variants[i].cpu) / copyCpu);
+        const double cpu = Median(variants[i].cpu);
+        std::printf("%-28s %18.2f %18.2f %18.2f %18.2f\n", variants[i].name.c_str(), copy / seconds,
+                    synced / seconds, cpu / copyCpu, cpu / (syncedCpu + kernelCpu));
     }
     unlink(FilePath("input"));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // XXTEA, the corrected Block TEA: a block of 32-bit words is encrypted or decrypted in
-// place under a 128-bit key. The key and the direction reach the transform through one
-// module-level record, so the engine is not reentrant: one transform at a time.
+// place under a 128-bit key. XxteaTransform and the entries that set it up take the key and
+// the direction through one module-level record, so only one of them runs at a time;
+// XxteaTransformWith reads no shared state and may run on any number of threads.
 
 #include <array>
 #include <atomic>
@@ -57,14 +58,11 @@ inline constexpr int32_t FileCancelled = -2;   // a job's observer or cancel ask
 
 // Encrypts (direction 1) or decrypts the file at the native path `fileName` into a file named
 // fileName + ".enc" (encrypting) or ".dec": the input's 16 KiB chunks transformed in turn, a
-// short last chunk padded with zero bytes to whole words. The output is written to a new file
-// in its folder (one of no name where the file system allows) and named only when the whole
-// job succeeded, after it was synced: a failed or killed job leaves whatever had that name
-// untouched and no other file; a file or link of that name is replaced as a whole, never
-// written through. The output has the input's group where allowed, its permission bits and
-// its ACL, and is never readable by anyone the input was closed to. May run on several
-// threads; jobs at once are safe, but each sets CipherContext, so none may run beside another
-// user of it.
+// short last chunk padded with zero bytes to whole words. What a job promises about the output
+// (named only once whole and synced, replaced as a whole, never readable by more users than
+// the input) is written out in full in xxtea-workbench(1), HOW AN OUTPUT IS WRITTEN. May run
+// on several threads; jobs at once are safe, but each sets CipherContext, so none may run
+// beside another user of it.
 int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction);
 
 // --- File jobs: progress, cancel and the reason of a failure ------------------------------
@@ -91,6 +89,8 @@ enum class FileStep {
     OutputNotWritable,    // the output named is a block device or a socket
     OthersOutputInSharedFolder,  // the output named is another user's FIFO or device in a
                                  // sticky or world-writable folder: perhaps planted there
+    OutputOpenToEveryone,  // a decrypt's output would be readable by users the input was closed
+                           // to, since its file system keeps no permission bits (exFAT, FAT)
 };
 
 // A path as a job reports it, kept in the report itself so that a report stays a plain record.
@@ -132,6 +132,10 @@ struct FileJobOptions {
     bool Replace = true;  // false: a file of the output's name, even one that appears while the
                           // job runs, is never replaced: the job ends with OutputExists
     bool Sync = true;     // false: the output is named without waiting for it to reach the disk
+    // true: a decrypt goes on where the output's file system gives it wider access than the
+    // input had (exFAT and FAT let every user read every file); false: it ends with
+    // OutputOpenToEveryone before a byte is written. An encrypt always goes on.
+    bool AllowWiderAccess = false;
     // May be set from a signal handler: the job then stops as if its observer said so, and a
     // read or write that a signal interrupted is not tried again. Up to the moment the output
     // is named; a job that named it is done.

@@ -25,7 +25,7 @@ namespace {
 
 constexpr size_t GuardWords = 16;
 constexpr uint32_t Guard = 0x5A3C1E0F;
-constexpr size_t MaxChunks = 35;
+constexpr size_t MaxChunks = 65;
 constexpr size_t BufferWords = MaxChunks * FileChunkWords + 3 * GuardWords;
 
 // Made once, as fresh megabytes for each input would cost more than the transforms. Whatever
@@ -39,9 +39,10 @@ constexpr Way Ways[] = {Way::Plain, Way::Sse2,  Way::Avx2, Way::Avx512,
                         Way::Keyed, Way::Keyed, Way::Avx2, Way::Avx512};
 
 // Fifteen inputs in sixteen take -2 to 5 chunks, within one register of every path, where
-// most of the branching is; the others take a count at or beside the end of a group of the
-// SSE2, AVX2 or AVX-512 path (8, 16, 32 chunks), or a few between.
-constexpr int32_t GroupCounts[16] = {6, 7, 8, 9, 12, 15, 16, 17, 23, 24, 25, 31, 32, 33, 34, 35};
+// most of the branching is; the others take a count at or beside the end of a register or a
+// group of the SSE2, AVX2 or AVX-512 path (4, 8, 16 and 16, 32, 64 chunks), or a few between,
+// in an order that keeps the counts the committed inputs in corpus/ were named for.
+constexpr int32_t GroupCounts[16] = {63, 64, 8, 9, 12, 65, 16, 17, 48, 24, 49, 31, 32, 33, 47, 35};
 
 int32_t ChunkCount(uint8_t b) {
     return b < 0xF0 ? -2 + b % 8 : GroupCounts[b - 0xF0];

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Builds the two .debs from a built tree (xxtea-workbench-cli, the command line;
-# xxtea-workbench, the window) and checks them as Debian and a user would: lintian at its
+# Builds the two .debs of the source with debian/ (xxtea-workbench-cli, the command line;
+# xxtea-workbench, the window; the tests left out, which the build tree runs) and checks them
+# as Debian and a user would: lintian at its
 # pedantic level, the control fields, the files with their modes, hardened and stripped
 # programs, a command line that runs in a root holding nothing but it and the C and C++
 # libraries, valid menu entry and AppStream data, a manual page that renders; then installs and
-# removes both with dpkg in a scratch root. Last, checks that `cmake --install` lays out the
-# same files.
+# removes both with dpkg in a scratch root. Last, checks that `cmake --install` of the built
+# tree lays out the same files.
 # Everything it writes goes to a private temporary directory, so it can run beside other tests.
+# Inside the package build itself (XXTEA_PACKAGE_BUILD set by debian/rules) it skips (77): the
+# packages are made after the tests there.
 set -euo pipefail
 
-[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
-BUILD_DIR="$(cd "$1" && pwd)"
+[ $# -eq 2 ] || { echo "usage: $0 SOURCE_DIR BUILD_DIR" >&2; exit 2; }
+if [ -n "${XXTEA_PACKAGE_BUILD:-}" ]; then
+    echo "skipped: this is the package build, whose packages do not exist yet (./package checks them)"
+    exit 77
+fi
+SOURCE_DIR="$(cd "$1" && pwd)"
+BUILD_DIR="$(cd "$2" && pwd)"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 CMAKE="${CMAKE_COMMAND:-cmake}"
-CPACK="${CPACK_COMMAND:-cpack}"
 APPSTREAM_ID="${APPSTREAM_ID:?the AppStream component id}"
 ICON_SIZES="${ICON_SIZES:?the icon sizes}"
 
@@ -158,40 +165,42 @@ check_program() {
 }
 
 # --- The .debs ----------------------------------------------------------------------------
-if ! "$CPACK" --config "$BUILD_DIR/CPackConfig.cmake" -B "$SCRATCH/cpack" >"$SCRATCH/cpack.log" 2>&1; then
-    cat "$SCRATCH/cpack.log" >&2
-    echo "FAIL: cpack could not build the packages" >&2
+debs="$SCRATCH/debs"
+if ! DEB_BUILD_OPTIONS=nocheck "$HERE/build_debs.sh" "$SOURCE_DIR" "$debs" >"$SCRATCH/build.log" 2>&1; then
+    tail -n 60 "$SCRATCH/build.log" >&2
+    echo "FAIL: dpkg-buildpackage could not build the packages" >&2
     exit 1
 fi
 shopt -s nullglob
-cli_debs=("$SCRATCH"/cpack/xxtea-workbench-cli_*.deb)
-window_debs=("$SCRATCH"/cpack/xxtea-workbench_*.deb)
-all_debs=("$SCRATCH"/cpack/*.deb)
+cli_debs=("$debs"/xxtea-workbench-cli_*.deb)
+window_debs=("$debs"/xxtea-workbench_*.deb)
+changes=("$debs"/*.changes)
+all_debs=("$debs"/*.deb)
 shopt -u nullglob
-if [ ${#cli_debs[@]} -ne 1 ] || [ ${#window_debs[@]} -ne 1 ] || [ ${#all_debs[@]} -ne 2 ]; then
-    cat "$SCRATCH/cpack.log" >&2
-    echo "FAIL: expected one xxtea-workbench-cli_*.deb and one xxtea-workbench_*.deb, found: ${all_debs[*]##*/}" >&2
+# Beside the two, debhelper's packages of their debugging symbols.
+if [ ${#cli_debs[@]} -ne 1 ] || [ ${#window_debs[@]} -ne 1 ] || [ ${#changes[@]} -ne 1 ] ||
+    [ "$(printf '%s\n' "${all_debs[@]##*/}" | grep -vc -- '-dbgsym_')" -ne 2 ]; then
+    tail -n 60 "$SCRATCH/build.log" >&2
+    echo "FAIL: expected one xxtea-workbench-cli_*.deb, one xxtea-workbench_*.deb and one .changes, found: ${all_debs[*]##*/} ${changes[*]##*/}" >&2
     exit 1
 fi
 cli_deb="${cli_debs[0]}"
 window_deb="${window_debs[0]}"
 echo "built ${cli_deb##*/} and ${window_deb##*/}"
 
-# Every tag lintian knows, down to the pedantic ones: a tag that is accepted gets an override
-# with its reason, so anything it prints is something to fix.
-for deb in "$cli_deb" "$window_deb"; do
-    if ! lintian_report="$(lintian --pedantic --display-info --display-experimental \
-        --tag-display-limit 0 --fail-on error,warning,info,pedantic "$deb" 2>"$SCRATCH/lintian.err")"; then
-        echo "$lintian_report" >&2
-        grep -v 'running with root privileges' "$SCRATCH/lintian.err" >&2 || true
-        fail "lintian reports tags on ${deb##*/} (or failed)"
-    elif [ -n "$lintian_report" ]; then
-        echo "$lintian_report" >&2
-        fail "lintian reports tags on ${deb##*/}"
-    else
-        echo "lintian: no tags on ${deb##*/}"
-    fi
-done
+# Every tag lintian knows, down to the pedantic ones, on everything the build made: a tag that
+# is accepted gets an override with its reason, so anything it prints is something to fix.
+if ! lintian_report="$(lintian --pedantic --display-info --display-experimental \
+    --tag-display-limit 0 --fail-on error,warning,info,pedantic "${changes[0]}" 2>"$SCRATCH/lintian.err")"; then
+    echo "$lintian_report" >&2
+    grep -v 'running with root privileges' "$SCRATCH/lintian.err" >&2 || true
+    fail "lintian reports tags on ${changes[0]##*/} (or failed)"
+elif [ -n "$lintian_report" ]; then
+    echo "$lintian_report" >&2
+    fail "lintian reports tags on ${changes[0]##*/}"
+else
+    echo "lintian: no tags on ${changes[0]##*/} and its packages"
+fi
 
 for deb in "$cli_deb" "$window_deb"; do
     name="${deb##*/}"

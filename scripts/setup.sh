@@ -7,26 +7,62 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Where the default preset builds.
 BUILD_DIR="$ROOT/build"
 
-PACKAGES=(
-    build-essential cmake ninja-build pkg-config git clang-format
-    qt6-base-dev libgl-dev libqt6svg6 fonts-liberation2
-    libgtest-dev libgmock-dev libbenchmark-dev
-    libcrypto++-dev locales
-    desktop-file-utils dpkg-dev fakeroot libxml2-utils
-    appstream librsvg2-bin lintian man-db file qt6-translations-l10n
-    clang libclang-rt-14-dev
-    # The window's tests on real X screens of their own sizes.
-    xvfb
-    # The command line's checks: its syncs (strace), its completion (bash-completion).
-    strace bash-completion
-    # Static analysis of the sources as tests (the tests' driver reads the build's
-    # compilation database with python3).
-    clang-tidy cppcheck python3
-    # The power-cut tests: file systems to make on loop images.
-    e2fsprogs xfsprogs btrfs-progs
-)
+# What the build and its tests need is debian/control's Build-Depends; install_missing installs
+# those first. PACKAGES is what the scripts need beyond them: clang and its sanitizer runtimes
+# for the fuzz build (scripts/fuzz.sh). Tools of the optional root tests and of the cross
+# builds are installed by the scripts that run those.
+PACKAGES=(clang libclang-rt-14-dev)
+# What the tests that run as root need beyond that, installed by ./test: the file job's tests on
+# file systems without unnamed files, links or permission bits (exFAT and FAT through FUSE on
+# loop images the tests make themselves). Without them those tests skip and say why.
+ROOT_TEST_PACKAGES=(fuse3 exfat-fuse exfatprogs fusefat dosfstools)
+# The power-cut tests, as root: the file systems they make on loop images (ext4, xfs, btrfs).
+ROOT_TEST_PACKAGES+=(e2fsprogs xfsprogs btrfs-progs)
+# What the window's tests need beyond the build dependencies, installed by ./test: a window
+# manager for the tests under Xvfb, and a D-Bus session (dbus-run-session), the accessibility
+# bus and its Python bindings to walk the window as a screen reader does. Without them those
+# tests skip and say why.
+WINDOW_TEST_PACKAGES=(openbox dbus at-spi2-core python3-pyatspi)
 
+# as_root COMMAND...: runs it as root, through sudo unless already root.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+# apt_get ARGUMENTS...: apt-get without questions, waiting for another install to finish.
+apt_get() {
+    as_root env DEBIAN_FRONTEND=noninteractive \
+        apt-get -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "$@"
+}
+
+APT_UPDATED=0
+apt_update_once() {
+    if [ "$APT_UPDATED" -eq 0 ]; then
+        apt_get update
+        APT_UPDATED=1
+    fi
+}
+
+# install_missing [PACKAGE...]: the build dependencies, then the packages named, that are not
+# installed yet. dpkg-checkbuilddeps (of dpkg-dev, which build-essential brings, as every
+# Debian build assumes) tells whether a build dependency is missing; apt-get build-dep reads
+# debian/control and installs them.
 install_missing() {
+    if ! dpkg-query -W -f='${Status}' build-essential 2>/dev/null | grep -q "install ok installed"; then
+        echo "Installing: build-essential"
+        apt_update_once
+        apt_get install build-essential
+    fi
+    if ! (cd "$ROOT" && dpkg-checkbuilddeps >/dev/null 2>&1); then
+        echo "Installing the build dependencies of debian/control:" \
+            "$(cd "$ROOT" && dpkg-checkbuilddeps 2>&1 | sed 's/^dpkg-checkbuilddeps: error: //')"
+        apt_update_once
+        (cd "$ROOT" && apt_get build-dep ./)
+    fi
     local missing=()
     local pkg
     for pkg in "$@"; do
@@ -36,13 +72,8 @@ install_missing() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_update_once
+    apt_get install "${missing[@]}"
 }
 
 # configure_and_build [PRESET]: the default preset unless another is named. The build runs as

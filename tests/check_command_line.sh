@@ -312,6 +312,14 @@ got=$?
 grep -q 'encrypted data is not written to a terminal' ../tty.txt || fail "encrypting to a terminal: '$(cat ../tty.txt)'"
 script -qec "'$PROGRAM' encrypt tiny.bin -q -o - --force" /dev/null >../tty.txt 2>&1 ||
     fail "encrypting to a terminal with --force failed: '$(cat ../tty.txt)'"
+# It is standard output that must not be a terminal, whatever standard error is.
+script -qec "'$PROGRAM' encrypt tiny.bin -o - >../tty.enc" /dev/null >../tty.txt 2>&1 &&
+    cmp -s ../tty.enc ../tiny.enc || fail "stdout to a file from a terminal: '$(cat ../tty.txt)'"
+script -qec "'$PROGRAM' encrypt tiny.bin -o - 2>../tty.err" /dev/null >../tty.txt 2>&1
+got=$?
+[ "$got" -eq 1 ] && grep -q 'encrypted data is not written to a terminal' ../tty.err ||
+    fail "stdout on a terminal, stderr to a file: exit $got, '$(cat ../tty.err)'"
+rm -f ../tty.enc ../tty.err
 
 # --- The window, through the front program --------------------------------------------------
 row 1 - '' "$P: no display found.*" --

@@ -4,6 +4,7 @@
 // check_command_line.sh.
 
 #include "app/command_line.h"
+#include "app/progress_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -446,6 +447,11 @@ TEST_F(CommandLineTest, WarningsUnlessQuiet) {
     outcome = Run({{"encrypt", Path("notes.enc"), "--key", Key, "-f"}});
     EXPECT_EQ(outcome.status, ExitSuccess);
     EXPECT_TRUE(Exists(Path("notes.enc.enc")));
+    // An output named with -o is what a script asked for: nothing is skipped.
+    outcome = Run({{"encrypt", Path("notes.enc"), "-o", Path("named"), "--key", Key}});
+    EXPECT_EQ(outcome.status, ExitSuccess);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(Exists(Path("named")));
 }
 
 TEST_F(CommandLineTest, FailedJobsExitWithOneAndSayWhy) {
@@ -512,6 +518,17 @@ TEST_F(CommandLineTest, AProgressLineOnlyOnATerminalAndOnlyForLongFiles) {
     const Outcome asked = Run({{"encrypt", big, "-f", "-q", "--key", Key}, "", {}, true});
     EXPECT_EQ(asked.status, ExitSuccess);
     EXPECT_EQ(asked.err, "");
+
+    // The stream path keeps quiet too, and shows the line otherwise.
+    const std::string bigBytes = Contents(big);
+    const Outcome quietStream =
+        Run({{"encrypt", "-", "-o", Path("s.enc"), "-q", "--key", Key}, bigBytes, {}, true});
+    EXPECT_EQ(quietStream.status, ExitSuccess);
+    EXPECT_EQ(quietStream.err, "");
+    const Outcome shownStream =
+        Run({{"encrypt", "-", "-fo", Path("s.enc"), "--key", Key}, bigBytes, {}, true});
+    EXPECT_EQ(shownStream.status, ExitSuccess);
+    EXPECT_NE(shownStream.err.find(" MiB of 3.0 MiB "), std::string::npos) << shownStream.err;
 
     const Outcome shown = Run({{"encrypt", big, "-f", "--key", Key}, "", {}, true});
     EXPECT_EQ(shown.status, ExitSuccess);

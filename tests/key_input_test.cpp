@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -98,6 +100,16 @@ TEST(KeyLine, ReadsOneLineOfAtMostAKibibyte) {
             EXPECT_EQ(line.Text(), text);
         }
     }
+}
+
+// The line's bytes are gone with the line: its storage, the test's own, is all zero after it.
+TEST(KeyLine, WipesItsBufferWhenItGoes) {
+    alignas(KeyLine) unsigned char storage[sizeof(KeyLine)] = {};
+    auto* line = new (storage) KeyLine;
+    ASSERT_EQ(ReadThroughPipe("1A2B3C4D,5E6F7081,92A3B4C5,D6E7F809\n", *line), KeyLine::Read);
+    ASSERT_EQ(line->Text(), "1A2B3C4D,5E6F7081,92A3B4C5,D6E7F809");
+    line->~KeyLine();
+    EXPECT_EQ(std::count(storage, storage + sizeof storage, 0), static_cast<long>(sizeof storage));
 }
 
 }  // namespace

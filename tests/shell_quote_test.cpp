@@ -18,6 +18,7 @@ TEST(ShellQuoted, QuotesAsGnuToolsDo) {
         {"", "''"},
         {"caf\xc3\xa9", "'caf\xc3\xa9'"},  // UTF-8 stays as it is
         {"it's", "\"it's\""},
+        {"it's!x", "'it'\\''s!x'"},  // bash would expand a "!" between double quotes
         {"it's $HOME", "'it'\\''s $HOME'"},
         {"'", "\"'\""},
         {"no\033[31mpe", "'no'$'\\033''[31mpe'"},

@@ -4,12 +4,14 @@
 // The texts of megabytes would take minutes if any step grew faster than linearly with the
 // length of a text.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -76,10 +78,17 @@ class BadInputTest : public FormTest {
         QString text;
         std::vector<RecordingDialogs::Box> boxes;
         std::optional<QString> output;  // the panel's output afterwards; nothing: unchanged
+        bool fieldAtFault = false;      // the box is about the field's text
     };
-    // The error box with `message`; the panel's output stays as it was.
+    // The error box with `message` about the field's text, which then has the focus, all of it
+    // selected; the panel's output stays as it was.
     static Case Refused(const char* label, QWidget* field, const QString& text,
                         const QString& message) {
+        return {label, field, text, {ErrorBox(message)}, std::nullopt, true};
+    }
+    // The error box with `message` about the calculation, not about a text.
+    static Case Fails(const char* label, QWidget* field, const QString& text,
+                      const QString& message) {
         return {label, field, text, {ErrorBox(message)}, std::nullopt};
     }
     // No box, and `output` as the panel's output.
@@ -161,6 +170,18 @@ class BadInputTest : public FormTest {
             return edit->text();
         }
         return static_cast<QPlainTextEdit*>(field)->toPlainText();
+    }
+
+    // `field` has the focus and its whole text is selected, so typing replaces it.
+    static void ExpectFocusedAllSelected(QWidget* field) {
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+            EXPECT_EQ(edit->selectedText(), edit->text());
+        } else {
+            const QTextCursor cursor = static_cast<QPlainTextEdit*>(field)->textCursor();
+            EXPECT_EQ(cursor.selectionStart(), 0);
+            EXPECT_EQ(cursor.selectionEnd(), TextOf(field).size());
+        }
     }
 
     static void SetText(QWidget* field, const QString& text) {
@@ -245,6 +266,11 @@ class BadInputTest : public FormTest {
         QTest::mouseClick(ButtonOf(panel), Qt::LeftButton);
         ExpectBoxes(c.boxes);
         EXPECT_EQ(Output(panel), c.output.value_or(before));
+        if (c.fieldAtFault) {
+            ExpectFocusedAllSelected(c.field);
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), ButtonOf(panel));
+        }
         ExpectPanelWorks(panel);
     }
 
@@ -339,8 +365,8 @@ TEST_F(BadInputTest, FieldsGiveTheirDefinedResultForOddTexts) {
               BlockEncrypted(block.toStdString(), {"0", k2, k3, k4})),
         Says("zeros filling the field", form->edKKey3, zeros, "Success!", "in.txt.enc"),
         Gives("zeros filling the field", form->edDouble, zeros, "0"),
-        Refused("zeros filling the field", form->ed64bitInt, zeros,
-                "Floating point division by zero."),
+        Fails("zeros filling the field", form->ed64bitInt, zeros,
+              "Floating point division by zero."),
         Refused("a number beyond the range", form->edDouble, "1" + zeros.mid(1),
                 FloatRefusal("1" + zeros.mid(1))),
         Refused("an integer beyond the range", form->ed64bitInt, QString(Megabyte, u'9'),

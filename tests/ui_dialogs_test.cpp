@@ -131,6 +131,8 @@ TEST(MessageBoxTest, ABoxForAHugeMessageFitsTheScreenAndShowsAllItsText) {
             }
         }
         ASSERT_NE(shown, nullptr);
+        // The breaks are only drawn: a screen reader reads the text without them.
+        EXPECT_EQ(shown->accessibleName(), elided);
         const QRect needed = shown->fontMetrics().boundingRect(QRect(0, 0, shown->width(), 1 << 20),
                                                                Qt::TextWordWrap, shown->text());
         EXPECT_LE(needed.width(), shown->width()) << "text cut off at the right";
@@ -181,6 +183,7 @@ TEST(MessageBoxTest, ABoxShowsAPathOf80CharactersOnOneLineToSelect) {
                 }
             }
             ASSERT_NE(note, nullptr);
+            EXPECT_EQ(note->accessibleName(), outcome.Note);
             EXPECT_TRUE(note->textInteractionFlags() & Qt::TextSelectableByMouse);
             // Wrapped at blanks, the first line runs at least past the quote that ends the path.
             const QString throughPath =

@@ -104,10 +104,10 @@ TEST_F(FilePanelTest, TheDirectionChoosesCaptionAndFilter) {
     dialogs.openAnswers = {std::nullopt, std::nullopt, std::nullopt};
     form->edFilename->setText("kept");
     Click(form->rbDec);
-    EXPECT_EQ(form->btEncDec->text(), "Decrypt");
+    EXPECT_EQ(form->btEncDec->text(), "Dec&rypt");
     Click(form->edSelectFile);
     Click(form->rbEnc);
-    EXPECT_EQ(form->btEncDec->text(), "Encrypt");
+    EXPECT_EQ(form->btEncDec->text(), "Enc&rypt");
     Click(form->edSelectFile);
     // The direction is read from the radio button, not from the caption.
     form->rbDec->setChecked(true);
@@ -127,7 +127,7 @@ TEST_F(FilePanelTest, TheDirectionChoosesCaptionAndFilter) {
     }
     // Cancelling changes nothing.
     EXPECT_EQ(form->edFilename->text(), "kept");
-    EXPECT_EQ(form->btEncDec->text(), "Encrypt");
+    EXPECT_EQ(form->btEncDec->text(), "Enc&rypt");
 }
 
 TEST_F(FilePanelTest, EncryptThenDecryptWithTheDefaultKeyGivesTheFileBack) {

@@ -1,6 +1,9 @@
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,11 +41,12 @@ QString TextOf(QWidget* widget) {
     if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
         return memo->toPlainText();
     }
+    // Captions as shown: the "&" before a shortcut's letter only underlines it.
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        return button->text();
+        return QString(button->text()).remove(u'&');
     }
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        return label->text();
+        return QString(label->text()).remove(u'&');
     }
     if (auto* box = qobject_cast<QGroupBox*>(widget)) {
         return box->title();
@@ -232,6 +237,93 @@ TEST_F(MainFormTest, EveryControlHasAnAccessibleName) {
     }
 }
 
+// A screen reader announces the window as a window; a plain top-level widget would be a
+// "filler".
+TEST_F(MainFormTest, TheWindowIsAnnouncedAsAWindow) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "XXTEA Workbench");
+    // Its controls are still found below it.
+    EXPECT_GT(window->childCount(), 0);
+}
+
+// Each field says what it takes, to a screen reader and as its tooltip; x in the form of the
+// window's separator.
+TEST_F(MainFormTest, EveryFieldSaysItsForm) {
+    for (const QString separator : {".", ","}) {
+        MakeForm(separator);
+        const QString keyWord = "A hexadecimal word of up to 8 digits, one of the key's four words";
+        const QString block = "Hexadecimal text, two digits a byte";
+        const std::pair<QWidget*, QString> cases[] = {
+            {form->edKKey1, keyWord},
+            {form->edKKey4, keyWord},
+            {form->edKey1, keyWord},
+            {form->edKey4, keyWord},
+            {form->memoPlainText, block},
+            {form->memoCiphertext, block},
+            {form->edDouble, "A decimal number, with '" + separator + "' as its decimal separator"},
+            {form->ed64bitInt,
+             "A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807"},
+        };
+        for (const auto& [field, description] : cases) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            EXPECT_EQ(field->accessibleDescription(), description);
+            EXPECT_EQ(field->toolTip(), description);
+        }
+    }
+}
+
+// Every push button and every label tied to a field has an Alt+letter of its own, underlined
+// in its caption; a label's moves the focus to its field, a button's presses it. The eight key
+// labels have seven characters between them, so the two panels' "Key4" share Alt+4, which
+// goes to one and then the other, as Qt does for a shared shortcut.
+TEST_F(MainFormTest, ButtonsAndLabelledFieldsHaveAltLetters) {
+    std::map<QString, std::vector<QString>> owners;
+    std::vector<QLabel*> labels;
+    for (QPushButton* button : form->findChildren<QPushButton*>()) {
+        owners[QKeySequence::mnemonic(button->text()).toString()].push_back(button->objectName());
+    }
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) {
+            labels.push_back(label);
+            owners[QKeySequence::mnemonic(label->text()).toString()].push_back(label->objectName());
+        }
+    }
+    EXPECT_EQ(labels.size(), 17u);
+    EXPECT_EQ(owners.count(""), 0u) << "a caption without a shortcut";
+    for (const auto& [key, names] : owners) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(names.size(), key == "Alt+4" ? 2u : 1u);
+    }
+    EXPECT_EQ(owners["Alt+4"], (std::vector<QString>{"Label18", "Label5"}));
+    // The file panel's button keeps its key whichever way it goes.
+    QTest::mouseClick(form->rbDec, Qt::LeftButton);
+    EXPECT_EQ(QKeySequence::mnemonic(form->btEncDec->text()).toString(), "Alt+R");
+
+    for (QLabel* label : labels) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        form->btCalc->setFocus();
+        const QKeySequence key = QKeySequence::mnemonic(label->text());
+        if (key.isEmpty()) {
+            continue;  // reported above
+        }
+        QTest::keyClick(form->btCalc, key[0].key(), Qt::AltModifier);
+        QWidget* focused = QApplication::focusWidget();
+        if (label == form->Label5) {
+            // The second press of the shared key.
+            EXPECT_EQ(focused, form->edKKey4);
+            QTest::keyClick(focused, key[0].key(), Qt::AltModifier);
+            focused = QApplication::focusWidget();
+        }
+        EXPECT_EQ(focused, label->buddy());
+    }
+    form->edResult->clear();
+    QTest::keyClick(form->edDouble, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->edResult->text().isEmpty(); }));
+    EXPECT_EQ(form->edResult->text(), "-0.399455815905235");
+}
+
 // Each field's label is tied to it, so a screen reader announces the field by its label.
 TEST_F(MainFormTest, EveryLabelButTheNoteIsTiedToTheFieldAfterIt) {
     for (QLabel* label : form->findChildren<QLabel*>()) {
@@ -353,27 +445,6 @@ TEST_F(MainFormTest, TheWindowOpensWithinTheScreensFreeArea) {
     EXPECT_TRUE(available.contains(QRect(form->pos(), QSize(780, 537))))
         << form->pos().x() << ", " << form->pos().y();
     EXPECT_EQ(form->size(), QSize(764, 498));
-}
-
-TEST_F(MainFormTest, ErrorBoxEndsTheTextWithOneStop) {
-    struct Case {
-        std::string message;
-        QString shown;
-    };
-    const Case cases[] = {
-        {"'$zz' is not a valid integer value", "'$zz' is not a valid integer value."},
-        {"Floating point overflow", "Floating point overflow."},
-        // Already closed: "." and "!" sort at or before ".".
-        {"Done.", "Done."},
-        {"Failure!", "Failure!"},
-        {"(a)", "(a)"},
-        {"x/", "x/."},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(ErrorBoxText(c.message), c.shown);
-    }
 }
 
 }  // namespace

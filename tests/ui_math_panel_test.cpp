@@ -7,9 +7,34 @@ namespace {
 
 using MathPanelTest = FormTest;
 
+// On every locale: x starts written with the separator its field reads.
 TEST_F(MathPanelTest, DefaultsGiveTheKnownResult) {
+    const std::pair<QString, QString> cases[] = {
+        {".", "-0.399455815905235"},
+        {",", "-0,399455815905235"},
+        {QString(QChar(0x066B)), "-0" + QString(QChar(0x066B)) + "399455815905235"},
+    };
+    for (const auto& [separator, result] : cases) {
+        SCOPED_TRACE(separator.toStdString());
+        MakeForm(separator);
+        EXPECT_EQ(form->edDouble->text(), "743312921" + separator + "2573");
+        QTest::mouseClick(form->btCalc, Qt::LeftButton);
+        EXPECT_EQ(form->edResult->text(), result);
+    }
+}
+
+// The window as the program makes it, with the user's separator, calculates its starting
+// values; ui_in_locale.sh runs this under a German locale as well, naming the separator that
+// locale must give.
+TEST_F(MathPanelTest, StartingValuesCalculateInTheUsersLocale) {
+    const QString separator = SystemDecimalSeparator();
+    if (qEnvironmentVariableIsSet("XXTEA_EXPECT_SEPARATOR")) {
+        ASSERT_EQ(separator, qEnvironmentVariable("XXTEA_EXPECT_SEPARATOR"));
+    }
+    MakeForm(separator);
     QTest::mouseClick(form->btCalc, Qt::LeftButton);
-    EXPECT_EQ(form->edResult->text(), "-0.399455815905235");
+    EXPECT_EQ(form->edResult->text(), "-0" + separator + "399455815905235");
+    EXPECT_EQ(form->edDouble->text(), "743312921" + separator + "2573");
 }
 
 // Enter in either number field calculates, as the button does, errors included.

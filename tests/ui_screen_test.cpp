@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
@@ -86,21 +88,63 @@ TEST(ScreenTest, TheWindowFitsTheScreenAndEveryControlIsInReach) {
                     area->verticalScrollBar()->isVisible());
     }
 
+    // It opens at the layout's top left, though the first control has the focus.
+    EXPECT_EQ(QApplication::focusWidget(), form.edFilename);
+    EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+
     // Tab goes round the controls (an unchecked radio button is reached by the arrow keys), and
-    // each one that gets the focus shows whole, the first one too.
+    // each one that gets the focus shows whole, the first one too when Tab comes back to it.
     std::vector<std::string> reached;
     std::vector<std::string> out;
     do {
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
         reached.push_back(focused->objectName().toStdString());
         if (!InView(*area, focused)) {
             out.push_back(reached.back());
         }
-        QTest::keyClick(focused, Qt::Key_Tab);
     } while (QApplication::focusWidget() != form.edFilename && reached.size() < 30);
     EXPECT_EQ(reached.size(), 24u);
     EXPECT_EQ(out, std::vector<std::string>{}) << "controls out of view";
+}
+
+// With XXTEA_TOP_LEFT naming a file: the 300 x 150 pixels at the top left of the window's
+// client area, taken from the screen as the window opens, are saved there, or, where the file
+// is already there, must equal it. ui_top_left.sh runs this on a large screen, then on a small
+// one where the window scrolls.
+TEST(ScreenTest, TheWindowOpensAtItsLayoutsTopLeft) {
+    const QString file = qEnvironmentVariable("XXTEA_TOP_LEFT");
+    if (file.isEmpty()) {
+        GTEST_SKIP() << "XXTEA_TOP_LEFT names no file (ui_top_left.sh sets it)";
+    }
+    RecordingDialogs dialogs;
+    TForm1 form(dialogs);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // Nothing hovers: the pointer goes to the screen's far corner.
+    const QRect screen = form.screen()->geometry();
+    QCursor::setPos(form.screen(), screen.bottomRight());
+    QTest::qWait(300);
+    ASSERT_EQ(QApplication::focusWidget(), form.edFilename);
+    const QPoint client = form.mapToGlobal(QPoint(0, 0));
+    std::printf("screen %s: client area at %d, %d\n", Text(screen).c_str(), client.x(), client.y());
+    const QImage shown = form.screen()
+                             ->grabWindow(0, client.x(), client.y(), 300, 150)
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(300, 150));
+    if (!QFileInfo::exists(file)) {
+        ASSERT_TRUE(shown.save(file, "PNG"));
+        return;
+    }
+    const QImage expected = QImage(file).convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shown == expected) << "the top left differs from " << file.toStdString();
 }
 
 }  // namespace

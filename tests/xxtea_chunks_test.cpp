@@ -74,9 +74,10 @@ class ChunkPathTest : public testing::TestWithParam<PathCase> {
     std::vector<uint32_t> scratch_ = std::vector<uint32_t>(ChunkScratchWords);
 };
 
-// Counts on both sides of every path's register width (4, 8, 16 chunks) and group size (8,
-// 16, 32): whole groups, and rests that fit one register or need a whole group.
-const int32_t ChunkCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 48, 49};
+// Counts on both sides of every path's register width (4, 8, 16 chunks) and group size (16,
+// 32, 64): whole groups, and rests that fit one register or need a whole group.
+const int32_t ChunkCounts[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  15, 16, 17,
+                               24, 31, 32, 33, 48, 49, 63, 64, 65, 80, 129};
 
 TEST_P(ChunkPathTest, EqualsTheIndependentImplementationChunkByChunk) {
     // Every direction but 1 decrypts.
@@ -96,7 +97,7 @@ TEST_P(ChunkPathTest, EqualsTheIndependentImplementationChunkByChunk) {
 }
 
 TEST_P(ChunkPathTest, DecryptingGivesBackWhatWasEncrypted) {
-    constexpr int32_t chunkCount = 37;
+    constexpr int32_t chunkCount = 77;  // a group of every path, and a rest
     const XxteaKey key = RandomKey(random_.rng);
     const std::vector<uint32_t> original = RandomChunks(chunkCount, random_.rng);
     std::vector<uint32_t> v = original;

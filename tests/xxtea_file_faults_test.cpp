@@ -74,12 +74,15 @@ struct Faults {
     CallFault sync;  // fsync: the folder
     CallFault link;
     CallFault rename;
+    CallFault renameNoReplace;  // renameat2: EINVAL where the file system takes no flags
     CallFault unlink;
     bool noMemory = false;  // aligned_alloc gives nothing
     // A signal that comes as the call of this name returns, as it would to a job that waits
     // in it: the cancel is set.
     std::string cancelAfter;
     std::atomic<bool>* cancel = nullptr;
+    // The process is killed (SIGKILL) as the call of this name returns.
+    std::string killAfter;
 };
 
 // A file system without unnamed files, as the job sees it.
@@ -197,6 +200,8 @@ int __real_fdatasync(int fd);
 int __real_fsync(int fd);
 int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 int __real_renameat(int fromFolder, const char* from, int toFolder, const char* to);
+int __real_renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                     unsigned int flags);
 int __real_unlinkat(int folder, const char* name, int flags);
 void* __real_aligned_alloc(size_t alignment, size_t size);
 void __real_free(void* memory);
@@ -278,6 +283,9 @@ void SignalAfter(const char* name) {
     if (armed && faults.cancel != nullptr && faults.cancelAfter == name) {
         *faults.cancel = true;
     }
+    if (armed && faults.killAfter == name) {
+        raise(SIGKILL);
+    }
 }
 
 int __wrap_fdatasync(int fd) {
@@ -305,6 +313,15 @@ int __wrap_renameat(int fromFolder, const char* from, int toFolder, const char* 
     const int result =
         Strikes(faults.rename) ? -1 : __real_renameat(fromFolder, from, toFolder, to);
     Log("renameat", result);
+    return result;
+}
+
+int __wrap_renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                     unsigned int flags) {
+    const int result = Strikes(faults.renameNoReplace)
+                           ? -1
+                           : __real_renameat2(fromFolder, from, toFolder, to, flags);
+    Log("renameat2", result);
     return result;
 }
 
@@ -664,6 +681,110 @@ TEST_F(FileFaultTest, ASignalDuringTheCommitLeavesNothingUntilTheOutputIsNamed) 
                                            : Bytes(3, 0xEE));
             EXPECT_EQ(Take().size(), 2u) << "in, in.enc and no temporary file";
         }
+    }
+}
+
+// Without hard links (exFAT, FAT) a new output is renamed onto its name without replacing one:
+// with RENAME_NOREPLACE, else onto an empty file made exclusively just before. Where that
+// last rename fails, the empty file goes as well as the temporary.
+TEST_F(FileFaultTest, WithoutHardLinksANewOutputIsRenamedWithoutReplacing) {
+    struct Case {
+        const char* name;
+        Faults faults;
+        int32_t result;
+        std::vector<std::string> calls;
+    };
+    Faults noLinks = With(&Faults::unnamed, NoUnnamedFiles);
+    noLinks.link = {EPERM, 1 << 30};
+    Faults noFlags = noLinks;
+    noFlags.renameNoReplace = {EINVAL, 1 << 30};
+    Faults renameFails = noFlags;
+    renameFails.rename = {EIO, 1};
+    const Case cases[] = {
+        {"rename flags", noLinks, FileDone, {"fdatasync file", "renameat2", "fsync folder"}},
+        {"no rename flags", noFlags, FileDone, {"fdatasync file", "renameat", "fsync folder"}},
+        {"no rename flags, the rename fails",
+         renameFails,
+         FileIoFailed,
+         {"fdatasync file", "unlinkat", "unlinkat"}},
+    };
+    const Bytes input(2 * Chunk + 7, 0x52);
+    MakeFile("in", input);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path("in.enc"));
+        const Snapshot before = Take();
+        FileJobOptions options;
+        options.Replace = false;
+        FileJobReport report;
+        std::vector<std::string> calls;
+        {
+            const ArmedFaults armedFaults(c.faults);
+            EXPECT_EQ(
+                XxteaFileJob(Path("in").string(), TestKey, DirectionEncrypt, {}, options, report),
+                c.result);
+            calls = armedFaults.CommitCalls();
+        }
+        EXPECT_EQ(calls, c.calls);
+        if (c.result == FileDone) {
+            EXPECT_EQ(ReadFile(Path("in.enc")),
+                      ExpectedFileOutput(input, TestKey, DirectionEncrypt));
+            ExpectOnlyChanged(before, "in.enc");
+        } else {
+            EXPECT_EQ(report.Step, FileStep::Commit);
+            EXPECT_EQ(report.Error, EIO);
+            ExpectOnlyChanged(before);
+        }
+    }
+}
+
+// A job killed (SIGKILL) while its output has a temporary name leaves that file, and the next
+// job in the folder removes it: between naming a replacing output and the rename, and, on a
+// file system without unnamed files, part-way through the writing. The old output stays.
+TEST_F(FileFaultTest, WhatAKilledJobLeftIsGoneOnceAnotherJobRanInTheFolder) {
+    struct Case {
+        const char* name;
+        bool named;
+        const char* killAfter;  // empty: killed part-way, by its observer
+    };
+    const Case cases[] = {
+        {"between naming the replacing output and the rename", false, "linkat"},
+        {"part-way, named temporary", true, ""},
+        {"part-way, unnamed temporary", false, ""},
+    };
+    const Bytes input(2 * Mib + 5, 0x17);
+    MakeFile("in", input);
+    MakeFile("other", Bytes(100, 0x18));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path("other.enc"));
+        MakeFile("in.enc", Bytes(3, 0xEE));
+        const Snapshot before = Take();
+        Faults faults = c.named ? With(&Faults::unnamed, NoUnnamedFiles) : Faults{};
+        faults.killAfter = c.killAfter;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const ArmedFaults armedFaults(faults);
+            const bool partWay = faults.killAfter.empty();
+            FileJobReport report;
+            RunJob(Path("in"), DirectionEncrypt, JobWays[0], report,
+                   [partWay](uint64_t done, uint64_t) {
+                       if (partWay && done > 0) {
+                           raise(SIGKILL);
+                       }
+                       return true;
+                   });
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        const Snapshot left = Take();
+        EXPECT_EQ(left.size(), before.size() + (c.named || *c.killAfter != '\0' ? 1 : 0))
+            << "the killed job's temporary file";
+        EXPECT_EQ(RunJob(Path("other"), DirectionEncrypt, JobWays[0]), FileDone);
+        ExpectOnlyChanged(before, "other.enc");
     }
 }
 

@@ -365,6 +365,26 @@ TEST_F(OutsideFaultTest, AFolderThatRefusesIsNamedBeforeAnyWork) {
     EXPECT_EQ(job.result.report.Result, FileDone);
 }
 
+// A sticky folder's owner may replace any file in it, as the kernel lets them: only other
+// users are held to their own files there.
+TEST_F(OutsideFaultTest, AStickyFoldersOwnerReplacesAnotherUsersOutput) {
+    SKIP_UNLESS_ROOT();
+    const fs::path sticky = Path("owned");
+    ASSERT_EQ(mkdir(sticky.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    ASSERT_EQ(chown(sticky.c_str(), JobUser.uid, JobUser.gid), 0);
+    MakeFile("owned/in", Bytes(Chunk, 2));
+    MakeFile("owned/in.enc", Bytes(3, 0xEE));
+    ASSERT_EQ(chown((sticky / "in").c_str(), JobUser.uid, JobUser.gid), 0);
+    ASSERT_EQ(chown((sticky / "in.enc").c_str(), 60005, 60005), 0);
+    const ChildOutcome<JobOutcome> job = RunAs(JobUser, sticky / "in", DirectionEncrypt);
+    ASSERT_TRUE(job.reported) << "child status " << job.status;
+    EXPECT_EQ(job.result.report.Result, FileDone)
+        << FileJobFailureText(job.result.report, "in", "in.enc");
+    EXPECT_EQ(ReadFile(sticky / "in.enc"),
+              ExpectedFileOutput(Bytes(Chunk, 2), TestKey, DirectionEncrypt));
+}
+
 // Sets a folder append-only (chattr +a) for one scope: names may be added, none removed or
 // replaced, by root too.
 class AppendOnly {

@@ -266,6 +266,8 @@ TEST(FileJobFailureTextTest, NamesTheFileAndTheSystemsReason) {
          "cannot replace 'a.enc': it belongs to another user and folder '.' is sticky"},
         {FileStep::AppendOnlyFolder, EPERM, "a",
          "cannot replace 'a.enc': folder '.' is append-only"},
+        {FileStep::OutputOpenToEveryone, 0, "a",
+         "'.' is on a file system that lets every user read 'a.enc'; decrypt it elsewhere"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

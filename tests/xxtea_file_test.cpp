@@ -414,7 +414,7 @@ TEST_F(XxteaFileTest, CancelLeavesTheFolderAsItWas) {
 // the job ended, a short last chunk and a cancel included.
 TEST_F(XxteaFileTest, TheOneThreadBufferHoldsNothingAfterAJob) {
     TestRandom random;
-    MakeFile("in", RandomBytes(Chunk * 40 + 3, random.rng));
+    MakeFile("in", RandomBytes(Piece + Chunk * 8 + 3, random.rng));  // more than one piece
     ASSERT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0]), FileDone);
     EXPECT_TRUE(OneThreadBuffersAreZero());
     ASSERT_EQ(RunJob(Path("in"), DirectionDecrypt, JobWays[0],

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "text/natural.h"
+
 namespace {
 
 constexpr int Precision = 15;
@@ -79,52 +81,7 @@ class DecimalInteger {
     std::vector<uint32_t> limbs_;
 };
 
-// An unsigned integer in base 2^32, least significant limb first. Multiplying needs no
-// division here, which keeps the long powers of five of tiny values cheap.
-class BinaryInteger {
-  public:
-    explicit BinaryInteger(uint64_t value)
-        : limbs_{static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32)} {}
-
-    void Multiply(uint32_t factor) {
-        uint64_t carry = 0;
-        for (uint32_t& limb : limbs_) {
-            const uint64_t product = uint64_t{limb} * factor + carry;
-            limb = static_cast<uint32_t>(product);
-            carry = product >> 32;
-        }
-        if (carry != 0) {
-            limbs_.push_back(static_cast<uint32_t>(carry));
-        }
-    }
-
-    // floor(this / 2^shift), or nothing when that does not fit 64 bits.
-    bool ShiftedRight(uint64_t shift, uint64_t& result) const {
-        const auto limb = [this](size_t i) -> uint64_t {
-            return i < limbs_.size() ? limbs_[i] : 0;
-        };
-        const size_t word = shift / 32;
-        const unsigned bit = shift % 32;
-        const uint64_t low = limb(word) | (limb(word + 1) << 32);
-        const uint64_t high = limb(word + 2);
-        result = bit == 0 ? low : (low >> bit) | (high << (64 - bit));
-        if ((high >> bit) != 0) {
-            return false;
-        }
-        for (size_t i = word + 3; i < limbs_.size(); ++i) {
-            if (limbs_[i] != 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-  private:
-    std::vector<uint32_t> limbs_;
-};
-
-template <typename Integer>
-void MultiplyByPowerOfFive(Integer& n, int64_t exponent) {
+void MultiplyByPowerOfFive(DecimalInteger& n, int64_t exponent) {
     for (; exponent >= 13; exponent -= 13) {
         n.Multiply(FiveTo13);
     }
@@ -168,8 +125,8 @@ Leading LeadingOfLongExpansion(Binary b, int binaryExponent) {
     const long double log10Of2 = 0.301029995663981195213738894724493027L;
     int64_t p = 15 - static_cast<int64_t>(std::floor((binaryExponent - 1) * log10Of2));
     for (;;) {
-        BinaryInteger n(b.significand);
-        MultiplyByPowerOfFive(n, p);
+        Natural n(b.significand);
+        n.MultiplyByPowerOfFive(p);
         uint64_t scaled = 0;
         const bool fits = n.ShiftedRight(static_cast<uint64_t>(-b.exponent - p), scaled);
         if (!fits || scaled >= TenTo17) {

@@ -95,8 +95,16 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon i
     const QString elided = ElideMiddle(text);
     const QString elidedNote = ElideMiddle(note);
     auto box = std::make_unique<QMessageBox>(icon, QGuiApplication::applicationDisplayName(),
-                                             BreakLongWords(elided), QMessageBox::Ok, parent);
-    box->setInformativeText(BreakLongWords(elidedNote));
+                                             elided, QMessageBox::Ok, parent);
+    box->setInformativeText(elidedNote);
+    // The box keeps the texts as they are and so does what a screen reader reads; only what is
+    // drawn gets the invisible breaks, which read out would split words.
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        if (auto* label = box->findChild<QLabel*>(QString::fromLatin1(name))) {
+            label->setAccessibleName(label->text());
+            label->setText(BreakLongWords(label->text()));
+        }
+    }
     if (elided != text || elidedNote != note) {
         box->setDetailedText(note.isEmpty() ? text : text + "\n\n" + note);
     }

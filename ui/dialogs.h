@@ -69,7 +69,8 @@ QString ElideMiddle(const QString& text, qsizetype kept = 200, qsizetype keptLin
 QString BreakLongWords(const QString& text, qsizetype longest = 30);
 
 // The box QtDialogs shows: titled with the application's display name, one OK button, the
-// text and the note under it (Qt's informative text) elided and broken for display and, when
+// text and the note under it (Qt's informative text) elided, and broken only where drawn (the
+// box's texts and its labels' accessible names hold no U+200B), and, when
 // either was elided, both whole behind "Show Details...". The box is wide enough for a path of
 // 80 characters on one line where the screen is, and the note can be selected and copied.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <string>
 
+#include "panels/panel_rules.h"
 #include "text/message_parts.h"
 
 namespace {
@@ -24,29 +25,14 @@ QString Size(uint64_t bytes) {
     return QStringLiteral("%1 MiB (%2)").arg(MiB(bytes), Bytes(bytes));
 }
 
-// A last piece of 1 to 4 bytes is one word, and XXTEA leaves a block of one word as it is.
+// "The file is not encrypted: ...", "The last 3 bytes are not encrypted: ...".
 QString UntransformedText(const FileJobReport& report, int32_t direction) {
-    const uint64_t count = report.UntransformedBytes;
-    if (count == 0) {
-        return {};
+    QString sentence = QString::fromStdString(UntransformedSentence(report, "The file", direction));
+    if (!sentence.isEmpty()) {
+        sentence[0] = sentence[0].toUpper();
+        sentence += u'.';
     }
-    const bool encrypting = direction == DirectionEncrypt;
-    if (count == report.InputBytes) {
-        return encrypting ? QStringLiteral(
-                                "The file is not encrypted: a file of 1 to 4 bytes "
-                                "is written as it is.")
-                          : QStringLiteral(
-                                "The file is copied as it is: a file of 1 to 4 "
-                                "bytes is never encrypted.");
-    }
-    const QString last = count == 1 ? QStringLiteral("The last byte is")
-                                    : QStringLiteral("The last %1 bytes are").arg(count);
-    return encrypting ? last + QStringLiteral(
-                                   " not encrypted: a last piece of 1 to 4 bytes is "
-                                   "written as it is.")
-                      : last + QStringLiteral(
-                                   " copied as they are: a last piece of 1 to 4 "
-                                   "bytes is never encrypted.");
+    return sentence;
 }
 
 // The output's path as the job named it, in full.

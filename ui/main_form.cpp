@@ -1,5 +1,7 @@
 #include "ui/main_form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QByteArray>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,11 +35,9 @@
 #include "block/block_text.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
-#include "numeric/quotient_sine.h"
-#include "text/characters.h"
+#include "panels/panel_rules.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
-#include "text/number_format.h"
 #include "text/number_parse.h"
 #include "text/test_vectors.h"
 #include "ui/enter_presses_button.h"
@@ -51,6 +51,9 @@ namespace {
 
 constexpr auto PlainFilesFilter = "Text Files|*.txt|Office Documents|*.doc|All Files|*.*";
 constexpr auto EncodedFilesFilter = "Encoded files|*.enc";
+// The file panel's button keeps its Alt+R whichever way it goes.
+constexpr auto EncryptCaption = "Enc&rypt";
+constexpr auto DecryptCaption = "Dec&rypt";
 
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -88,7 +91,11 @@ W* Place(QWidget* parent, const char* name, const QRect& geometry, const QString
         widget->setText(text);
     }
     if constexpr (std::is_same_v<W, QLabel>) {
+        // Sized to the caption as shown: Qt makes a label with an Alt+letter some pixels wider,
+        // which would reach into the field beside it.
+        widget->setText(QString(text).remove(u'&'));
         widget->adjustSize();
+        widget->setText(text);
     }
     return widget;
 }
@@ -108,6 +115,59 @@ void ConfigureGroupBox(QGroupBox* box) {
     if (classicFrame != nullptr) {
         box->setStyle(classicFrame);
     }
+}
+
+// The starting x, 743312921.2573, written with the separator its field reads, so that the
+// starting values calculate on every locale.
+QString DefaultX(const std::string& separator) {
+    return "743312921" + FromStd(separator) + "2573";
+}
+
+// Announces the window as a window: a plain top-level widget otherwise reports itself as a
+// client area ("filler" to AT-SPI).
+QAccessibleInterface* WindowAccessible(const QString&, QObject* object) {
+    auto* form = dynamic_cast<TForm1*>(object);
+    return form != nullptr ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+}
+
+// Gives the focus to `field` with its whole text selected, so that typing replaces it.
+void FocusWithTextSelected(QWidget* field) {
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        line->selectAll();
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(field)) {
+        memo->selectAll();
+    }
+}
+
+// Whether `convert` refuses the text it reads (raises a ConversionError).
+template <typename Convert>
+bool Refuses(Convert convert) {
+    try {
+        convert();
+        return false;
+    } catch (const ConversionError&) {
+        return true;
+    }
+}
+
+// The place of the first of four key texts that is no key word, or 4; the words read from
+// good ones are wiped.
+size_t FirstBadKeyWord(const std::array<std::string, 4>& texts) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+        try {
+            uint32_t word = ParseHexWord(texts[i]);
+            SecureWipe(&word, sizeof(word));
+        } catch (const ConversionError&) {
+            return i;
+        }
+    }
+    return texts.size();
+}
+
+// The field of `fields` at `place`, or nullptr past the last.
+QWidget* FieldAt(const std::array<QLineEdit*, 4>& fields, size_t place) {
+    return place < fields.size() ? static_cast<QWidget*>(fields.at(place)) : nullptr;
 }
 
 // The block key fields start with the key of row 2, as eight lowercase digits per word.
@@ -134,14 +194,6 @@ std::array<std::string_view, 4> Views(const std::array<std::string, 4>& texts) {
 
 }  // namespace
 
-QString ErrorBoxText(const std::string& message) {
-    QString text = FromStd(message);
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-        text += u'.';
-    }
-    return text;
-}
-
 QString SystemDecimalSeparator() {
     return QLocale::system().decimalPoint();
 }
@@ -163,6 +215,11 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
 
 TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), decimalSeparator_(decimalSeparator.toStdString()) {
+    static const bool announcedAsWindow = [] {
+        QAccessible::installFactory(WindowAccessible);
+        return true;
+    }();
+    (void)announcedAsWindow;
     setObjectName("Form1");
     setWindowTitle("XXTEA Workbench");
     setFont(PixelFont("MS Sans Serif", 11));
@@ -180,6 +237,7 @@ TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* paren
     ConfigureControls();
     SetTabOrder();
     SetAccessibleNames();
+    SetDescriptions();
     SetBuddies();
     ConnectHandlers();
     LetEnterPressButtons(this);
@@ -196,51 +254,51 @@ void TForm1::CreateControls() {
     GroupBox3      = Place<QGroupBox>     (Client,     "GroupBox3",      { 29, 238, 716, 232}, "XXTea Block Enc and Test Vectors");
     GroupBox1      = Place<QGroupBox>     (Client,     "GroupBox1",      { 32,  24, 329, 193}, "Math - Calculate sin(x^2 / y)");
 
-    Label14        = Place<QLabel>        (GroupBox2, "Label14",        { 16,  18,   0,   0}, "Select File to Encrypt/Decrypt:");
+    Label14        = Place<QLabel>        (GroupBox2, "Label14",        { 16,  18,   0,   0}, "Select &File to Encrypt/Decrypt:");
     edFilename     = Place<QLineEdit>     (GroupBox2, "edFilename",     { 16,  37, 305,  21});
-    edSelectFile   = Place<QPushButton>   (GroupBox2, "edSelectFile",   {216,  64, 112,  25}, "Select File");
+    edSelectFile   = Place<QPushButton>   (GroupBox2, "edSelectFile",   {216,  64, 112,  25}, "&Select File");
     rbEnc          = Place<QRadioButton>  (GroupBox2, "rbEnc",          {  3,  68,  78,  17}, "Encrypt");
     rbDec          = Place<QRadioButton>  (GroupBox2, "rbDec",          { 87,  68,  98,  17}, "Decrypt");
-    Label15        = Place<QLabel>        (GroupBox2, "Label15",        {  3, 104,   0,   0}, "Key1:");
+    Label15        = Place<QLabel>        (GroupBox2, "Label15",        {  3, 104,   0,   0}, "Key&1:");
     edKKey1        = Place<QLineEdit>     (GroupBox2, "edKKey1",        { 37, 101, 121,  21}, "7310592");
-    Label16        = Place<QLabel>        (GroupBox2, "Label16",        {164, 104,   0,   0}, "Key2:");
+    Label16        = Place<QLabel>        (GroupBox2, "Label16",        {164, 104,   0,   0}, "Key&2:");
     edKKey2        = Place<QLineEdit>     (GroupBox2, "edKKey2",        {196, 101, 121,  21}, "8402916");
-    Label17        = Place<QLabel>        (GroupBox2, "Label17",        {  3, 128,   0,   0}, "Key3:");
+    Label17        = Place<QLabel>        (GroupBox2, "Label17",        {  3, 128,   0,   0}, "Key&3:");
     edKKey3        = Place<QLineEdit>     (GroupBox2, "edKKey3",        { 37, 128, 121,  21}, "5190273");
-    Label18        = Place<QLabel>        (GroupBox2, "Label18",        {164, 128,   0,   0}, "Key4:");
+    Label18        = Place<QLabel>        (GroupBox2, "Label18",        {164, 128,   0,   0}, "Key&4:");
     edKKey4        = Place<QLineEdit>     (GroupBox2, "edKKey4",        {197, 128, 121,  21}, "6023815");
-    btEncDec       = Place<QPushButton>   (GroupBox2, "btEncDec",       {184, 155, 136,  25}, "Encrypt");
+    btEncDec       = Place<QPushButton>   (GroupBox2, "btEncDec",       {184, 155, 136,  25}, EncryptCaption);
 
-    Label7         = Place<QLabel>        (GroupBox3, "Label7",         { 19,  26,   0,   0}, "XXTEA Test Vectors - Select test:");
+    Label7         = Place<QLabel>        (GroupBox3, "Label7",         { 19,  26,   0,   0}, "XXTEA Test &Vectors - Select test:");
     cbVectors      = Place<QComboBox>     (GroupBox3, "cbVectors",      { 19,  45, 321,  21});
     chkVectors     = Place<QCheckBox>     (GroupBox3, "chkVectors",     {362,  49,  97,  17}, "Vector Test");
-    Label8         = Place<QLabel>        (GroupBox3, "Label8",         {483,  26,   0,   0}, "Vector Test Result");
+    Label8         = Place<QLabel>        (GroupBox3, "Label8",         {483,  26,   0,   0}, "Vect&or Test Result");
     edVectorResult = Place<QLineEdit>     (GroupBox3, "edVectorResult", {483,  45, 121,  21});
-    Label9         = Place<QLabel>        (GroupBox3, "Label9",         {  8,  72,   0,   0}, "128-bit Test Vector Key:");
+    Label9         = Place<QLabel>        (GroupBox3, "Label9",         {  8,  72,   0,   0}, "128-bit &Test Vector Key:");
     edKey          = Place<QLineEdit>     (GroupBox3, "edKey",          {131,  72, 294,  21});
-    Label2         = Place<QLabel>        (GroupBox3, "Label2",         { 16,  96,   0,   0}, "Key1");
-    Label3         = Place<QLabel>        (GroupBox3, "Label3",         {103,  96,   0,   0}, "Key2");
-    Label4         = Place<QLabel>        (GroupBox3, "Label4",         {183,  96,   0,   0}, "Key3");
-    Label5         = Place<QLabel>        (GroupBox3, "Label5",         {263,  96,   0,   0}, "Key4");
+    Label2         = Place<QLabel>        (GroupBox3, "Label2",         { 16,  96,   0,   0}, "&Key1");
+    Label3         = Place<QLabel>        (GroupBox3, "Label3",         {103,  96,   0,   0}, "K&ey2");
+    Label4         = Place<QLabel>        (GroupBox3, "Label4",         {183,  96,   0,   0}, "Ke&y3");
+    Label5         = Place<QLabel>        (GroupBox3, "Label5",         {263,  96,   0,   0}, "Key&4");
     edKey1         = Place<QLineEdit>     (GroupBox3, "edKey1",         { 16, 112,  66,  21}, Row2KeyWord(0));
     edKey2         = Place<QLineEdit>     (GroupBox3, "edKey2",         { 98, 112,  66,  21}, Row2KeyWord(1));
     edKey3         = Place<QLineEdit>     (GroupBox3, "edKey3",         {180, 112,  66,  21}, Row2KeyWord(2));
     edKey4         = Place<QLineEdit>     (GroupBox3, "edKey4",         {263, 112,  66,  21}, Row2KeyWord(3));
-    Label1         = Place<QLabel>        (GroupBox3, "Label1",         { 16, 142,   0,   0}, "Plain text:");
+    Label1         = Place<QLabel>        (GroupBox3, "Label1",         { 16, 142,   0,   0}, "&Plain text:");
     memoPlainText  = Place<QPlainTextEdit>(GroupBox3, "memoPlainText",  { 16, 161, 290,  64}, "0000000000000000");
-    btEncBlock     = Place<QPushButton>   (GroupBox3, "btEncBlock",     {312, 160, 105,  25}, "Encrypt Block >>");
-    btDecBlock     = Place<QPushButton>   (GroupBox3, "btDecBlock",     {312, 191, 105,  25}, "<<Decrypt Block");
-    Label6         = Place<QLabel>        (GroupBox3, "Label6",         {423, 141,   0,   0}, "Ciphertext");
+    btEncBlock     = Place<QPushButton>   (GroupBox3, "btEncBlock",     {312, 160, 105,  25}, "E&ncrypt Block >>");
+    btDecBlock     = Place<QPushButton>   (GroupBox3, "btDecBlock",     {312, 191, 105,  25}, "<<&Decrypt Block");
+    Label6         = Place<QLabel>        (GroupBox3, "Label6",         {423, 141,   0,   0}, "Cip&hertext");
     memoCiphertext = Place<QPlainTextEdit>(GroupBox3, "memoCiphertext", {423, 160, 268,  57});
 
     Label10        = Place<QLabel>        (GroupBox1, "Label10",        { 13,  24,   0,   0}, "Assume Radians not Degrees");
-    Label11        = Place<QLabel>        (GroupBox1, "Label11",        { 13,  45,   0,   0}, "Floating Point number (x):");
-    edDouble       = Place<QLineEdit>     (GroupBox1, "edDouble",       { 13,  64, 121,  21}, "743312921.2573");
-    Label12        = Place<QLabel>        (GroupBox1, "Label12",        {179,  45,   0,   0}, "64-bit integer (y):");
+    Label11        = Place<QLabel>        (GroupBox1, "Label11",        { 13,  45,   0,   0}, "Floating Point number (&x):");
+    edDouble       = Place<QLineEdit>     (GroupBox1, "edDouble",       { 13,  64, 121,  21}, DefaultX(decimalSeparator_));
+    Label12        = Place<QLabel>        (GroupBox1, "Label12",        {179,  45,   0,   0}, "64-bit &integer (y):");
     ed64bitInt     = Place<QLineEdit>     (GroupBox1, "ed64bitInt",     {175,  64, 146,  21}, "-1344567890123456789");
-    Label13        = Place<QLabel>        (GroupBox1, "Label13",        { 56, 112,   0,   0}, "Result:");
+    Label13        = Place<QLabel>        (GroupBox1, "Label13",        { 56, 112,   0,   0}, "Res&ult:");
     edResult       = Place<QLineEdit>     (GroupBox1, "edResult",       {104, 112, 203,  21});
-    btCalc         = Place<QPushButton>   (GroupBox1, "btCalc",         {128, 152, 177,  25}, "Calculate sin(x^2 / y)");
+    btCalc         = Place<QPushButton>   (GroupBox1, "btCalc",         {128, 152, 177,  25}, "&Calculate sin(x^2 / y)");
     // clang-format on
 }
 
@@ -307,8 +365,34 @@ void TForm1::SetAccessibleNames() {
     }
 }
 
+void TForm1::SetDescriptions() {
+    // What each field takes, for a screen reader and as the field's tooltip.
+    const QString keyWord = "A hexadecimal word of up to 8 digits, one of the key's four words";
+    const QString block = "Hexadecimal text, two digits a byte";
+    const std::pair<QWidget*, QString> descriptions[] = {
+        {edKKey1, keyWord},
+        {edKKey2, keyWord},
+        {edKKey3, keyWord},
+        {edKKey4, keyWord},
+        {edKey1, keyWord},
+        {edKey2, keyWord},
+        {edKey3, keyWord},
+        {edKey4, keyWord},
+        {memoPlainText, block},
+        {memoCiphertext, block},
+        {edDouble, QString("A decimal number, with '%1' as its decimal separator")
+                       .arg(FromStd(decimalSeparator_))},
+        {ed64bitInt, "A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807"},
+    };
+    for (const auto& [widget, description] : descriptions) {
+        widget->setAccessibleDescription(description);
+        widget->setToolTip(description);
+    }
+}
+
 void TForm1::SetBuddies() {
-    // A screen reader announces a field by the label tied to it.
+    // A screen reader announces a field by the label tied to it, and the label's Alt+letter
+    // moves the focus there.
     const std::pair<QLabel*, QWidget*> buddies[] = {
         {Label14, edFilename},    {Label15, edKKey1},       {Label16, edKKey2},
         {Label17, edKKey3},       {Label18, edKKey4},       {Label7, cbVectors},
@@ -344,12 +428,17 @@ void TForm1::ConnectHandlers() {
 
 void TForm1::RunGuarded(void (TForm1::*handler)()) {
     // Whatever the handler changed before the error stays as it is.
+    fieldAtFault_ = nullptr;
     try {
         (this->*handler)();
     } catch (const ConversionError& e) {
-        dialogs_.Error(this, ErrorBoxText(e.Message()));
+        dialogs_.Error(this, FromStd(ErrorBoxText(e.Message())));
     } catch (const std::exception& e) {
-        dialogs_.Error(this, ErrorBoxText(e.what()));
+        dialogs_.Error(this, FromStd(ErrorBoxText(e.what())));
+    }
+    // As in other desktop forms, the caret goes back to the field the box was about.
+    if (QWidget* field = std::exchange(fieldAtFault_, nullptr)) {
+        FocusWithTextSelected(field);
     }
 }
 
@@ -429,15 +518,14 @@ void TForm1::cbVectorsChange() {
     if (p < 1 || p > TestVectorCount) {
         return;
     }
-    const TestVectorStruct& row = TestVectors[static_cast<size_t>(p - 1)];
-    const KeyTexts key = FormatKey(row.Key);
-    edKey->setText(FromStd(key.Bytes));
+    const VectorRowTexts row = LoadVectorRow(TestVectors[static_cast<size_t>(p - 1)]);
+    edKey->setText(FromStd(row.Key.Bytes));
     const std::array<QLineEdit*, 4> keyFields{edKey1, edKey2, edKey3, edKey4};
     for (size_t i = 0; i < keyFields.size(); ++i) {
-        keyFields[i]->setText(FromStd(key.Words[i]));
+        keyFields[i]->setText(FromStd(row.Key.Words[i]));
     }
-    memoPlainText->setPlainText(FromStd(UpperCase(row.PlainText)));
-    ExpectedCiphertext = UpperCase(row.CipherText);
+    memoPlainText->setPlainText(FromStd(row.PlainText));
+    ExpectedCiphertext = row.ExpectedCiphertext;
     chkVectors->setChecked(true);
 }
 
@@ -451,33 +539,46 @@ void TForm1::chkVectorsClick() {
     btDecBlock->setEnabled(!locked);
 }
 
+std::string TForm1::TransformBlockField(QPlainTextEdit* memo, int32_t direction) {
+    const std::string block = memo->toPlainText().toStdString();
+    const std::array<QLineEdit*, 4> keyFields{edKey1, edKey2, edKey3, edKey4};
+    const std::array<std::string, 4> keyTexts = FieldTexts(keyFields);
+    try {
+        return TransformHexBlock(block, Views(keyTexts), direction);
+    } catch (const ConversionError&) {
+        // The block's own faults are reported before the key's; under a key of good words
+        // only they remain.
+        const bool blockRefused = Refuses([&block, direction] {
+            (void)TransformHexBlock(block, {"0", "0", "0", "0"}, direction);
+        });
+        fieldAtFault_ = blockRefused ? memo : FieldAt(keyFields, FirstBadKeyWord(keyTexts));
+        throw;
+    }
+}
+
 void TForm1::btEncBlockClick() {
     edVectorResult->clear();
-    const std::string out =
-        TransformHexBlock(memoPlainText->toPlainText().toStdString(),
-                          Views(FieldTexts({edKey1, edKey2, edKey3, edKey4})), DirectionEncrypt);
+    const std::string out = TransformBlockField(memoPlainText, DirectionEncrypt);
     memoCiphertext->setPlainText(FromStd(out));
     if (chkVectors->isChecked()) {
-        edVectorResult->setText(out == ExpectedCiphertext ? "MATCH" : "FAILURE");
+        edVectorResult->setText(FromStd(std::string(VectorVerdict(out, ExpectedCiphertext))));
     }
 }
 
 void TForm1::btDecBlockClick() {
     edVectorResult->clear();
-    const std::string out =
-        TransformHexBlock(memoCiphertext->toPlainText().toStdString(),
-                          Views(FieldTexts({edKey1, edKey2, edKey3, edKey4})), DirectionDecrypt);
+    const std::string out = TransformBlockField(memoCiphertext, DirectionDecrypt);
     memoPlainText->setPlainText(FromStd(out));
 }
 
 // File panel.
 
 void TForm1::rbEncClick() {
-    btEncDec->setText("Encrypt");
+    btEncDec->setText(EncryptCaption);
 }
 
 void TForm1::rbDecClick() {
-    btEncDec->setText("Decrypt");
+    btEncDec->setText(DecryptCaption);
 }
 
 void TForm1::edSelectFileClick() {
@@ -506,9 +607,15 @@ void TForm1::btEncDecClick() {
     };
     const auto wipe = qScopeGuard(wipeKey);
     const auto run = [&](bool replace) {
-        keyTexts = FieldTexts({edKKey1, edKKey2, edKKey3, edKKey4});
+        const std::array<QLineEdit*, 4> keyFields{edKKey1, edKKey2, edKKey3, edKKey4};
+        keyTexts = FieldTexts(keyFields);
         // The key stays alive for the whole job: the engine reads it through a reference.
-        ParseKeyWords(Views(keyTexts), key);
+        try {
+            ParseKeyWords(Views(keyTexts), key);
+        } catch (const ConversionError&) {
+            fieldAtFault_ = FieldAt(keyFields, FirstBadKeyWord(keyTexts));
+            throw;
+        }
         std::optional<FileJobReport> report = FileJobs->Run(typed, key, direction, replace);
         wipeKey();
         return report;
@@ -535,9 +642,21 @@ void TForm1::btEncDecClick() {
 // Math panel.
 
 void TForm1::btCalcClick() {
-    const double x =
-        RoundToDouble(ParseExtended(edDouble->text().toStdString(), decimalSeparator_));
-    const int64_t y = ParseInt64(ed64bitInt->text().toStdString());
-    const double r = RoundToDouble(SinOfQuotient(x, y));
-    edResult->setText(FromStd(FormatGeneral(r, decimalSeparator_)));
+    const std::string x = edDouble->text().toStdString();
+    const std::string y = ed64bitInt->text().toStdString();
+    try {
+        edResult->setText(FromStd(MathPanelResult(x, y, decimalSeparator_)));
+    } catch (const ConversionError&) {
+        // x is read before y.
+        const bool xRefused = Refuses([this, &x] { (void)ParseExtended(x, decimalSeparator_); });
+        fieldAtFault_ = xRefused                                 ? edDouble
+                        : Refuses([&y] { (void)ParseInt64(y); }) ? ed64bitInt
+                                                                 : nullptr;
+        throw;
+    }
+}
+
+void TForm1::OpenWith(const QString& path) {
+    OpenDialog1.FileName = path;
+    edFilename->setText(path);
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,10 +29,6 @@ class QRadioButton;
 
 // The chosen vector's expected ciphertext in uppercase, or empty when no vector is armed.
 extern std::string ExpectedCiphertext;
-
-// The error box's text: the message followed by "." when its last character sorts after "."
-// (so a message ending in "." or "!" gets no second stop).
-QString ErrorBoxText(const std::string& message);
 
 // The user's decimal separator, as the math panel reads and writes numbers.
 QString SystemDecimalSeparator();
@@ -123,8 +120,13 @@ class TForm1 : public QWidget {
     void btDecBlockClick();
     void btCalcClick();
 
-    // Runs a handler and shows any error it raises in the error box; nothing escapes.
+    // Runs a handler and shows any error it raises in the error box; nothing escapes. When the
+    // error is about a field's text, that field then has the focus, its text selected.
     void RunGuarded(void (TForm1::*handler)());
+
+    // Takes `path` (a full path) as the file to work on, as when it is chosen in the open
+    // dialog: the program's file argument.
+    void OpenWith(const QString& path);
 
   protected:
     // Closing while a file job runs cancels it; the window closes once its box was shown.
@@ -140,12 +142,18 @@ class TForm1 : public QWidget {
     void ConfigureControls();
     void SetTabOrder();
     void SetAccessibleNames();
+    void SetDescriptions();
     void SetBuddies();
     void ConnectHandlers();
     void AcceptFileDrag(QDropEvent* event);
     void TakeFileDrop(QDropEvent* event);
+    // The block panel's transform of the block in `memo` under the block key; on a conversion
+    // error, the field at fault is noted.
+    std::string TransformBlockField(QPlainTextEdit* memo, int32_t direction);
 
     Dialogs& dialogs_;
     const std::string decimalSeparator_;
     bool closeAfterJob_ = false;
+    // The field whose text the handler that runs could not convert, if it knows one.
+    QWidget* fieldAtFault_ = nullptr;
 };

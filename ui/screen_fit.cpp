@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 QPoint PositionOnScreen(const QRect& frame, const QRect& available) {
     // Moved back by what sticks out right and below, but never past the left or top edge, so
@@ -27,10 +28,16 @@ void FitWindowToScreen(QWidget* window, QWidget* layout, const QRect& frame) {
     scrolling->setFocusPolicy(Qt::NoFocus);
     scrolling->setWidget(layout);
     // The control that gets the focus, by Tab or otherwise, scrolls into view whole (Qt's own
-    // scrolling shows only a field's text cursor).
+    // scrolling shows only a field's text cursor). The first one, which the window gives the
+    // focus to as it opens, does not: the window opens at the layout's top left, as a document
+    // opens at its start.
     QObject::connect(
-        qApp, &QApplication::focusChanged, scrolling, [scrolling](QWidget*, QWidget* now) {
+        qApp, &QApplication::focusChanged, scrolling,
+        [scrolling, opened = false](QWidget*, QWidget* now) mutable {
             if (now == nullptr || !scrolling->widget()->isAncestorOf(now)) {
+                return;
+            }
+            if (!std::exchange(opened, true)) {
                 return;
             }
             // Room for a label above or beside the control as well.

@@ -20,6 +20,6 @@ QSize ClientSizeOnScreen(const QSize& layout, const QSize& frameMargins, const Q
 // Puts `layout` (its size fixed) into a frameless scroll area that fills `window`, then sizes
 // the window by ClientSizeOnScreen for the screen at `frame`'s top left, where its frame wants
 // to be `frame` around the whole layout, and places it there by PositionOnScreen. The window
-// can then be resized between that size and the layout's, never past it, and a control that
-// gets the focus is scrolled into view.
+// can then be resized between that size and the layout's, never past it. It opens showing the
+// layout's top left; a control that gets the focus after that is scrolled into view.
 void FitWindowToScreen(QWidget* window, QWidget* layout, const QRect& frame);

@@ -29,7 +29,10 @@ constexpr size_t BlockWords = size_t{FileChunkWords} * V::Lanes;
 
 // Count registers side by side, each in its own block. A lone register runs at the speed of
 // the cipher's serial dependency, like the plain loop; several independent ones per step
-// keep the vector units busy while one waits.
+// keep the vector units busy while one waits: each step is a chain of five dependent
+// operations.
+// Measured on AMD Zen 5, 1 MiB in cache: 4 AVX-512 registers 0.52 cycles/byte (2: 0.68), the
+// steps alone 0.31 against XXTEA's bound of 0.28; the copies into lane order are the rest.
 // Every member is forced inline and every loop over the parts unrolled, whatever the
 // optimisation level: a part indexed by a loop counter, or a value passed to a call, lives in
 // memory, and each step of the serial chain then waits on a store and a load.
@@ -165,6 +168,10 @@ void DecryptLanes(uint32_t* lanes, const uint32_t* key) {
 // Tiles past `used` are skipped; the lanes past `used` in the last tile read chunk 0 again
 // and are never written back. The loops over a tile run a fixed few times and are unrolled in
 // full, so that the tile is held in registers rather than on the stack.
+// Other ways measured slower on Zen 5 (AVX-512, the whole transform, cycles/byte against these
+// tiles' 0.54): 512-bit tiles 0.68; tiles transposed in place, without scratch, 0.57 in 1 KiB
+// runs and 4.5 in lines 16 KiB apart; the copies folded into the first and last rounds 1.0;
+// gathers and scatters 4.0.
 constexpr int32_t LineWords = 64 / sizeof(uint32_t);
 
 template <class V, class Tile>

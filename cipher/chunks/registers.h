@@ -124,7 +124,7 @@ struct U32x8 {
 
 #ifdef __AVX512F__
 // No Transpose: U32x8's tiles move the words faster, as measured on AMD Zen 4 whose 512-bit
-// shuffles take two passes.
+// shuffles take two passes, and on Zen 5 (see avx512.cpp).
 struct U32x16 {
     static constexpr int32_t Lanes = 16;
     __m512i v;

@@ -1,7 +1,7 @@
 #pragma once
 // Many file chunks at once. Inside one block XXTEA is a serial chain, but the chunks of a
 // file are independent blocks, so SIMD lanes can each carry one chunk. Same results as
-// XxteaTransform on each chunk. The key, direction and scratch are the caller's: no shared
+// XxteaTransformWith on each chunk. The key, direction and scratch are the caller's: no shared
 // state, so each thread may run its own.
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 // Ways to run the multi-chunk transform, for tests and benchmarks to pick one.
 enum class ChunkPath {
-    Plain,   // XxteaTransform on one chunk after another
+    Plain,   // XxteaTransformWith on one chunk after another
     Sse2,    // 4 lanes per register
     Avx2,    // 8 lanes per register
     Avx512,  // 16 lanes per register
@@ -23,8 +23,9 @@ bool ChunkPathAvailable(ChunkPath path);
 // The fastest available path on this processor; XxteaTransformChunksKeyed uses it.
 ChunkPath BestChunkPath();
 
-// Chunks the widest path transforms side by side; a multiple of it keeps every lane busy.
-inline constexpr int32_t ChunkGroupSize = 32;
+// Chunks the widest path transforms side by side (four AVX-512 registers of 16 lanes, which
+// need 1 MiB of scratch); a multiple of it keeps every lane busy.
+inline constexpr int32_t ChunkGroupSize = 64;
 
 // Words of scratch one call of XxteaTransformChunksKeyed works in.
 inline constexpr size_t ChunkScratchWords = size_t{FileChunkWords} * ChunkGroupSize;

@@ -8,18 +8,32 @@
 // the input did not change meanwhile does it get a name: the output's own when that is free,
 // else a temporary one renamed over the output name. Until then whatever had the output name
 // is untouched; a file, link or FIFO of that name is then replaced as a whole, never written
-// through. Where a file system has no unnamed files, a named temporary file beside the output
-// takes its place. The input is only ever read, and its name is never a rename target.
-// Unless the caller waives it, the output is synced before it is named and its folder after,
-// so a job that succeeded survives a crash of the system too.
+// through. Where a file system has no unnamed files (exFAT, FAT, most FUSE file systems), a
+// named temporary file beside the output takes its place, and where it has no hard links
+// either, a new output is renamed with RENAME_NOREPLACE, or, without rename flags, onto an
+// empty file made exclusively under the output name just before. The input is only ever
+// read, and its name is never a rename target. Unless the caller waives it, the output is
+// synced before it is named and its folder after, so a job that succeeded survives a crash of
+// the system too.
+//
+// What a kill can leave: a named temporary (".xxtea-PID-…tmp", see TemporaryName), either the
+// part written so far where the file system has no unnamed files, or, for the instant between
+// the two calls of a replace, the whole new output; and, without rename flags, an empty file
+// under the output name for the instant between making it and the rename. A temporary stays
+// until the next job in that folder, which removes it if it was made in this boot and PID
+// namespace by this user and its process is gone; a crash of the system leaves it until it is
+// removed by hand. A cancel or failure removes the job's own file before the job returns.
 //
 // The output is never open to anyone the input was closed to: before a byte is written it has
 // the input's group where that is allowed (or no group rights), its permission bits, and its
 // ACL (or bits no wider than the ACL where the file system keeps none).
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -193,18 +207,161 @@ uint64_t Mixed(uint64_t x) {  // splitmix64's finaliser
     return x ^ (x >> 31);
 }
 
-// A temporary name beside the output, "." + the output's name (shortened so any file system
-// takes it) + a random part: a leftover after a crash shows what it was.
-std::string TemporaryName(const std::string& outputName) {
+// A named temporary file is ".xxtea-PID-SYSTEM-RANDOM.NAME.tmp": the process id in decimal,
+// SYSTEM 8 hex digits that stand for this boot and PID namespace, RANDOM 8 hex digits, NAME
+// the output's name cut to whole characters so the whole fits the file system's name limit.
+// A leftover shows what it was, and who made it, so a later job can tell whether it is safe
+// to remove.
+constexpr std::string_view TemporaryPrefix = ".xxtea-";
+constexpr std::string_view TemporarySuffix = ".tmp";
+constexpr size_t HashDigits = 8;
+
+// Where a process id names the same process: this boot of the system (its boot id) and this
+// PID namespace. 0 when either cannot be read: then no leftover is taken for this system's.
+// pread and stat, so that a test's wrappers of read and open do not see these calls.
+uint32_t SystemHash() {
+    static const uint32_t hash = [] {
+        char boot[64];
+        ssize_t size = -1;
+        const int fd = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            size = pread(fd, boot, sizeof(boot), 0);
+            close(fd);
+        }
+        struct stat space;
+        if (size <= 0 || stat("/proc/self/ns/pid", &space) != 0) {
+            return uint32_t{0};
+        }
+        uint64_t h = 0xCBF29CE484222325;  // FNV-1a
+        for (ssize_t i = 0; i < size; ++i) {
+            h = (h ^ static_cast<unsigned char>(boot[i])) * 0x100000001B3;
+        }
+        h = Mixed(h ^ Mixed(static_cast<uint64_t>(space.st_dev) << 32 ^ space.st_ino));
+        const auto folded = static_cast<uint32_t>(h ^ (h >> 32));
+        return folded == 0 ? uint32_t{1} : folded;
+    }();
+    return hash;
+}
+
+// A temporary name beside the output, as described above.
+std::string TemporaryName(int folder, const std::string& outputName) {
     static std::atomic<uint64_t> counter{0};
     const auto now =
         static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     const uint64_t random =
         Mixed(now ^ Mixed(static_cast<uint64_t>(getpid()) << 32 ^ counter.fetch_add(1)));
-    char part[24];
-    (void)std::snprintf(part, sizeof(part), ".%012llx.tmp",
-                        static_cast<unsigned long long>(random & 0xFFFFFFFFFFFF));
-    return "." + outputName.substr(0, 100) + part;
+    char fixed[48];
+    const int fixedSize = std::snprintf(
+        fixed, sizeof(fixed), "%.*s%d-%08x-%08x.", static_cast<int>(TemporaryPrefix.size()),
+        TemporaryPrefix.data(), static_cast<int>(getpid()), static_cast<unsigned>(SystemHash()),
+        static_cast<unsigned>(random & 0xFFFFFFFF));
+    struct statfs system;
+    size_t limit = NAME_MAX;
+    if (fstatfs(folder, &system) == 0 && system.f_namelen > 0) {
+        limit = std::min(limit, static_cast<size_t>(system.f_namelen));
+    }
+    const size_t fixedPart = static_cast<size_t>(fixedSize) + TemporarySuffix.size();
+    const size_t room = limit > fixedPart ? limit - fixedPart : 0;
+    size_t cut = std::min(outputName.size(), room);
+    while (cut > 0 && cut < outputName.size() &&
+           (static_cast<unsigned char>(outputName[cut]) & 0xC0) == 0x80) {
+        --cut;  // inside a UTF-8 character
+    }
+    std::string name(fixed, static_cast<size_t>(fixedSize));
+    name.append(outputName, 0, cut);
+    name += TemporarySuffix;
+    return name;
+}
+
+// Takes `count` characters of `text` from `at` as lowercase hex digits (exactly `count`) or
+// a decimal number of no leading zero (up to `count` digits), as TemporaryName writes them.
+bool TakeNumber(std::string_view text, size_t& at, size_t count, bool hex, uint64_t& value) {
+    const size_t start = at;
+    value = 0;
+    while (at < text.size() && at - start < count) {
+        const char c = text[at];
+        uint64_t digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<uint64_t>(c - '0');
+        } else if (hex && c >= 'a' && c <= 'f') {
+            digit = static_cast<uint64_t>(c - 'a') + 10;
+        } else {
+            break;
+        }
+        value = value * (hex ? 16 : 10) + digit;
+        ++at;
+    }
+    const size_t taken = at - start;
+    return hex ? taken == count : taken > 0 && text[start] != '0';
+}
+
+// The process id and system hash of a name TemporaryName could have made; false for any other.
+bool ParseTemporaryName(std::string_view name, pid_t& pid, uint32_t& hash) {
+    if (!name.starts_with(TemporaryPrefix) || !name.ends_with(TemporarySuffix)) {
+        return false;
+    }
+    size_t at = TemporaryPrefix.size();
+    uint64_t number = 0;
+    uint64_t random = 0;
+    const auto dash = [&](char c) { return at < name.size() && name[at++] == c; };
+    if (!TakeNumber(name, at, 10, false, number) || number > INT_MAX || !dash('-') ||
+        !TakeNumber(name, at, HashDigits, true, random) || !dash('-')) {
+        return false;
+    }
+    hash = static_cast<uint32_t>(random);
+    if (!TakeNumber(name, at, HashDigits, true, random) || !dash('.') ||
+        at > name.size() - TemporarySuffix.size()) {
+        return false;
+    }
+    pid = static_cast<pid_t>(number);
+    return true;
+}
+
+// File systems that keep no owners: every file shows the owner the mount gives.
+bool KeepsNoOwners(int folder) {
+    constexpr long FatMagic = 0x4D44;        // MSDOS_SUPER_MAGIC: FAT and VFAT
+    constexpr long ExfatMagic = 0x2011BAB0;  // the kernel's exFAT
+    struct statfs system;
+    return fstatfs(folder, &system) == 0 && (static_cast<long>(system.f_type) == FatMagic ||
+                                             static_cast<long>(system.f_type) == ExfatMagic);
+}
+
+// Removes from the folder the temporary files that killed jobs left: a name of exactly
+// TemporaryName's form, made in this boot and PID namespace (so its process id means what it
+// says here), a regular file of this user's (or, where the file system keeps no owners, in a
+// folder of this user's), of a process that is gone (kill says ESRCH). Anything else stays:
+// another user's, another system's or container's, a live process's (perhaps a job still
+// running), or one whose process cannot be told.
+void RemoveLeftovers(int folder, const FolderInfo& folderInfo) {
+    const uint32_t system = SystemHash();
+    if (system == 0 || folderInfo.AppendOnly) {
+        return;
+    }
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) {
+        return;  // a folder one may write to but not list
+    }
+    DIR* entries = fdopendir(listing);
+    if (entries == nullptr) {
+        close(listing);
+        return;
+    }
+    const uid_t self = geteuid();
+    const bool folderOfOwnerless = folderInfo.Owner == self && KeepsNoOwners(folder);
+    while (const dirent* entry = readdir(entries)) {
+        pid_t pid = 0;
+        uint32_t hash = 0;
+        struct stat info;
+        if (!ParseTemporaryName(entry->d_name, pid, hash) || hash != system ||
+            fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || (info.st_uid != self && !folderOfOwnerless)) {
+            continue;
+        }
+        if (kill(pid, 0) != 0 && errno == ESRCH) {
+            unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    closedir(entries);
 }
 
 constexpr int TemporaryNameAttempts = 100;
@@ -214,7 +371,7 @@ constexpr int TemporaryNameAttempts = 100;
 int CreateNamedTemporary(int folder, const std::string& outputName, mode_t mode,
                          std::string& temporary) {
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-        temporary = TemporaryName(outputName);
+        temporary = TemporaryName(folder, outputName);
         const int fd = openat(folder, temporary.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
@@ -260,7 +417,7 @@ bool LinkUnnamed(int fd, int folder, const char* name) {
 bool LinkUnnamedTemporary(int fd, int folder, const std::string& outputName,
                           std::string& temporary) {
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-        temporary = TemporaryName(outputName);
+        temporary = TemporaryName(folder, outputName);
         if (LinkUnnamed(fd, folder, temporary.c_str())) {
             return true;
         }
@@ -298,6 +455,10 @@ bool InputChanged(int input, const struct stat& start, uint64_t bytesRead) {
 void FileJobPath::Assign(std::string_view path) {
     Size = static_cast<uint32_t>(std::min(path.size(), sizeof(Bytes)));
     std::copy_n(path.begin(), Size, Bytes);
+}
+
+std::string FileJobTemporaryName(int folder, const std::string& outputName) {
+    return TemporaryName(folder, outputName);
 }
 
 std::string XxteaOutputName(std::string_view fileName, int32_t direction) {
@@ -447,8 +608,48 @@ bool CommitUnnamed(int output, int folder, const std::string& outputName, bool o
     return true;
 }
 
+// Whether a failed link means the file system has no hard links (exFAT, FAT).
+bool NoHardLinks(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Renames the temporary onto the output name where no file has it, on a file system without
+// hard links: with RENAME_NOREPLACE where the file system takes it, else by first making the
+// name, empty, exclusively (a file that took it meanwhile stays) and renaming over that. A
+// kill between those two calls leaves that empty file. False with errno set; EEXIST when the
+// name is taken.
+bool RenameWithoutReplacing(int folder, const std::string& temporary,
+                            const std::string& outputName) {
+    if (renameat2(folder, temporary.c_str(), folder, outputName.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return false;
+    }
+    const int reserved = openat(folder, outputName.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (reserved < 0) {
+        return false;
+    }
+    struct stat mine;
+    const bool known = fstat(reserved, &mine) == 0;
+    close(reserved);
+    if (renameat(folder, temporary.c_str(), folder, outputName.c_str()) == 0) {
+        return true;
+    }
+    const int renameError = errno;
+    struct stat now;
+    if (known && fstatat(folder, outputName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == mine.st_dev && now.st_ino == mine.st_ino) {
+        unlinkat(folder, outputName.c_str(), 0);  // still the empty file made here
+    }
+    errno = renameError;
+    return false;
+}
+
 // Names the finished file that already has a temporary name: closed (a failed close may mean
-// lost data), then renamed over the output name, or linked to it where it may not be replaced.
+// lost data), then renamed over the output name, or, where it may not be replaced, linked to
+// it (or renamed without replacing, where the file system has no links).
 bool CommitNamed(Descriptor& output, int folder, const std::string& outputName,
                  const FileJobOptions& options, std::string& temporary, FileJobReport& report) {
     const auto refuse = [&report](int32_t result, FileStep step, int error) {
@@ -467,14 +668,18 @@ bool CommitNamed(Descriptor& output, int folder, const std::string& outputName,
         if (renameat(folder, temporary.c_str(), folder, outputName.c_str()) != 0) {
             return refuse(FileIoFailed, FileStep::Commit, errno);
         }
-    } else {
+    } else if (linkat(folder, temporary.c_str(), folder, outputName.c_str(), 0) == 0) {
         // A link fails where a rename would replace: a file that took the name meanwhile stays.
-        if (linkat(folder, temporary.c_str(), folder, outputName.c_str(), 0) != 0) {
-            const int linkError = errno;
-            return linkError == EEXIST ? refuse(FileOpenFailed, FileStep::OutputExists, EEXIST)
-                                       : refuse(FileIoFailed, FileStep::Commit, linkError);
-        }
         unlinkat(folder, temporary.c_str(), 0);
+    } else {
+        int commitError = errno;
+        if (NoHardLinks(commitError)) {
+            commitError = RenameWithoutReplacing(folder, temporary, outputName) ? 0 : errno;
+        }
+        if (commitError != 0) {
+            return commitError == EEXIST ? refuse(FileOpenFailed, FileStep::OutputExists, EEXIST)
+                                         : refuse(FileIoFailed, FileStep::Commit, commitError);
+        }
     }
     temporary.clear();
     return true;
@@ -668,6 +873,7 @@ int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t dire
         refused != FileStep::None) {
         return fail(FileOpenFailed, refused, error);
     }
+    RemoveLeftovers(folder.Get(), folderInfo);
     // A file's output starts open to its owner alone until it has the file's access; a
     // stream's gets what a shell's redirection would give, except a plaintext.
     const mode_t mode = input.IsFile || direction != DirectionEncrypt ? 0600 : 0666;
@@ -685,9 +891,15 @@ int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t dire
         }
         return fail(result, step, stepError);
     };
-    if (input.IsFile ? !CopyAccess(output.Get(), input.Fd, input.Info, ceiling, error)
-                     : !NarrowAccess(output.Get(), ceiling, error)) {
+    bool wider = false;
+    if (input.IsFile ? !CopyAccess(output.Get(), input.Fd, input.Info, ceiling, wider, error)
+                     : !NarrowAccess(output.Get(), mode, ceiling, wider, error)) {
         return discard(FileOpenFailed, FileStep::CreateOutput, error);
+    }
+    // Where the file system keeps no permission bits (exFAT, FAT), every user may read the
+    // output: a plaintext is not written there unless the caller allows it.
+    if (wider && direction != DirectionEncrypt && !options.AllowWiderAccess) {
+        return discard(FileOpenFailed, FileStep::OutputOpenToEveryone, 0);
     }
 
     StreamOutcome outcome;

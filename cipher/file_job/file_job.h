@@ -70,3 +70,7 @@ int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t dire
 int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_t direction,
                           const FileProgress& progress, FileJobReport& report,
                           const FileJobTuning& tuning, const FileJobOptions& options = {});
+
+// A name that a named temporary file of this process could get beside `outputName` in the
+// folder open as `folder`: what a job killed here would leave.
+std::string FileJobTemporaryName(int folder, const std::string& outputName);

@@ -83,6 +83,9 @@ std::string FileJobFailureText(const FileJobReport& report, std::string_view inp
             return "cannot write to " + quote(outputName) +
                    ": it belongs to another user and folder " + quote(FolderOf(outputName)) +
                    " is open to everyone";
+        case FileStep::OutputOpenToEveryone:
+            return quote(FolderOf(outputName)) + " is on a file system that lets every user read " +
+                   quote(outputName) + "; decrypt it elsewhere";
     }
     return {};
 }

@@ -7,8 +7,9 @@
 #include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/file_job/file_stream.h"
 
-// The pipeline's ring: slots of whole groups of chunks, so every SIMD lane has a chunk.
-inline constexpr size_t PipelineSlotBytes = size_t{2} * ChunkGroupSize * FileChunkSize;
+// The pipeline's ring: slots of a whole group of chunks (1 MiB), so every SIMD lane has a
+// chunk; two groups a slot were no faster and cost more CPU.
+inline constexpr size_t PipelineSlotBytes = size_t{ChunkGroupSize} * FileChunkSize;
 inline constexpr size_t PipelineRingSlots = 8;
 
 // Inputs from this size on get the pipeline; smaller ones run on one thread. The smallest of

@@ -17,9 +17,9 @@
 
 namespace {
 
-// One chunk group, 512 KiB: reads and writes this large cost little more than copying the bytes
-// (64 or 128 chunks are no faster on one thread), and it is exactly one group of the widest
-// SIMD path; 8 or 16 chunks would leave most of its lanes idle.
+// One chunk group, 1 MiB: reads and writes this large cost little more than copying the bytes,
+// and it is exactly one group of the widest SIMD path; fewer chunks would leave most of its
+// lanes idle.
 constexpr size_t BufferWords = size_t{ChunkGroupSize} * FileChunkWords;
 
 // Module-level so that the one-thread way allocates nothing and is there whenever the

@@ -175,14 +175,35 @@ void Narrow(Acl& acl, mode_t ceiling) {
     }
 }
 
+// A file system that keeps no permission bits has no fchmod (ENOSYS, FAT through FUSE) or
+// refuses it (EPERM); what it gives instead is read back.
+bool ChmodRefused(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Whether the output's group or other users may read it where `asked` does not let them. What
+// else a file system without permission bits adds (write and execute bits) exposes nothing.
+bool WiderThan(int output, mode_t asked, bool& wider, int& error) {
+    struct stat info;
+    if (fstat(output, &info) != 0) {
+        error = errno;
+        return false;
+    }
+    wider = (info.st_mode & (S_IRGRP | S_IROTH) & ~asked) != 0;
+    return true;
+}
+
 }  // namespace
 
 // Gives the output, still empty and open to its owner alone, the input's access: its group
 // where allowed, else no group rights; then its bits (never setuid, setgid or sticky) and its
 // ACL. A file made in a folder with a default ACL inherits entries the input may not have;
 // they go first. File systems that keep no permission bits or no ACL refuse the change, and
-// that is no failure: bits no wider than the input's ACL are the output's then.
-bool CopyAccess(int output, int input, const struct stat& inputInfo, mode_t ceiling, int& error) {
+// that is no failure: bits no wider than the input's ACL are the output's then, or, where the
+// file system keeps no bits either, whatever it gives, read back before the ACL is set.
+bool CopyAccess(int output, int input, const struct stat& inputInfo, mode_t ceiling, bool& wider,
+                int& error) {
+    wider = false;
     Acl acl;
     const bool hasAcl = ReadAcl(input, acl, error);
     if (!hasAcl && error != 0) {
@@ -210,8 +231,12 @@ bool CopyAccess(int output, int input, const struct stat& inputInfo, mode_t ceil
         error = errno;
         return false;
     }
-    if (fchmod(output, BitsWithin(acl)) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
+    const mode_t bits = BitsWithin(acl);
+    if (fchmod(output, bits) != 0 && !ChmodRefused(errno)) {
         error = errno;
+        return false;
+    }
+    if (!WiderThan(output, bits, wider, error)) {
         return false;
     }
     if (hasAcl) {
@@ -225,19 +250,17 @@ bool CopyAccess(int output, int input, const struct stat& inputInfo, mode_t ceil
     return true;
 }
 
-bool NarrowAccess(int output, mode_t ceiling, int& error) {
+bool NarrowAccess(int output, mode_t created, mode_t ceiling, bool& wider, int& error) {
+    wider = false;
     struct stat info;
     if (fstat(output, &info) != 0) {
         error = errno;
         return false;
     }
     const mode_t bits = info.st_mode & 0777;
-    if ((bits & ~ceiling) == 0) {
-        return true;
-    }
-    if (fchmod(output, bits & ceiling) != 0 && errno != EPERM && errno != EOPNOTSUPP) {
+    if ((bits & ~ceiling) != 0 && fchmod(output, bits & ceiling) != 0 && !ChmodRefused(errno)) {
         error = errno;
         return false;
     }
-    return true;
+    return WiderThan(output, created & ceiling, wider, error);
 }

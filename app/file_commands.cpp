@@ -1,0 +1,199 @@
+#include "app/file_commands.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/key_sources.h"
+#include "app/progress_line.h"
+#include "app/shell_quote.h"
+#include "cipher/file_job/file_batch.h"
+#include "cipher/secure_wipe.h"
+#include "cipher/xxtea.h"
+#include "panels/panel_rules.h"
+
+namespace {
+
+// a + b, built out of line and never specialised for a constant: inlined, the compiler cuts a
+// long constant into 16-byte pieces, and one such as "(- reads standar" reads as a misspelt
+// word in the binary.
+[[gnu::noipa]] std::string Joined(std::string_view a, std::string_view b) {
+    std::string joined(a);
+    joined += b;
+    return joined;
+}
+
+struct Job {
+    std::string_view input;   // "-": standard input
+    std::string_view output;  // "-": standard output; "": the name the window gives
+    const XxteaKey& key;
+    int32_t direction;
+    const Options& options;
+};
+
+// Any job, through the one engine's batch: "-" as the input is standard input, as the output
+// standard output; an output not given is the name the window gives. What the job ends with
+// is reported once the batch has its output on the disk: `allDone` then turns false for a job
+// that failed.
+void RunEngineJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& allDone) {
+    const bool fromStdin = job.input == "-";
+    const bool toStdout = job.output == "-";
+    FileJobEnds ends;
+    if (fromStdin) {
+        ends.InputFd = io.InFd;
+    } else {
+        ends.InputName = job.input;
+    }
+    FileJobOptions options;
+    if (toStdout) {
+        io.Out.flush();
+        ends.OutputFd = io.OutFd;
+    } else {
+        options.OutputName = job.output;
+    }
+    options.Replace = job.options.force;
+    options.AllowWiderAccess = job.options.force;
+    options.Sync = job.options.sync;
+    options.Cancel = io.Cancel;
+    // The progress line ends when the output is written; its name may come later, with the
+    // batch's sync.
+    struct Shown {
+        ProgressDisplay Progress;
+        uint64_t Total = 0;
+        bool Finished = false;
+    };
+    const auto shown = std::make_shared<Shown>(Shown{ProgressDisplay(io, !job.options.quiet)});
+    const FileProgress observer = [shown, inner = shown->Progress.Observer()](uint64_t done,
+                                                                              uint64_t total) {
+        shown->Total = total;
+        return inner(done, total);
+    };
+    const std::string_view input = job.input;
+    const bool quiet = job.options.quiet;
+    const int32_t direction = job.direction;
+    const std::string name = fromStdin ? "standard input" : ShellQuoted(input);
+    const auto reported = [shown, &io, &allDone, input, name, fromStdin, quiet,
+                           direction](const FileJobReport& report) {
+        if (!shown->Finished) {
+            shown->Progress.Finish(report.Result == FileDone, report.InputBytes);
+            shown->Finished = true;
+        }
+        if (report.Result == FileDone) {
+            if (report.UntransformedBytes != 0 && !quiet) {
+                const std::string sentence = UntransformedSentence(report, name, direction);
+                Message(io, "warning: " + (report.UntransformedBytes == report.InputBytes
+                                               ? sentence
+                                               : name + ": " + sentence));
+            }
+            return;
+        }
+        allDone = false;
+        if (report.Step == FileStep::Cancelled) {
+            return;
+        }
+        std::string reason =
+            FileJobFailureText(report, fromStdin ? "" : input, report.Output.View(), ShellQuoted);
+        if (report.Step == FileStep::OutputExists) {
+            reason += "; --force replaces it";
+        } else if (report.Step == FileStep::OutputOpenToEveryone) {
+            reason += ", or use --force";
+        }
+        Message(io, reason);
+    };
+    batch.Add(ends, job.key, job.direction, observer, options, reported);
+    if (!shown->Finished) {
+        shown->Progress.Finish(true, shown->Total);
+        shown->Finished = true;
+    }
+}
+
+void RunJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& allDone) {
+    const bool encrypting = job.direction == DirectionEncrypt;
+    if (encrypting && !job.options.force && job.output.empty() && job.input != "-" &&
+        job.input.ends_with(".enc")) {
+        if (!job.options.quiet) {
+            Message(io, ShellQuoted(job.input) +
+                            " already has the .enc suffix; skipped (--force encrypts it)");
+        }
+        return;
+    }
+    const std::string_view output = job.input == "-" && job.output.empty() ? "-" : job.output;
+    if (output == "-" && encrypting && io.OutIsTerminal && !job.options.force) {
+        Message(io,
+                "encrypted data is not written to a terminal; redirect it, or give -o FILE or "
+                "--force");
+        allDone = false;
+        return;
+    }
+    const Job resolved{job.input, output, job.key, job.direction, job.options};
+    RunEngineJob(resolved, io, batch, allDone);
+}
+
+bool Cancelled(const CommandStreams& io) {
+    return io.Cancel != nullptr && io.Cancel->load();
+}
+
+[[gnu::noinline]] int RunFileJobs(std::string_view command, const std::vector<const char*>& files,
+                                  const Options& options, CommandStreams& io) {
+    if (files.empty()) {
+        Usage(io, Joined(command, ": no FILE given (- reads standard input)"));
+        return ExitUsage;
+    }
+    if (std::count(files.begin(), files.end(), std::string_view("-")) > 1) {
+        Usage(io, "- (standard input) given more than once");
+        return ExitUsage;
+    }
+    if (options.outputs > 1) {
+        Usage(io, "-o given more than once");
+        return ExitUsage;
+    }
+    if (options.output != nullptr && files.size() != 1) {
+        Usage(io,
+              "-o names the output of one FILE; " + std::to_string(files.size()) + " were given");
+        return ExitUsage;
+    }
+    if (options.output != nullptr && *options.output == '\0') {
+        Usage(io, "-o needs a file name");
+        return ExitUsage;
+    }
+    if (!KeySourcesAgree(options, files, io)) {
+        return ExitUsage;
+    }
+    XxteaKey key{};
+    if (const int status = ReadKey(options, io, key); status != ExitSuccess) {
+        return status;
+    }
+    const int32_t direction = command == "encrypt" ? DirectionEncrypt : DirectionDecrypt;
+    bool allDone = true;
+    {
+        // Exit 0 only once every output and its folder are on the disk: the batch's end.
+        FileBatch batch;
+        for (const char* file : files) {
+            if (Cancelled(io)) {
+                break;
+            }
+            const Job job{file, options.output == nullptr ? "" : options.output, key, direction,
+                          options};
+            RunJob(job, io, batch, allDone);
+        }
+        batch.Finish();
+    }
+    SecureWipe(key.data(), sizeof key);
+    return allDone && !Cancelled(io) ? ExitSuccess : ExitFailed;
+}
+
+// The key's words and text pass through the frames of the jobs: registers spilled there (many
+// on 32-bit x86) can leave copies behind, so the stack they ran on is cleared once they end.
+[[gnu::noinline]] void ClearStackBelow() {
+    unsigned char area[32768];
+    SecureWipe(area, sizeof area);
+}
+
+}  // namespace
+
+int RunFileCommand(std::string_view command, const std::vector<const char*>& files,
+                   const Options& options, CommandStreams& io) {
+    const int status = RunFileJobs(command, files, options, io);
+    ClearStackBelow();
+    return status;
+}

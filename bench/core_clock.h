@@ -1,0 +1,55 @@
+#pragma once
+// The core's clock as the benchmarks measure it, in the same run as the code they time: a
+// turbo clock moves with the load and the temperature, so a figure in cycles per byte needs
+// the clock of its own moment. A chain of dependent adds in inline assembly, which the
+// compiler cannot fold or reorder, takes one cycle per add on every current x86 and Arm core.
+
+#include <chrono>
+#include <cstdint>
+
+// One chain's cycles per second, or 0 where there is no chain for this processor.
+inline double TimeAddChain() {
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
+    constexpr uintptr_t Passes = 200'000;
+    constexpr int AddsPerPass = 10;
+    uintptr_t counter = Passes;  // register-sized on 32-bit builds too
+    uintptr_t sum = 0;
+    const auto start = std::chrono::steady_clock::now();
+#if defined(__aarch64__)
+    asm volatile(
+        "1:\n"
+        ".rept 10\n"
+        "add %[sum], %[sum], #1\n"
+        ".endr\n"
+        "subs %[counter], %[counter], #1\n"
+        "b.ne 1b\n"
+        : [sum] "+r"(sum), [counter] "+r"(counter)
+        :
+        : "cc");
+#else
+    asm volatile(
+        "1:\n"
+        ".rept 10\n"
+        "add $1, %[sum]\n"
+        ".endr\n"
+        "dec %[counter]\n"
+        "jnz 1b\n"
+        : [sum] "+r"(sum), [counter] "+r"(counter));
+#endif
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return static_cast<double>(Passes * AddsPerPass) / took.count();
+#else
+    return 0;
+#endif
+}
+
+// Cycles per second: the fastest of a few short chains, since a chain the thread was taken off
+// its core during only seems slower.
+inline double MeasureCoreHz() {
+    double best = 0;
+    for (int i = 0; i < 7; ++i) {
+        const double hz = TimeAddChain();
+        best = hz > best ? hz : best;
+    }
+    return best;
+}

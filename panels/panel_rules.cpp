@@ -1,0 +1,49 @@
+#include "panels/panel_rules.h"
+
+#include "numeric/quotient_sine.h"
+#include "text/characters.h"
+#include "text/number_format.h"
+#include "text/number_parse.h"
+
+std::string MathPanelResult(std::string_view xText, std::string_view yText,
+                            std::string_view separator) {
+    const double x = RoundToDouble(ParseExtended(xText, separator));
+    const int64_t y = ParseInt64(yText);
+    const double result = RoundToDouble(SinOfQuotient(x, y));
+    return FormatGeneral(result, separator);
+}
+
+std::string ErrorBoxText(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        message += '.';
+    }
+    return message;
+}
+
+VectorRowTexts LoadVectorRow(const TestVectorStruct& row) {
+    return {FormatKey(row.Key), UpperCase(row.PlainText), UpperCase(row.CipherText)};
+}
+
+std::string_view VectorVerdict(std::string_view ciphertext, std::string_view expected) {
+    return ciphertext == expected ? "MATCH" : "FAILURE";
+}
+
+// A last piece of 1 to 4 bytes is one word, and XXTEA leaves a block of one word as it is.
+std::string UntransformedSentence(const FileJobReport& report, std::string_view subject,
+                                  int32_t direction) {
+    const uint64_t count = report.UntransformedBytes;
+    if (count == 0) {
+        return {};
+    }
+    const bool encrypting = direction == DirectionEncrypt;
+    if (count == report.InputBytes) {
+        return std::string(subject) +
+               (encrypting ? " is not encrypted: a file of 1 to 4 bytes is written as it is"
+                           : " is copied as it is: a file of 1 to 4 bytes is never encrypted");
+    }
+    const std::string last =
+        count == 1 ? "the last byte is" : "the last " + std::to_string(count) + " bytes are";
+    return last + (encrypting ? " not encrypted: a last piece of 1 to 4 bytes is written as it is"
+                              : " copied as they are: a last piece of 1 to 4 bytes is never "
+                                "encrypted");
+}
