@@ -102,16 +102,17 @@ void FileBatch::Add(const FileJobEnds& ends, const XxteaKey& key, int32_t direct
         Deliver();
         return;
     }
-    if (!syncer_.joinable()) {
+    current_.push_back(&entry);
+    const bool handOver = current_.size() >= static_cast<size_t>(groupSize_);
+    if (handOver && !syncer_.joinable()) {
         syncer_ = std::thread([this] { SyncThread(); });
     }
-    current_.push_back(&entry);
     {
         const std::lock_guard<std::mutex> hold(lock_);
         arrived_.push_back(&entry);
         ++open_;
         ++unfinished_;
-        if (current_.size() >= static_cast<size_t>(groupSize_)) {
+        if (handOver) {
             groups_.push_back(std::move(current_));
             current_.clear();
         }
@@ -120,6 +121,27 @@ void FileBatch::Add(const FileJobEnds& ends, const XxteaKey& key, int32_t direct
 }
 
 void FileBatch::Finish() {
+    if (!syncer_.joinable() && !current_.empty()) {
+        // Fewer outputs than a group, and no thread: synced and named here, as by a job alone.
+        const Group group = std::move(current_);
+        current_.clear();
+        SyncRound(group, {}, cancel_ != nullptr && cancel_->load());
+        Group named;
+        for (Entry* entry : group) {
+            if (entry->Report.Result == FileDone) {
+                named.push_back(entry);
+            }
+        }
+        SyncData({}, named);
+        const std::lock_guard<std::mutex> hold(lock_);
+        for (Entry* entry : group) {
+            entry->Pending = FileJobPending();
+            entry->Finished = true;
+        }
+        arrived_.clear();
+        open_ -= static_cast<int32_t>(group.size());
+        unfinished_ -= static_cast<int32_t>(group.size());
+    }
     {
         std::unique_lock<std::mutex> hold(lock_);
         if (!current_.empty()) {
