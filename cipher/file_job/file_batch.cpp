@@ -172,9 +172,9 @@ void FileBatch::Deliver() {
     }
 }
 
-// Starts the write-back of each output handed over, so the disk works while the next ones
-// are written, and syncs and names the groups in turn. The folders of a group are synced in
-// the next round, or at Finish when none comes.
+// For the ways that sync each output, starts the write-back of each one handed over, so the
+// disk works while the next ones are written; syncs and names the groups in turn. The folders of a
+// group are synced in the next round, or at Finish when none comes.
 void FileBatch::SyncThread() {
     Group named;  // named, their folders not yet synced
     const auto finished = [this](const Group& group) {

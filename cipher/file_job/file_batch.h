@@ -1,10 +1,10 @@
 #pragma once
 // Several file jobs of one command whose outputs reach the disk together: each job writes its
-// output, a thread of the batch starts its write-back and, a group at a time, syncs the
-// outputs' data at once, names them one by one and syncs each folder once, while the next
-// group is being written. Every output gets its name only after its own data is on the disk,
-// so a crash leaves each output name holding either what it held before or the whole new
-// file, as for a job alone.
+// output, and a thread of the batch, a group at a time, gets the group's data onto the disk at
+// once, names the outputs one by one and syncs each folder once, while the next group is being
+// written. Every output gets its name only after its own data is on the disk, so a crash leaves
+// each output name holding either what it held before or the whole new file, as for a job
+// alone. Fewer outputs than a group are synced on the caller's thread, in Finish.
 //
 // A job that fails leaves its output name as it was and does not stop the others. A cancel
 // (a signal) stops the batch: outputs already named stay, and are synced with their folders;
@@ -34,7 +34,8 @@ enum class FileBatchSync {
 inline constexpr int32_t FileBatchMaxOpen = 256;
 
 struct FileBatchTuning {
-    // syncfs was the fastest on ext4, xfs and btrfs for many small files (README, Benchmarks).
+    // One syncfs: never slower, and on ext4 and btrfs much faster, than an fdatasync of each
+    // small file (docs/benchmarks.md, "How the batch syncs").
     FileBatchSync Sync = FileBatchSync::FileSystem;
     int32_t MaxOpen = FileBatchMaxOpen;  // 1: each job synced and named before the next
     int32_t Threads = 32;                // the threads of FileBatchSync::Threads at most
