@@ -53,8 +53,9 @@ fail() {
 random_file() { head -c "$2" /dev/urandom >"$1"; }
 random_file "$SCRATCH/source/one.bin" $((3 * 1048576 + 5))
 mkdir "$SCRATCH/source/many"
-for i in $(seq 1 40); do
-    random_file "$SCRATCH/source/many/f$i" $((i * 2053))
+# More than two groups of the batch, so that groups are synced while others are written.
+for i in $(seq 1 300); do
+    random_file "$SCRATCH/source/many/f$i" $((i % 40 * 997 + 1))
 done
 random_file "$SCRATCH/source/window.bin" $((1048576 + 7))
 random_file "$SCRATCH/source/big.bin" $((160 * 1048576))
@@ -146,8 +147,8 @@ rows() {
     WHOLE_NAMES=(one.bin)
     row "one file" "$sync" "$PROGRAM" encrypt -q "${flag[@]}" --key "$KEY" one.bin
     WHOLE_NAMES=()
-    for i in $(seq 1 40); do WHOLE_NAMES+=("many/f$i"); done
-    row "a batch of 40" "$sync" "$PROGRAM" encrypt -q "${flag[@]}" --key "$KEY" "${WHOLE_NAMES[@]}"
+    for i in $(seq 1 300); do WHOLE_NAMES+=("many/f$i"); done
+    row "a batch of 300" "$sync" "$PROGRAM" encrypt -q "${flag[@]}" --key "$KEY" "${WHOLE_NAMES[@]}"
     WHOLE_NAMES=(window.bin)
     row "the window's job" "$sync" "$WINDOW_JOB" encrypt "$KEY" window.bin "${flag[@]}"
 }
