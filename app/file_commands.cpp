@@ -1,16 +1,27 @@
 #include "app/file_commands.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/key_sources.h"
 #include "app/progress_line.h"
 #include "app/shell_quote.h"
+#include "cipher/file_job/file_batch.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
 #include "panels/panel_rules.h"
 
 namespace {
+
+// a + b, built out of line and never specialised for a constant: inlined, the compiler cuts a
+// long constant into 16-byte pieces, and one such as "(- reads standar" reads as a misspelt
+// word in the binary.
+[[gnu::noipa]] std::string Joined(std::string_view a, std::string_view b) {
+    std::string joined(a);
+    joined += b;
+    return joined;
+}
 
 struct Job {
     std::string_view input;   // "-": standard input
@@ -20,9 +31,11 @@ struct Job {
     const Options& options;
 };
 
-// Any job, through the one engine: "-" as the input is standard input, as the output
-// standard output; an output not given is the name the window gives.
-bool RunEngineJob(const Job& job, CommandStreams& io, FileJobReport& report) {
+// Any job, through the one engine's batch: "-" as the input is standard input, as the output
+// standard output; an output not given is the name the window gives. What the job ends with
+// is reported once the batch has its output on the disk: `allDone` then turns false for a job
+// that failed.
+void RunEngineJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& allDone) {
     const bool fromStdin = job.input == "-";
     const bool toStdout = job.output == "-";
     FileJobEnds ends;
@@ -42,24 +55,59 @@ bool RunEngineJob(const Job& job, CommandStreams& io, FileJobReport& report) {
     options.AllowWiderAccess = job.options.force;
     options.Sync = job.options.sync;
     options.Cancel = io.Cancel;
-    ProgressDisplay progress(io, !job.options.quiet);
-    XxteaJob(ends, job.key, job.direction, progress.Observer(), options, report);
-    progress.Finish(report.Result == FileDone, report.InputBytes);
-    if (report.Result == FileDone || report.Step == FileStep::Cancelled) {
-        return report.Result == FileDone;
+    // The progress line ends when the output is written; its name may come later, with the
+    // batch's sync.
+    struct Shown {
+        ProgressDisplay Progress;
+        uint64_t Total = 0;
+        bool Finished = false;
+    };
+    const auto shown = std::make_shared<Shown>(Shown{ProgressDisplay(io, !job.options.quiet)});
+    const FileProgress observer = [shown, inner = shown->Progress.Observer()](uint64_t done,
+                                                                              uint64_t total) {
+        shown->Total = total;
+        return inner(done, total);
+    };
+    const std::string_view input = job.input;
+    const bool quiet = job.options.quiet;
+    const int32_t direction = job.direction;
+    const std::string name = fromStdin ? "standard input" : ShellQuoted(input);
+    const auto reported = [shown, &io, &allDone, input, name, fromStdin, quiet,
+                           direction](const FileJobReport& report) {
+        if (!shown->Finished) {
+            shown->Progress.Finish(report.Result == FileDone, report.InputBytes);
+            shown->Finished = true;
+        }
+        if (report.Result == FileDone) {
+            if (report.UntransformedBytes != 0 && !quiet) {
+                const std::string sentence = UntransformedSentence(report, name, direction);
+                Message(io, "warning: " + (report.UntransformedBytes == report.InputBytes
+                                               ? sentence
+                                               : name + ": " + sentence));
+            }
+            return;
+        }
+        allDone = false;
+        if (report.Step == FileStep::Cancelled) {
+            return;
+        }
+        std::string reason =
+            FileJobFailureText(report, fromStdin ? "" : input, report.Output.View(), ShellQuoted);
+        if (report.Step == FileStep::OutputExists) {
+            reason += "; --force replaces it";
+        } else if (report.Step == FileStep::OutputOpenToEveryone) {
+            reason += ", or use --force";
+        }
+        Message(io, reason);
+    };
+    batch.Add(ends, job.key, job.direction, observer, options, reported);
+    if (!shown->Finished) {
+        shown->Progress.Finish(true, shown->Total);
+        shown->Finished = true;
     }
-    std::string reason =
-        FileJobFailureText(report, fromStdin ? "" : job.input, report.Output.View(), ShellQuoted);
-    if (report.Step == FileStep::OutputExists) {
-        reason += "; --force replaces it";
-    } else if (report.Step == FileStep::OutputOpenToEveryone) {
-        reason += ", or use --force";
-    }
-    Message(io, reason);
-    return false;
 }
 
-bool RunJob(const Job& job, CommandStreams& io) {
+void RunJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& allDone) {
     const bool encrypting = job.direction == DirectionEncrypt;
     if (encrypting && !job.options.force && job.output.empty() && job.input != "-" &&
         job.input.ends_with(".enc")) {
@@ -67,26 +115,18 @@ bool RunJob(const Job& job, CommandStreams& io) {
             Message(io, ShellQuoted(job.input) +
                             " already has the .enc suffix; skipped (--force encrypts it)");
         }
-        return true;
+        return;
     }
     const std::string_view output = job.input == "-" && job.output.empty() ? "-" : job.output;
     if (output == "-" && encrypting && io.OutIsTerminal && !job.options.force) {
         Message(io,
                 "encrypted data is not written to a terminal; redirect it, or give -o FILE or "
                 "--force");
-        return false;
+        allDone = false;
+        return;
     }
     const Job resolved{job.input, output, job.key, job.direction, job.options};
-    FileJobReport report;
-    const bool done = RunEngineJob(resolved, io, report);
-    if (done && report.UntransformedBytes != 0 && !job.options.quiet) {
-        const std::string shown = job.input == "-" ? "standard input" : ShellQuoted(job.input);
-        const std::string sentence = UntransformedSentence(report, shown, job.direction);
-        Message(io, "warning: " + (report.UntransformedBytes == report.InputBytes
-                                       ? sentence
-                                       : shown + ": " + sentence));
-    }
-    return done;
+    RunEngineJob(resolved, io, batch, allDone);
 }
 
 bool Cancelled(const CommandStreams& io) {
@@ -96,7 +136,7 @@ bool Cancelled(const CommandStreams& io) {
 [[gnu::noinline]] int RunFileJobs(std::string_view command, const std::vector<const char*>& files,
                                   const Options& options, CommandStreams& io) {
     if (files.empty()) {
-        Usage(io, std::string(command) + ": no FILE given (- reads standard input)");
+        Usage(io, Joined(command, ": no FILE given (- reads standard input)"));
         return ExitUsage;
     }
     if (std::count(files.begin(), files.end(), std::string_view("-")) > 1) {
@@ -125,13 +165,18 @@ bool Cancelled(const CommandStreams& io) {
     }
     const int32_t direction = command == "encrypt" ? DirectionEncrypt : DirectionDecrypt;
     bool allDone = true;
-    for (const char* file : files) {
-        if (Cancelled(io)) {
-            break;
+    {
+        // Exit 0 only once every output and its folder are on the disk: the batch's end.
+        FileBatch batch;
+        for (const char* file : files) {
+            if (Cancelled(io)) {
+                break;
+            }
+            const Job job{file, options.output == nullptr ? "" : options.output, key, direction,
+                          options};
+            RunJob(job, io, batch, allDone);
         }
-        const Job job{file, options.output == nullptr ? "" : options.output, key, direction,
-                      options};
-        allDone = RunJob(job, io) && allDone;
+        batch.Finish();
     }
     SecureWipe(key.data(), sizeof key);
     return allDone && !Cancelled(io) ? ExitSuccess : ExitFailed;

@@ -15,6 +15,12 @@
 // 256 MiB unless given), with and without its sync: the pipeline pays from the size where
 // it wins. Small sizes repeat each run's job until it moves 64 MiB, for steadier figures.
 //
+// Many small files in one batch, as one command of the command line runs them: the batch's
+// ways of syncing a group, each job synced alone, the batch without its sync followed by one
+// syncfs, and a read/write copy of each file (as cp does) with and without one syncfs:
+//
+//   xxtea_file_bench --batch N --size-kib K [--rounds R] [--dir FOLDER]
+//
 // One job alone, for its peak memory (the maximum resident set size):
 //
 //   xxtea_file_bench --make-input FILE MIB
@@ -46,6 +52,7 @@
 
 #include "bench/core_clock.h"
 #include "cipher/chunks/xxtea_chunks.h"
+#include "cipher/file_job/file_batch.h"
 #include "cipher/file_job/file_job.h"
 #include "cipher/file_job/file_pipeline.h"
 #include "cipher/file_job/file_stream.h"
@@ -612,6 +619,149 @@ void RunThresholdSize(size_t sizeMib, int rounds) {
     unlink(FilePath("input"));
 }
 
+// --- Many small files in one batch ------------------------------------------------------
+
+struct BatchOptions {
+    size_t files = 1000;
+    size_t sizeKib = 4;
+    int rounds = 5;
+    fs::path dir = fs::temp_directory_path();
+};
+
+BatchOptions ParseBatchOptions(int argc, char** argv) {
+    BatchOptions options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        const std::string value = argv[i + 1];
+        if (arg == "--batch") {
+            options.files = std::stoul(value);
+        } else if (arg == "--size-kib") {
+            options.sizeKib = std::stoul(value);
+        } else if (arg == "--rounds") {
+            options.rounds = std::stoi(value);
+        } else if (arg == "--dir") {
+            options.dir = value;
+        } else {
+            throw std::invalid_argument("usage: " + std::string(argv[0]) +
+                                        " --batch N --size-kib K [--rounds R] [--dir FOLDER]");
+        }
+    }
+    if (options.files == 0 || options.rounds < 1) {
+        throw std::invalid_argument("the files and the rounds must be at least 1");
+    }
+    return options;
+}
+
+void RunBatchJobs(const std::vector<std::string>& inputs, const FileBatchTuning& tuning,
+                  bool sync) {
+    FileBatch batch(tuning);
+    FileJobOptions options;
+    options.Sync = sync;
+    bool failed = false;
+    for (const std::string& input : inputs) {
+        batch.Add({input}, BenchKey, DirectionEncrypt, {}, options,
+                  [&failed](const FileJobReport& report) { failed |= report.Result != FileDone; });
+    }
+    batch.Finish();
+    if (failed) {
+        throw std::runtime_error("a job of the batch failed");
+    }
+}
+
+void CopyEach(const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        Files files(input.c_str(), (input + ".copy").c_str());
+        for (size_t got = ReadFull(files.In(), CopyBuffer, LargeBuffer); got != 0;
+             got = ReadFull(files.In(), CopyBuffer, LargeBuffer)) {
+            WriteFull(files.Out(), CopyBuffer, got);
+        }
+    }
+}
+
+void SyncFileSystem() {
+    const int folder = open(FolderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || syncfs(folder) != 0) {
+        throw std::runtime_error(std::string("syncfs: ") + std::strerror(errno));
+    }
+    close(folder);
+}
+
+// The files stay in the folder of the benchmark; a signal leaves them (and the folder) behind.
+int RunBatch(const BatchOptions& options) {
+    TempFolder folder(options.dir);
+    std::vector<std::string> inputs;
+    std::vector<unsigned char> bytes(options.sizeKib * 1024);
+    std::mt19937 random(30);
+    for (size_t i = 0; i < options.files; ++i) {
+        inputs.push_back(std::string(FolderPath) + "/f" + std::to_string(i));
+        std::generate(bytes.begin(), bytes.end(), [&random] { return random() & 0xFF; });
+        std::ofstream(inputs.back(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    SyncFileSystem();
+    const auto tuned = [](FileBatchSync way, int32_t group = FileBatchMaxOpen) {
+        FileBatchTuning tuning;
+        tuning.Sync = way;
+        tuning.MaxOpen = group;
+        return tuning;
+    };
+    std::vector<Variant> variants;
+    variants.push_back({"batch, fdatasync threads", ".enc",
+                        [&] { RunBatchJobs(inputs, tuned(FileBatchSync::Threads), true); }});
+    variants.push_back({"batch, syncfs", ".enc",
+                        [&] { RunBatchJobs(inputs, tuned(FileBatchSync::FileSystem), true); }});
+    variants.push_back({"batch, fdatasync in turn", ".enc",
+                        [&] { RunBatchJobs(inputs, tuned(FileBatchSync::InTurn), true); }});
+    variants.push_back({"each job synced alone", ".enc",
+                        [&] { RunBatchJobs(inputs, tuned(FileBatchSync::InTurn, 1), true); }});
+    variants.push_back({"no sync, then one syncfs", ".enc", [&] {
+                            RunBatchJobs(inputs, {}, false);
+                            SyncFileSystem();
+                        }});
+    variants.push_back({"copy each (cp)", ".copy", [&] { CopyEach(inputs); }});
+    variants.push_back({"copy each, then one syncfs", ".copy", [&] {
+                            CopyEach(inputs);
+                            SyncFileSystem();
+                        }});
+    std::printf("batch of %zu files of %zu KiB in %s, %d rounds, nproc %u, load %s\n",
+                options.files, options.sizeKib, FolderPath, options.rounds,
+                std::thread::hardware_concurrency(), LoadAverage().c_str());
+    std::mt19937 shuffle(20);
+    std::vector<size_t> order(variants.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    for (int round = 0; round < options.rounds; ++round) {
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (const size_t k : order) {
+            Variant& v = variants[k];
+            const double cpuBefore = CpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            v.run();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            v.seconds.push_back(took.count());
+            v.cpu.push_back(CpuSeconds() - cpuBefore);
+            // The outputs go, and their removal reaches the disk, before the next variant.
+            for (const std::string& input : inputs) {
+                unlink((input + v.output).c_str());
+            }
+            SyncFileSystem();
+        }
+    }
+    PrintRuns(variants, options.files * options.sizeKib * 1024);
+    const double reference = Median(variants[4].seconds);
+    const double copy = Median(variants[5].seconds);
+    std::printf("ratios of medians             vs no sync + syncfs  vs copy each\n");
+    for (const Variant& v : variants) {
+        const double median = Median(v.seconds);
+        std::printf("%-28s %18.2f %13.2f\n", v.name.c_str(), median / reference, median / copy);
+    }
+    for (const std::string& input : inputs) {
+        unlink(input.c_str());
+    }
+    std::printf("load at the end %s\n", LoadAverage().c_str());
+    return 0;
+}
+
 int Run(const Options& options) {
     TempFolder folder(options.dir);
     for (const size_t sizeMib : options.sizesMib) {
@@ -652,6 +802,9 @@ int main(int argc, char** argv) {
         if (mode == "--make-input" && argc == 4) {
             MakeInput(argv[2], std::stoul(argv[3]) * Mib);
             return 0;
+        }
+        if (mode == "--batch") {
+            return RunBatch(ParseBatchOptions(argc, argv));
         }
         if (mode == "--job" && (argc == 3 || (argc == 4 && std::string(argv[3]) == "--decrypt"))) {
             return RunOneJob(argv[2], argc == 4 ? DirectionDecrypt : DirectionEncrypt);

@@ -16,6 +16,8 @@ PACKAGES=(clang libclang-rt-14-dev)
 # file systems without unnamed files, links or permission bits (exFAT and FAT through FUSE on
 # loop images the tests make themselves). Without them those tests skip and say why.
 ROOT_TEST_PACKAGES=(fuse3 exfat-fuse exfatprogs fusefat dosfstools)
+# The power-cut tests, as root: the file systems they make on loop images (ext4, xfs, btrfs).
+ROOT_TEST_PACKAGES+=(e2fsprogs xfsprogs btrfs-progs)
 # What the window's tests need beyond the build dependencies, installed by ./test: a window
 # manager for the tests under Xvfb, and a D-Bus session (dbus-run-session), the accessibility
 # bus and its Python bindings to walk the window as a screen reader does. Without them those

@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cipher/file_job/file_job.h"
@@ -72,6 +73,11 @@ class Descriptor {
     void Reset(int fd) {
         Close();
         fd_ = fd;
+    }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
     }
     // The result of close: for the output, a failure may mean lost data.
     bool Close() {
@@ -853,7 +859,7 @@ int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t dire
     // same folder, and short names inside it are all they need.
     const std::string outputName = outputPath.substr(outputPath.rfind('/') + 1);
     bool folderSyncable = false;
-    const Descriptor folder(OpenFolder(FolderOf(outputPath), folderSyncable));
+    Descriptor folder(OpenFolder(FolderOf(outputPath), folderSyncable));
     if (folder.Get() < 0) {
         return fail(FileOpenFailed, FileStep::CreateOutput, errno);
     }
@@ -917,23 +923,120 @@ int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t dire
     }
     // The bytes reach the disk before the name does, so after a crash the output name holds
     // either the old file or the whole new one.
-    if (options.Sync && fdatasync(output.Get()) != 0 && errno != EINVAL) {
-        return discard(FileIoFailed, FileStep::Commit, errno);
+    FileJobPending own;
+    FileJobPending& pending = tuning.Pending != nullptr && options.Sync ? *tuning.Pending : own;
+    pending.Discard();
+    pending.output_ = output.Release();
+    pending.folder_ = folder.Release();
+    pending.folderSyncable_ = folderSyncable;
+    pending.outputExists_ = outputExists;
+    pending.appendOnly_ = folderInfo.AppendOnly;
+    pending.replace_ = options.Replace;
+    pending.cancel_ = options.Cancel;
+    pending.outputName_ = outputName;
+    pending.temporary_ = std::move(temporaryName);
+    SetOutcome(report, outcome);
+    report.Result = FileDone;
+    if (&pending != &own) {
+        return FileDone;  // the caller syncs and names it
     }
-    const bool named =
-        temporaryName.empty()
-            ? CommitUnnamed(output.Get(), folder.Get(), outputName, outputExists, folderInfo,
-                            options, temporaryName, report)
-            : CommitNamed(output, folder.Get(), outputName, options, temporaryName, report);
+    if ((options.Sync && !pending.SyncData(report)) || !pending.Name(report) ||
+        (options.Sync && !pending.SyncFolder(report))) {
+        return report.Result;
+    }
+    return FileDone;
+}
+
+FileJobPending::~FileJobPending() {
+    Discard();
+    Close();
+}
+
+FileJobPending::FileJobPending(FileJobPending&& other) noexcept {
+    *this = std::move(other);
+}
+
+FileJobPending& FileJobPending::operator=(FileJobPending&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        Close();
+        output_ = std::exchange(other.output_, -1);
+        folder_ = std::exchange(other.folder_, -1);
+        folderSyncable_ = other.folderSyncable_;
+        outputExists_ = other.outputExists_;
+        appendOnly_ = other.appendOnly_;
+        replace_ = other.replace_;
+        cancel_ = other.cancel_;
+        outputName_ = std::move(other.outputName_);
+        temporary_ = std::move(other.temporary_);
+        other.temporary_.clear();
+    }
+    return *this;
+}
+
+void FileJobPending::Discard() {
+    if (output_ >= 0) {
+        close(output_);
+        output_ = -1;
+    }
+    if (!temporary_.empty()) {
+        unlinkat(folder_, temporary_.c_str(), 0);
+        temporary_.clear();
+    }
+}
+
+void FileJobPending::Close() {
+    if (folder_ >= 0) {
+        close(folder_);
+        folder_ = -1;
+    }
+}
+
+bool FileJobPending::SyncData(FileJobReport& report) {
+    if (fdatasync(output_) != 0 && errno != EINVAL) {
+        report.Result = FileIoFailed;
+        report.Step = FileStep::Commit;
+        report.Error = errno;
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool FileJobPending::Name(FileJobReport& report) {
+    FileJobOptions options;
+    options.Replace = replace_;
+    options.Cancel = cancel_;
+    FolderInfo folderInfo;
+    folderInfo.AppendOnly = appendOnly_;
+    bool named = false;
+    if (temporary_.empty()) {
+        named = CommitUnnamed(output_, folder_, outputName_, outputExists_, folderInfo, options,
+                              temporary_, report);
+    } else {
+        Descriptor output(std::exchange(output_, -1));
+        named = CommitNamed(output, folder_, outputName_, options, temporary_, report);
+    }
     if (!named) {
-        return discard(report.Result, report.Step, report.Error);
+        Discard();
+        return false;
     }
-    output.Close();  // its data was flushed by the close before the name; see CommitUnnamed
+    // Its data was flushed by the close before the name; see CommitUnnamed.
+    if (output_ >= 0) {
+        close(output_);
+        output_ = -1;
+    }
+    return true;
+}
+
+bool FileJobPending::SyncFolder(FileJobReport& report) const {
     // The new name itself is on disk once its folder is; file systems that cannot sync a folder
     // say EINVAL.
-    if (options.Sync && folderSyncable && fsync(folder.Get()) != 0 && errno != EINVAL) {
-        return fail(FileIoFailed, FileStep::Commit, errno);
+    if (folderSyncable_ && fsync(folder_) != 0 && errno != EINVAL) {
+        report.Result = FileIoFailed;
+        report.Step = FileStep::Commit;
+        report.Error = errno;
+        return false;
     }
-    SetOutcome(report, outcome);
-    return fail(FileDone, FileStep::None, 0);
+    return true;
 }
