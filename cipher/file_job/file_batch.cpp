@@ -88,6 +88,7 @@ void FileBatch::Add(const FileJobEnds& ends, const XxteaKey& key, int32_t direct
     entry.Reported = std::move(done);
     FileJobTuning tuning;
     tuning.Pending = &entry.Pending;
+    tuning.CleanedFolders = &cleanedFolders_;
     try {
         XxteaJobTuned(ends, key, direction, progress, entry.Report, tuning, options);
     } catch (...) {

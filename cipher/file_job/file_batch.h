@@ -15,7 +15,9 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cipher/file_job/file_job.h"
@@ -79,7 +81,9 @@ class FileBatch {
     int32_t groupSize_ = 1;
     const std::atomic<bool>* cancel_ = nullptr;
     std::deque<Entry> entries_;  // in the order added: the reports not yet delivered
-    Group current_;              // written, not yet handed to the sync thread
+    // Folders the batch's jobs looked through for leftovers of killed jobs; once is enough.
+    std::set<std::pair<dev_t, ino_t>> cleanedFolders_;
+    Group current_;  // written, not yet handed to the sync thread
 
     std::mutex lock_;
     std::condition_variable changed_;

@@ -873,7 +873,11 @@ int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t dire
         refused != FileStep::None) {
         return fail(FileOpenFailed, refused, error);
     }
-    RemoveLeftovers(folder.Get(), folderInfo);
+    struct stat folderId;
+    if (tuning.CleanedFolders == nullptr || fstat(folder.Get(), &folderId) != 0 ||
+        tuning.CleanedFolders->insert({folderId.st_dev, folderId.st_ino}).second) {
+        RemoveLeftovers(folder.Get(), folderInfo);
+    }
     // A file's output starts open to its owner alone until it has the file's access; a
     // stream's gets what a shell's redirection would give, except a plaintext.
     const mode_t mode = input.IsFile || direction != DirectionEncrypt ? 0600 : 0666;

@@ -2,10 +2,14 @@
 // The file job run a chosen way: tests and benchmarks pick the way; the product takes the
 // default, XxteaFileJob's.
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cipher/xxtea.h"
 
@@ -21,6 +25,9 @@ struct FileJobTuning {
     // Set: a job that syncs a file it names stops before the sync and hands the finished
     // output over (a batch syncs it with others), reporting FileDone.
     FileJobPending* Pending = nullptr;
+    // Set: the folders (device and inode) whose leftovers of killed jobs were removed already,
+    // so that a batch of many outputs into one folder looks through it once, not once a job.
+    std::set<std::pair<dev_t, ino_t>>* CleanedFolders = nullptr;
 };
 
 // A job's finished and checked output before its sync and its name. Until it is named it is
