@@ -35,6 +35,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -118,6 +119,9 @@ std::string FolderOf(const std::string& path) {
 
 // What decides whether a name in the output's folder may be replaced.
 struct FolderInfo {
+    bool Known = false;  // whether the folder could be looked at at all
+    dev_t Device = 0;
+    ino_t Inode = 0;
     uid_t Owner = 0;
     mode_t Mode = 0;
     // Names may be added but none removed or replaced (chattr +a); faccessat does not say so.
@@ -127,7 +131,10 @@ struct FolderInfo {
 FolderInfo InfoOf(int folder) {
     FolderInfo info;
     struct statx extended;
-    if (statx(folder, "", AT_EMPTY_PATH, STATX_MODE | STATX_UID, &extended) == 0) {
+    if (statx(folder, "", AT_EMPTY_PATH, STATX_MODE | STATX_UID | STATX_INO, &extended) == 0) {
+        info.Known = true;
+        info.Device = makedev(extended.stx_dev_major, extended.stx_dev_minor);
+        info.Inode = extended.stx_ino;
         info.Owner = extended.stx_uid;
         info.Mode = extended.stx_mode;
         info.AppendOnly =
@@ -137,6 +144,9 @@ FolderInfo InfoOf(int folder) {
     // Without statx (an old kernel, a strict sandbox) the commit itself says what is refused.
     struct stat plain;
     if (fstat(folder, &plain) == 0) {
+        info.Known = true;
+        info.Device = plain.st_dev;
+        info.Inode = plain.st_ino;
         info.Owner = plain.st_uid;
         info.Mode = plain.st_mode;
     }
@@ -152,6 +162,11 @@ bool MayRemoveOthersFiles() {
         return true;
     }
     return (data[CAP_FOWNER / 32].effective & (1U << (CAP_FOWNER % 32))) != 0;
+}
+
+// One file, by device and inode, whatever names lead to it.
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Why the existing output name, if any, cannot be replaced; FileStep::None when it can, with
@@ -176,8 +191,7 @@ FileStep CheckOutputName(int folder, const char* name, const struct stat* input,
         return FileStep::CreateOutput;
     }
     struct stat target;
-    if (input != nullptr && fstatat(folder, name, &target, 0) == 0 &&
-        target.st_dev == input->st_dev && target.st_ino == input->st_ino) {
+    if (input != nullptr && fstatat(folder, name, &target, 0) == 0 && SameFile(target, *input)) {
         error = 0;
         return FileStep::OutputIsInput;
     }
@@ -747,10 +761,6 @@ DeviceOutcome OpenDeviceOutput(const std::string& path, const FileJobOptions& op
     return {fd, FileStep::None, 0};
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 }  // namespace
 
 int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t direction,
@@ -873,9 +883,8 @@ int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t dire
         refused != FileStep::None) {
         return fail(FileOpenFailed, refused, error);
     }
-    struct stat folderId;
-    if (tuning.CleanedFolders == nullptr || fstat(folder.Get(), &folderId) != 0 ||
-        tuning.CleanedFolders->insert({folderId.st_dev, folderId.st_ino}).second) {
+    if (tuning.CleanedFolders == nullptr || !folderInfo.Known ||
+        tuning.CleanedFolders->insert({folderInfo.Device, folderInfo.Inode}).second) {
         RemoveLeftovers(folder.Get(), folderInfo);
     }
     // A file's output starts open to its owner alone until it has the file's access; a

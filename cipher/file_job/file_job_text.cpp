@@ -7,11 +7,11 @@
 
 namespace {
 
-// "<what> '<name>': <system's reason>", the reason left out when there is none.
-std::string Failure(std::string_view what, std::string_view name, int error, NameQuoting quote) {
+// "<what> <shown name>: <system's reason>", the reason left out when there is none.
+std::string Failure(std::string_view what, const std::string& shownName, int error) {
     std::string text(what);
     text += ' ';
-    text += quote(name);
+    text += shownName;
     if (error != 0) {
         text += ": ";
         text += std::strerror(error);
@@ -30,14 +30,6 @@ std::string FileJobFailureText(const FileJobReport& report, std::string_view inp
     const auto shown = [quote](std::string_view name, const char* stream) {
         return name.empty() ? std::string(stream) : quote(name);
     };
-    const auto failure = [&](std::string_view what, std::string_view name, const char* stream) {
-        std::string text = std::string(what) + ' ' + shown(name, stream);
-        if (report.Error != 0) {
-            text += ": ";
-            text += std::strerror(report.Error);
-        }
-        return text;
-    };
     switch (report.Step) {
         case FileStep::None:
             return {};
@@ -46,28 +38,28 @@ std::string FileJobFailureText(const FileJobReport& report, std::string_view inp
                 return "no file named";
             }
             return report.Error == 0 ? quote(inputName) + " is not a regular file"
-                                     : Failure("cannot open", inputName, report.Error, quote);
+                                     : Failure("cannot open", quote(inputName), report.Error);
         case FileStep::CreateOutput:
-            return Failure("cannot create", outputName, report.Error, quote);
+            return Failure("cannot create", quote(outputName), report.Error);
         case FileStep::OutputIsInput:
             return shown(outputName, "standard output") + " is the input file itself";
         case FileStep::Read:
-            return failure("cannot read", inputName, "standard input");
+            return Failure("cannot read", shown(inputName, "standard input"), report.Error);
         case FileStep::Write:
             // As GNU tools say it of their standard output.
             return outputName.empty() ? std::string("write error: ") + std::strerror(report.Error)
-                                      : Failure("cannot write", outputName, report.Error, quote);
+                                      : Failure("cannot write", quote(outputName), report.Error);
         case FileStep::InputChanged:
             return quote(inputName) + " changed while it was read; try again";
         case FileStep::Commit:
-            return Failure("cannot save", outputName, report.Error, quote);
+            return Failure("cannot save", quote(outputName), report.Error);
         case FileStep::Cancelled:
             return "cancelled";
         case FileStep::OutputExists:
             return quote(outputName) + " already exists";
         case FileStep::CreateInFolder:
-            return Failure("cannot create a file in folder", FolderOf(outputName), report.Error,
-                           quote);
+            return Failure("cannot create a file in folder", quote(FolderOf(outputName)),
+                           report.Error);
         case FileStep::OutputOfAnotherUser:
             return "cannot replace " + quote(outputName) +
                    ": it belongs to another user and folder " + quote(FolderOf(outputName)) +
