@@ -39,6 +39,8 @@ const std::string_view HelpText =
     "  -q, --quiet           no progress line and no warnings; errors are shown\n"
     "      --key=K1,K2,K3,K4 the 128-bit key as four hexadecimal words of 1 to 8\n"
     "                        digits\n"
+    "      --key-file=FILE   read the key, in the same form, from the first line of\n"
+    "                        FILE (at most 1024 bytes)\n"
     "      --key-stdin       read the key, in the same form, from the first line of\n"
     "                        standard input (at most 1024 bytes)\n"
     "      --no-sync         name each output without waiting for it to reach the\n"
@@ -46,9 +48,10 @@ const std::string_view HelpText =
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "\n"
-    "Without --key or --key-stdin the key comes from the environment variable\n"
-    "XXTEA_WORKBENCH_KEY. A key given with --key can be seen by other users in the\n"
-    "process list; --key-stdin and the environment variable keep it out of it.\n"
+    "Without --key, --key-file or --key-stdin the key comes from the environment\n"
+    "variable XXTEA_WORKBENCH_KEY, and without that it is asked for on the terminal,\n"
+    "without echo (twice when encrypting). A key given with --key can be seen by\n"
+    "other users in the process list; the other ways keep it out of it.\n"
     "\n"
     "An existing output is kept unless --force is given. What a job promises about\n"
     "its output (named only once whole and synced, nothing left by a failed or\n"
@@ -62,7 +65,8 @@ const std::string_view HelpText =
     "decrypting gives back the plaintext followed by up to 3 zero bytes.\n"
     "\n"
     "Examples:\n"
-    "  xxtea-workbench encrypt notes.txt --key-stdin < key.txt\n"
+    "  xxtea-workbench encrypt notes.txt\n"
+    "  xxtea-workbench encrypt notes.txt --key-file=key.txt\n"
     "  XXTEA_WORKBENCH_KEY=K1,K2,K3,K4 xxtea-workbench encrypt *.txt\n"
     "  tar -c photos | xxtea-workbench encrypt - > photos.tar.enc\n"
     "  xxtea-workbench decrypt notes.txt.enc -o - | less\n"
@@ -74,7 +78,7 @@ const std::string_view HelpText =
 namespace {
 
 // Long options without a short form.
-enum LongOnly : int { KeyOption = 256, KeyStdinOption, NoSyncOption, VersionOption };
+enum LongOnly : int { KeyOption = 256, KeyFileOption, KeyStdinOption, NoSyncOption, VersionOption };
 
 constexpr struct option LongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -82,6 +86,7 @@ constexpr struct option LongOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"key", required_argument, nullptr, KeyOption},
+    {"key-file", required_argument, nullptr, KeyFileOption},
     {"key-stdin", no_argument, nullptr, KeyStdinOption},
     {"no-sync", no_argument, nullptr, NoSyncOption},
     {"version", no_argument, nullptr, VersionOption},
@@ -178,6 +183,10 @@ bool ParseOptions(int argc, char* const* argv, Options& options,
             case KeyOption:
                 options.key = optarg;
                 ++options.keys;
+                break;
+            case KeyFileOption:
+                options.keyFile = optarg;
+                ++options.keyFiles;
                 break;
             case KeyStdinOption:
                 options.keyStdin = true;

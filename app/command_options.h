@@ -17,6 +17,8 @@ struct Options {
     const char* output = nullptr;
     const char* key = nullptr;
     int keys = 0;
+    const char* keyFile = nullptr;
+    int keyFiles = 0;
     int outputs = 0;
     bool keyStdin = false;
     bool force = false;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/key_sources.h"
 #include "app/progress_line.h"
 #include "app/shell_quote.h"
 #include "cipher/file_job/file_batch.h"
+#include "cipher/key_memory.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
 #include "panels/panel_rules.h"
@@ -159,11 +161,18 @@ bool Cancelled(const CommandStreams& io) {
     if (!KeySourcesAgree(options, files, io)) {
         return ExitUsage;
     }
-    XxteaKey key{};
-    if (const int status = ReadKey(options, io, key); status != ExitSuccess) {
+    const int32_t direction = command == "encrypt" ? DirectionEncrypt : DirectionDecrypt;
+    // In the key memory before a word of the key is read.
+    std::optional<Secret<XxteaKey>> key;
+    try {
+        key.emplace();
+    } catch (const KeyMemoryError& error) {
+        Message(io, error.what());
+        return ExitFailed;
+    }
+    if (const int status = ReadKey(options, io, direction, **key); status != ExitSuccess) {
         return status;
     }
-    const int32_t direction = command == "encrypt" ? DirectionEncrypt : DirectionDecrypt;
     bool allDone = true;
     {
         // Exit 0 only once every output and its folder are on the disk: the batch's end.
@@ -172,13 +181,12 @@ bool Cancelled(const CommandStreams& io) {
             if (Cancelled(io)) {
                 break;
             }
-            const Job job{file, options.output == nullptr ? "" : options.output, key, direction,
+            const Job job{file, options.output == nullptr ? "" : options.output, **key, direction,
                           options};
             RunJob(job, io, batch, allDone);
         }
         batch.Finish();
     }
-    SecureWipe(key.data(), sizeof key);
     return allDone && !Cancelled(io) ? ExitSuccess : ExitFailed;
 }
 

@@ -55,16 +55,19 @@ KeyTextCheck ParseKeyText(std::string_view text, XxteaKey& key) {
     return {};
 }
 
+KeyLine::KeyLine() : bytes_(KeyLineMaxBytes + 2) {}
+
 KeyLine::~KeyLine() {
-    SecureWipe(bytes_, sizeof bytes_);
     SecureWipe(&size_, sizeof size_);  // even the key's length is not left behind
 }
 
 KeyLine::Outcome KeyLine::ReadFrom(int fd, const std::atomic<bool>* cancel) {
     size_t got = 0;
     const char* lineEnd = nullptr;
-    while (lineEnd == nullptr && got < sizeof bytes_) {
-        const ssize_t put = read(fd, bytes_ + got, sizeof bytes_ - got);
+    char* const bytes = bytes_.Data();
+    const size_t room = bytes_.Size();
+    while (lineEnd == nullptr && got < room) {
+        const ssize_t put = read(fd, bytes + got, room - got);
         if (put < 0) {
             if (errno == EINTR) {
                 if (cancel != nullptr && cancel->load()) {
@@ -78,14 +81,14 @@ KeyLine::Outcome KeyLine::ReadFrom(int fd, const std::atomic<bool>* cancel) {
             break;
         }
         lineEnd =
-            static_cast<const char*>(std::memchr(bytes_ + got, '\n', static_cast<size_t>(put)));
+            static_cast<const char*>(std::memchr(bytes + got, '\n', static_cast<size_t>(put)));
         got += static_cast<size_t>(put);
     }
-    size_ = lineEnd != nullptr ? static_cast<size_t>(lineEnd - bytes_) : got;
-    if (size_ > 0 && bytes_[size_ - 1] == '\r') {
+    size_ = lineEnd != nullptr ? static_cast<size_t>(lineEnd - bytes) : got;
+    if (size_ > 0 && bytes[size_ - 1] == '\r') {
         --size_;
     }
-    if (size_ > KeyLineMaxBytes || (lineEnd == nullptr && got == sizeof bytes_)) {
+    if (size_ > KeyLineMaxBytes || (lineEnd == nullptr && got == room)) {
         return TooLong;
     }
     return got == 0 ? Empty : Read;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "cipher/key_memory.h"
 #include "cipher/xxtea.h"
 
 // Exactly the words the window's key fields accept: one or more hexadecimal digits and nothing
@@ -24,10 +25,10 @@ KeyTextCheck ParseKeyText(std::string_view text, XxteaKey& key);
 // The longest key line --key-stdin reads, without its line break.
 inline constexpr size_t KeyLineMaxBytes = 1024;
 
-// One line of standard input in a buffer that is wiped when it goes.
+// One line of standard input, a key file or the terminal, in the key memory.
 class KeyLine {
   public:
-    KeyLine() = default;
+    KeyLine();  // throws KeyMemoryError
     ~KeyLine();
     KeyLine(const KeyLine&) = delete;
     KeyLine& operator=(const KeyLine&) = delete;
@@ -39,9 +40,9 @@ class KeyLine {
     // stopped the wait and `cancel` is set; Failed: errno says why.
     Outcome ReadFrom(int fd, const std::atomic<bool>* cancel);
 
-    std::string_view Text() const { return {bytes_, size_}; }
+    std::string_view Text() const { return {bytes_.Data(), size_}; }
 
   private:
-    char bytes_[KeyLineMaxBytes + 2] = {};
+    SecretBytes bytes_;
     size_t size_ = 0;
 };

@@ -1,5 +1,10 @@
 #include "app/key_sources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,63 +12,216 @@
 #include <string_view>
 
 #include "app/key_input.h"
+#include "app/shell_quote.h"
+#include "cipher/key_memory.h"
 
-bool KeySourcesAgree(const Options& options, const std::vector<const char*>& files,
-                     CommandStreams& io) {
-    if (options.keys > 1) {
-        Usage(io, "--key given more than once");
-        return false;
+namespace {
+
+// Echo off on a terminal while it lives, and the terminal's settings as they were once it goes.
+// The line break that ends the key is still echoed (ECHONL), so what follows starts a line.
+class EchoOff {
+  public:
+    explicit EchoOff(int fd) : fd_(fd) {
+        if (tcgetattr(fd, &saved_) != 0) {
+            return;
+        }
+        struct termios quiet = saved_;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK);
+        quiet.c_lflag |= ECHONL;
+        // Flushed: what was typed before the question is no part of the key.
+        on_ = Set(quiet);
     }
-    if (options.keys > 0 && options.keyStdin) {
-        Usage(io, "--key and --key-stdin cannot be used together");
-        return false;
+    ~EchoOff() {
+        if (on_) {
+            Set(saved_);
+        }
     }
-    if (options.keyStdin &&
-        std::find(files.begin(), files.end(), std::string_view("-")) != files.end()) {
-        Usage(io, "--key-stdin cannot be used with - (standard input holds the data)");
-        return false;
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+    bool On() const { return on_; }
+
+  private:
+    // A signal's timer interrupts the wait for the output to drain; the settings must still
+    // come back.
+    bool Set(const struct termios& settings) const {
+        while (tcsetattr(fd_, TCSAFLUSH, &settings) != 0) {
+            if (errno != EINTR) {
+                return false;
+            }
+        }
+        return true;
     }
-    return true;
+
+    int fd_;
+    struct termios saved_ = {};
+    bool on_ = false;
+};
+
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t put = write(fd, text.data(), text.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<size_t>(put));
+    }
 }
 
-int ReadKey(const Options& options, CommandStreams& io, XxteaKey& key) {
-    KeyLine line;
-    std::string_view text;
-    if (options.key != nullptr) {
-        text = options.key;
-    } else if (options.keyStdin) {
-        if (io.EndAtOnce != nullptr) {
-            io.EndAtOnce(true);
+// Reads one line with the terminal's echo off. Failed with errno set when the echo cannot be
+// turned off: the key would be shown.
+KeyLine::Outcome ReadUnseen(int terminal, const std::atomic<bool>* cancel, KeyLine& line) {
+    KeyLine::Outcome outcome = KeyLine::Failed;
+    {
+        const EchoOff echoOff(terminal);
+        if (!echoOff.On()) {
+            return KeyLine::Failed;
         }
-        const KeyLine::Outcome outcome = line.ReadFrom(io.InFd, io.Cancel);
-        const int error = errno;
-        if (io.EndAtOnce != nullptr) {
-            io.EndAtOnce(false);
-        }
-        switch (outcome) {
-            case KeyLine::Read:
-                break;
-            case KeyLine::Empty:
-                Usage(io, "--key-stdin: no key on standard input");
-                return ExitUsage;
-            case KeyLine::TooLong:
-                Usage(io, "--key-stdin: the key line is longer than " +
-                              std::to_string(KeyLineMaxBytes) + " bytes");
-                return ExitUsage;
-            case KeyLine::Failed:
-                Message(io, std::string("cannot read the key from standard input: ") +
-                                std::strerror(error));
-                return ExitFailed;
-            case KeyLine::Interrupted:
-                return ExitFailed;
-        }
-        text = line.Text();
-    } else if (io.KeyVariable != nullptr) {
-        text = io.KeyVariable;
-    } else {
-        Usage(io, std::string("no key given: use --key, --key-stdin or ") + KeyVariableName);
-        return ExitUsage;
+        outcome = line.ReadFrom(terminal, cancel);
     }
+    if (outcome == KeyLine::Interrupted) {
+        WriteAll(terminal, "\n");  // the shell's prompt comes on a line of its own
+    }
+    return outcome;
+}
+
+class FdCloser {
+  public:
+    explicit FdCloser(int fd) : fd_(fd) {}
+    ~FdCloser() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+
+  private:
+    int fd_;
+};
+
+// While on, a signal ends the program at once: for waits that leave nothing to put back.
+class EndingAtOnce {
+  public:
+    explicit EndingAtOnce(CommandStreams& io) : io_(io) {
+        if (io_.EndAtOnce != nullptr) {
+            io_.EndAtOnce(true);
+        }
+    }
+    ~EndingAtOnce() {
+        if (io_.EndAtOnce != nullptr) {
+            io_.EndAtOnce(false);
+        }
+    }
+    EndingAtOnce(const EndingAtOnce&) = delete;
+    EndingAtOnce& operator=(const EndingAtOnce&) = delete;
+
+  private:
+    CommandStreams& io_;
+};
+
+int ReadKeyStdin(CommandStreams& io, KeyLine& line) {
+    KeyLine::Outcome outcome = KeyLine::Failed;
+    int error = 0;
+    if (isatty(io.InFd) == 1) {
+        outcome = ReadUnseen(io.InFd, io.Cancel, line);
+        error = errno;
+    } else {
+        const EndingAtOnce atOnce(io);
+        outcome = line.ReadFrom(io.InFd, io.Cancel);
+        error = errno;
+    }
+    switch (outcome) {
+        case KeyLine::Read:
+            return ExitSuccess;
+        case KeyLine::Empty:
+            Usage(io, "--key-stdin: no key on standard input");
+            return ExitUsage;
+        case KeyLine::TooLong:
+            Usage(io, "--key-stdin: the key line is longer than " +
+                          std::to_string(KeyLineMaxBytes) + " bytes");
+            return ExitUsage;
+        case KeyLine::Failed:
+            Message(io, std::string("cannot read the key from standard input: ") +
+                            std::strerror(error));
+            return ExitFailed;
+        case KeyLine::Interrupted:
+            break;
+    }
+    return ExitFailed;
+}
+
+int ReadKeyFile(const char* name, bool quiet, CommandStreams& io, KeyLine& line) {
+    const std::string file = "key file " + ShellQuoted(name);
+    KeyLine::Outcome outcome = KeyLine::Failed;
+    int error = 0;
+    {
+        // Opening a FIFO waits for its writer.
+        const EndingAtOnce atOnce(io);
+        const int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        const FdCloser closer(fd);
+        struct stat status = {};
+        if (fd < 0 || fstat(fd, &status) != 0) {
+            Message(io, "cannot read " + file + ": " + std::strerror(errno));
+            return ExitUsage;
+        }
+        if ((status.st_mode & (S_IRGRP | S_IROTH)) != 0 && !quiet) {
+            Message(io, "warning: " + file + " can be read by other users");
+        }
+        outcome = line.ReadFrom(fd, io.Cancel);
+        error = errno;
+    }
+    switch (outcome) {
+        case KeyLine::Read:
+            if (!line.Text().empty()) {
+                return ExitSuccess;
+            }
+            [[fallthrough]];
+        case KeyLine::Empty:
+            Message(io, file + " holds no key");
+            return ExitUsage;
+        case KeyLine::TooLong:
+            Message(io, "the first line of " + file + " is longer than " +
+                            std::to_string(KeyLineMaxBytes) + " bytes");
+            return ExitUsage;
+        case KeyLine::Failed:
+            Message(io, "cannot read " + file + ": " + std::strerror(error));
+            return ExitUsage;
+        case KeyLine::Interrupted:
+            break;
+    }
+    return ExitFailed;
+}
+
+// One line typed on the terminal after `prompt`, the prompt and the echo on the terminal only.
+int AskOnTerminal(int terminal, std::string_view prompt, CommandStreams& io, KeyLine& line) {
+    WriteAll(terminal, prompt);
+    const KeyLine::Outcome outcome = ReadUnseen(terminal, io.Cancel, line);
+    switch (outcome) {
+        case KeyLine::Read:
+            return ExitSuccess;
+        case KeyLine::Empty:
+            WriteAll(terminal, "\n");
+            Message(io, "no key typed");
+            return ExitUsage;
+        case KeyLine::TooLong:
+            Usage(io, "the key typed is longer than " + std::to_string(KeyLineMaxBytes) + " bytes");
+            return ExitUsage;
+        case KeyLine::Failed:
+            Message(io,
+                    std::string("cannot read the key from the terminal: ") + std::strerror(errno));
+            return ExitFailed;
+        case KeyLine::Interrupted:
+            break;
+    }
+    return ExitFailed;
+}
+
+// The usage error of a key text that is no key, or ExitSuccess with `key` filled.
+int ParsedKey(std::string_view text, CommandStreams& io, XxteaKey& key) {
     const KeyTextCheck check = ParseKeyText(text, key);
     switch (check.problem) {
         case KeyTextCheck::None:
@@ -77,4 +235,92 @@ int ReadKey(const Options& options, CommandStreams& io, XxteaKey& key) {
             break;
     }
     return ExitUsage;
+}
+
+// The key typed on the terminal: once, or twice and the same both times.
+int AskForKey(int terminal, int32_t direction, CommandStreams& io, XxteaKey& key) {
+    {
+        KeyLine line;
+        if (const int status = AskOnTerminal(terminal, "Key (K1,K2,K3,K4): ", io, line);
+            status != ExitSuccess) {
+            return status;
+        }
+        if (const int status = ParsedKey(line.Text(), io, key); status != ExitSuccess) {
+            return status;
+        }
+    }
+    if (direction != DirectionEncrypt) {
+        return ExitSuccess;
+    }
+    KeyLine again;
+    if (const int status = AskOnTerminal(terminal, "Same key again: ", io, again);
+        status != ExitSuccess) {
+        return status;
+    }
+    const Secret<XxteaKey> second;
+    if (ParseKeyText(again.Text(), *second).problem != KeyTextCheck::None || *second != key) {
+        Message(io, "the two keys differ; nothing was written");
+        return ExitFailed;
+    }
+    return ExitSuccess;
+}
+
+}  // namespace
+
+bool KeySourcesAgree(const Options& options, const std::vector<const char*>& files,
+                     CommandStreams& io) {
+    if (options.keys > 1) {
+        Usage(io, "--key given more than once");
+        return false;
+    }
+    if (options.keyFiles > 1) {
+        Usage(io, "--key-file given more than once");
+        return false;
+    }
+    std::vector<std::string_view> given;
+    if (options.keys > 0) {
+        given.emplace_back("--key");
+    }
+    if (options.keyFiles > 0) {
+        given.emplace_back("--key-file");
+    }
+    if (options.keyStdin) {
+        given.emplace_back("--key-stdin");
+    }
+    if (given.size() > 1) {
+        Usage(io,
+              std::string(given[0]) + " and " + std::string(given[1]) + " cannot be used together");
+        return false;
+    }
+    if (options.keyStdin &&
+        std::find(files.begin(), files.end(), std::string_view("-")) != files.end()) {
+        Usage(io, "--key-stdin cannot be used with - (standard input holds the data)");
+        return false;
+    }
+    return true;
+}
+
+int ReadKey(const Options& options, CommandStreams& io, int32_t direction, XxteaKey& key) {
+    if (options.key != nullptr) {
+        return ParsedKey(options.key, io, key);
+    }
+    if (options.keyFile != nullptr || options.keyStdin) {
+        KeyLine line;
+        const int status = options.keyFile != nullptr
+                               ? ReadKeyFile(options.keyFile, options.quiet, io, line)
+                               : ReadKeyStdin(io, line);
+        return status != ExitSuccess ? status : ParsedKey(line.Text(), io, key);
+    }
+    if (io.KeyVariable != nullptr) {
+        return ParsedKey(io.KeyVariable, io, key);
+    }
+    const int terminal =
+        io.Terminal == nullptr ? -1 : open(io.Terminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) {
+        Usage(io, std::string("no key given: use --key, --key-file, --key-stdin or ") +
+                      KeyVariableName);
+        return ExitUsage;
+    }
+    const FdCloser closer(terminal);
+    return AskForKey(terminal, direction, io, key);
 }

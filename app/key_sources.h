@@ -1,7 +1,8 @@
 #pragma once
-// Where the file commands' key comes from: --key, --key-stdin or the environment, exactly one
-// of them, into the caller's key and nowhere else.
+// Where the file commands' key comes from: --key, --key-file, --key-stdin or the environment,
+// at most one of them, else the terminal; into the caller's key and nowhere else.
 
+#include <cstdint>
 #include <vector>
 
 #include "app/command_line.h"
@@ -13,6 +14,8 @@
 bool KeySourcesAgree(const Options& options, const std::vector<const char*>& files,
                      CommandStreams& io);
 
-// The key from --key, --key-stdin or the environment into `key`, which is the only copy kept;
-// the line read for it is wiped. ExitSuccess, or the status after the reason was reported.
-int ReadKey(const Options& options, CommandStreams& io, XxteaKey& key);
+// The key into `key`, which should be in the key memory: from the source given, else asked for
+// on the terminal without echo, twice for `direction` encrypt. Every line read for it is in
+// the key memory too. ExitSuccess, or the status after the reason was reported (ExitFailed
+// with nothing said when a signal came: the caller ends by it).
+int ReadKey(const Options& options, CommandStreams& io, int32_t direction, XxteaKey& key);

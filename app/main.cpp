@@ -24,6 +24,7 @@ int main(int argc, char* argv[]) {
     io.ErrIsTerminal = isatty(STDERR_FILENO) == 1;
     io.OutIsTerminal = isatty(STDOUT_FILENO) == 1;
     io.KeyVariable = std::getenv(KeyVariableName);
+    io.Terminal = "/dev/tty";
     io.Cancel = CommandSignals::Cancel();
     io.EndAtOnce = CommandSignals::EndAtOnce;
     int status = RunCommand(argc, argv, io);

@@ -1,6 +1,7 @@
 #include "block/block_text.h"
 
 #include "cipher/byte_order.h"
+#include "cipher/key_memory.h"
 #include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
@@ -23,14 +24,14 @@ std::string TransformHexBlock(std::string_view blockText,
                               " hexadecimal digits");
     }
     std::string bytes = HexToBytes(s);
-    XxteaKey key{};
-    ParseKeyWords(keyTexts, key);
+    const Secret<XxteaKey> key;
+    ParseKeyWords(keyTexts, *key);
     const auto n = static_cast<int32_t>(length / 8);
 
     std::array<uint32_t, BlockBufferBytes / 4> blockBuffer{};
     auto* raw = reinterpret_cast<uint8_t*>(bytes.data());
     LoadLittleEndian(raw, bytes.size(), blockBuffer.data());
-    XxteaBlock(blockBuffer.data(), key, n, direction);
+    XxteaBlock(blockBuffer.data(), *key, n, direction);
     StoreLittleEndian(blockBuffer.data(), bytes.size(), raw);
     return BytesToHex(bytes);
 }

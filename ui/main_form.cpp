@@ -27,12 +27,15 @@
 #include <QStyleFactory>
 #include <QUrl>
 #include <array>
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "block/block_text.h"
+#include "cipher/key_memory.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
 #include "panels/panel_rules.h"
@@ -153,7 +156,7 @@ bool Refuses(Convert convert) {
 
 // The place of the first of four key texts that is no key word, or 4; the words read from
 // good ones are wiped.
-size_t FirstBadKeyWord(const std::array<std::string, 4>& texts) {
+size_t FirstBadKeyWord(const std::array<std::string_view, 4>& texts) {
     for (size_t i = 0; i < texts.size(); ++i) {
         try {
             uint32_t word = ParseHexWord(texts[i]);
@@ -175,22 +178,32 @@ QString Row2KeyWord(size_t i) {
     return FromStd(FormatHexWord(TestVectors[1].Key[i])).toLower();
 }
 
-// The texts of four key fields, in order; they stay alive while the core reads views of them.
-// Each is copied once, from a conversion that is wiped, so that a caller that wipes the texts
-// leaves no other copy behind.
-std::array<std::string, 4> FieldTexts(const std::array<QLineEdit*, 4>& fields) {
-    std::array<std::string, 4> texts;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        QByteArray utf8 = fields[i]->text().toUtf8();
-        texts[i].assign(utf8.constData(), static_cast<size_t>(utf8.size()));
-        SecureWipe(utf8.data(), static_cast<size_t>(utf8.size()));
+// The texts of four key fields, in order, in the key memory; they stay alive while the core
+// reads views of them and are wiped when they go. Each is copied once, from a conversion that
+// is wiped, so no other copy is left behind.
+class KeyFieldTexts {
+  public:
+    explicit KeyFieldTexts(const std::array<QLineEdit*, 4>& fields) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            QByteArray utf8 = fields[i]->text().toUtf8();
+            const auto wipe =
+                qScopeGuard([&utf8] { SecureWipe(utf8.data(), static_cast<size_t>(utf8.size())); });
+            texts_[i] = SecretBytes(static_cast<size_t>(utf8.size()));
+            std::memcpy(texts_[i].Data(), utf8.constData(), texts_[i].Size());
+        }
     }
-    return texts;
-}
 
-std::array<std::string_view, 4> Views(const std::array<std::string, 4>& texts) {
-    return {texts[0], texts[1], texts[2], texts[3]};
-}
+    std::array<std::string_view, 4> Views() const {
+        std::array<std::string_view, 4> views;
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            views[i] = {texts_[i].Data(), texts_[i].Size()};
+        }
+        return views;
+    }
+
+  private:
+    std::array<SecretBytes, 4> texts_;
+};
 
 }  // namespace
 
@@ -542,16 +555,16 @@ void TForm1::chkVectorsClick() {
 std::string TForm1::TransformBlockField(QPlainTextEdit* memo, int32_t direction) {
     const std::string block = memo->toPlainText().toStdString();
     const std::array<QLineEdit*, 4> keyFields{edKey1, edKey2, edKey3, edKey4};
-    const std::array<std::string, 4> keyTexts = FieldTexts(keyFields);
+    const KeyFieldTexts keyTexts(keyFields);
     try {
-        return TransformHexBlock(block, Views(keyTexts), direction);
+        return TransformHexBlock(block, keyTexts.Views(), direction);
     } catch (const ConversionError&) {
         // The block's own faults are reported before the key's; under a key of good words
         // only they remain.
         const bool blockRefused = Refuses([&block, direction] {
             (void)TransformHexBlock(block, {"0", "0", "0", "0"}, direction);
         });
-        fieldAtFault_ = blockRefused ? memo : FieldAt(keyFields, FirstBadKeyWord(keyTexts));
+        fieldAtFault_ = blockRefused ? memo : FieldAt(keyFields, FirstBadKeyWord(keyTexts.Views()));
         throw;
     }
 }
@@ -597,26 +610,24 @@ void TForm1::btEncDecClick() {
     const QString typed = edFilename->text();
     // The key fields' texts and the key spell the key: wiped once each job is done with them,
     // before any box waits for the user, and however the handler ends.
-    std::array<std::string, 4> keyTexts;
-    XxteaKey key{};
+    std::optional<KeyFieldTexts> keyTexts;
+    const Secret<XxteaKey> key;
     const auto wipeKey = [&keyTexts, &key] {
-        for (std::string& text : keyTexts) {
-            SecureWipe(text.data(), text.size());
-        }
-        SecureWipe(key.data(), sizeof(key));
+        keyTexts.reset();
+        SecureWipe(key->data(), sizeof(XxteaKey));
     };
     const auto wipe = qScopeGuard(wipeKey);
     const auto run = [&](bool replace) {
         const std::array<QLineEdit*, 4> keyFields{edKKey1, edKKey2, edKKey3, edKKey4};
-        keyTexts = FieldTexts(keyFields);
+        keyTexts.emplace(keyFields);
         // The key stays alive for the whole job: the engine reads it through a reference.
         try {
-            ParseKeyWords(Views(keyTexts), key);
+            ParseKeyWords(keyTexts->Views(), *key);
         } catch (const ConversionError&) {
-            fieldAtFault_ = FieldAt(keyFields, FirstBadKeyWord(keyTexts));
+            fieldAtFault_ = FieldAt(keyFields, FirstBadKeyWord(keyTexts->Views()));
             throw;
         }
-        std::optional<FileJobReport> report = FileJobs->Run(typed, key, direction, replace);
+        std::optional<FileJobReport> report = FileJobs->Run(typed, *key, direction, replace);
         wipeKey();
         return report;
     };

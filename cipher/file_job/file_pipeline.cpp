@@ -20,12 +20,14 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/file_job/file_pipeline.h"
+#include "cipher/key_memory.h"
 #include "cipher/secure_wipe.h"
 
 namespace {
@@ -67,14 +69,14 @@ class WipedBuffer {
 class Pipeline {
   public:
     // `readerScratch`: the reader transforms each slot itself, in that scratch; null: workers
-    // do.
-    Pipeline(const StreamSetup& stream, uint32_t* ring, uint32_t* readerScratch)
-        : stream_(stream), key_(stream.Key), readerScratch_(readerScratch), writeBack_(stream) {
+    // do. `key`: the workers' own copy of the stream's key, in the key memory.
+    Pipeline(const StreamSetup& stream, const XxteaKey& key, uint32_t* ring,
+             uint32_t* readerScratch)
+        : stream_(stream), key_(key), readerScratch_(readerScratch), writeBack_(stream) {
         for (size_t i = 0; i < RingSlots; ++i) {
             slots_[i].Words = ring + i * (SlotBytes / 4);
         }
     }
-    ~Pipeline() { SecureWipe(key_.data(), sizeof(key_)); }
     Pipeline(const Pipeline&) = delete;
     Pipeline& operator=(const Pipeline&) = delete;
 
@@ -195,7 +197,7 @@ class Pipeline {
 
   private:
     const StreamSetup& stream_;
-    XxteaKey key_;  // the workers' own copy: nothing the caller does can reach them
+    const XxteaKey& key_;  // the workers' own copy: nothing the caller does can reach them
     uint32_t* const readerScratch_;
     OutputWriteBack writeBack_;  // the writer's
     Slot slots_[RingSlots];
@@ -276,7 +278,13 @@ bool StreamPipeline(const StreamSetup& stream, int32_t workers, StreamOutcome& o
     }
     // One worker is the reader itself: a thread of its own would only add a hand-over.
     const int32_t workerThreads = workers == 1 ? 0 : workers;
-    Pipeline pipeline(stream, ring.Words(), workers == 1 ? scratch.Words() : nullptr);
+    std::optional<Secret<XxteaKey>> key;
+    try {
+        key.emplace(stream.Key);
+    } catch (const KeyMemoryError&) {
+        return false;  // the one-thread way reads the caller's key, where it is
+    }
+    Pipeline pipeline(stream, **key, ring.Words(), workers == 1 ? scratch.Words() : nullptr);
     std::vector<std::thread> threads;
     const auto joinAll = [&threads] {
         for (std::thread& thread : threads) {

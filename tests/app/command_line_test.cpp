@@ -170,7 +170,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndTouchNoFile) {
         {{"encrypt", "-", "-", "--key", Key}, "- (standard input) given more than once"},
         {{"encrypt", "-", "--key-stdin"},
          "--key-stdin cannot be used with - (standard input holds the data)"},
-        {{"encrypt", "@"}, "no key given: use --key, --key-stdin or XXTEA_WORKBENCH_KEY"},
+        {{"encrypt", "@"}, "no key given: use --key, --key-file, --key-stdin or XXTEA_WORKBENCH_KEY"},
         {{"encrypt", "@", "--key", Key, "--key", Key}, "--key given more than once"},
         {{"encrypt", "@", "--key", Key, "--key-stdin"},
          "--key and --key-stdin cannot be used together"},
