@@ -158,6 +158,7 @@ int ReadKeyFile(const char* name, bool quiet, CommandStreams& io, KeyLine& line)
     const std::string file = "key file " + ShellQuoted(name);
     KeyLine::Outcome outcome = KeyLine::Failed;
     int error = 0;
+    bool shared = false;
     {
         // Opening a FIFO waits for its writer.
         const EndingAtOnce atOnce(io);
@@ -168,15 +169,17 @@ int ReadKeyFile(const char* name, bool quiet, CommandStreams& io, KeyLine& line)
             Message(io, "cannot read " + file + ": " + std::strerror(errno));
             return ExitUsage;
         }
-        if ((status.st_mode & (S_IRGRP | S_IROTH)) != 0 && !quiet) {
-            Message(io, "warning: " + file + " can be read by other users");
-        }
+        shared = (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
         outcome = line.ReadFrom(fd, io.Cancel);
         error = errno;
     }
     switch (outcome) {
         case KeyLine::Read:
             if (!line.Text().empty()) {
+                // Warned, not refused as ssh does: a key on a FAT stick cannot be made private.
+                if (shared && !quiet) {
+                    Message(io, "warning: " + file + " can be read by other users");
+                }
                 return ExitSuccess;
             }
             [[fallthrough]];

@@ -170,11 +170,11 @@ fi
 # ---- build and test ------------------------------------------------------------------------
 configure_and_build "$arch"
 
-# Every test runs, under emulation too, but these. The command line's script checks run the
-# program directly, with no emulator, and expect the window beside it; the checks below stand
-# in for them. Under qemu-user, the test that limits the address space (RLIMIT_AS) so that no
+# Every test runs, under emulation too, but these. The command line's script checks and the
+# terminal's key prompt run the program directly, with no emulator, and the script expects the
+# window beside it; the checks below stand in for them. Under qemu-user, the test that limits the address space (RLIMIT_AS) so that no
 # thread can start limits the emulator's own reservations instead.
-skip='^app\.command_line_(program|installed)$'
+skip='^app\.command_line_(program|installed)$|^app\.KeyPromptTest\.'
 if [ "$arch" != i386 ]; then
     skip+='|^FileFaultTest\.NoThreadsForThePipelineMeansOneThread$'
 fi

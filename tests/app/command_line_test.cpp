@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,6 +34,12 @@ constexpr XxteaKey KeyWords{0x1A2B3C4D, 0x5E6F7081, 0x92A3B4C5, 0xD6E7F809};
 
 bool Exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+// A key file only its owner may read.
+void WritePrivate(const std::string& path, const std::string& bytes) {
+    Write(path, bytes);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
 }
 
 struct Outcome {
@@ -170,10 +178,17 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndTouchNoFile) {
         {{"encrypt", "-", "-", "--key", Key}, "- (standard input) given more than once"},
         {{"encrypt", "-", "--key-stdin"},
          "--key-stdin cannot be used with - (standard input holds the data)"},
-        {{"encrypt", "@"}, "no key given: use --key, --key-file, --key-stdin or XXTEA_WORKBENCH_KEY"},
+        {{"encrypt", "@"},
+         "no key given: use --key, --key-file, --key-stdin or XXTEA_WORKBENCH_KEY"},
         {{"encrypt", "@", "--key", Key, "--key", Key}, "--key given more than once"},
         {{"encrypt", "@", "--key", Key, "--key-stdin"},
          "--key and --key-stdin cannot be used together"},
+        {{"encrypt", "@", "--key-stdin", "--key-file=k", "--key", Key},
+         "--key and --key-file cannot be used together"},
+        {{"encrypt", "@", "--key-stdin", "--key-file=k"},
+         "--key-file and --key-stdin cannot be used together"},
+        {{"encrypt", "@", "--key-file=k", "--key-file=k"}, "--key-file given more than once"},
+        {{"encrypt", "@", "--key-file"}, "option '--key-file' needs a value"},
         {{"encrypt", "@", "--key", "1,2,3"}, fourWords},
         {{"encrypt", "@", "--key", "1,2,3,4,5"}, fourWords},
         {{"encrypt", "@", "--key", ""}, fourWords},
@@ -211,6 +226,8 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndTouchNoFile) {
 
 TEST_F(CommandLineTest, EveryKeySourceAndArgumentOrderWritesTheCoresOutput) {
     const std::string expected = CoreOutput(plain, DirectionEncrypt);
+    WritePrivate(Path("key"), std::string(Key) + "\n");
+    WritePrivate(Path("key crlf"), std::string(Key) + "\r\nthe rest is not read\n");
     const std::vector<Invocation> calls{
         {{"encrypt", "@", "--key", Key}},
         {{"--key=" + std::string(Key), "encrypt", "@"}},
@@ -220,6 +237,8 @@ TEST_F(CommandLineTest, EveryKeySourceAndArgumentOrderWritesTheCoresOutput) {
         {{"encrypt", "--key-stdin", "@"}, std::string(Key) + "\n"},
         {{"encrypt", "@", "--key-stdin"}, std::string(Key) + "\r\nnot read\n"},
         {{"encrypt", "@", "--key-stdin"}, Key},
+        {{"encrypt", "@", "--key-file", Path("key")}},
+        {{"encrypt", "@", "--key-file=" + Path("key crlf")}},
         {{"encrypt", "@"}, "", Key},
         // An option outranks the environment.
         {{"encrypt", "@", "--key", Key}, "", "0,0,0,0"},
@@ -234,6 +253,85 @@ TEST_F(CommandLineTest, EveryKeySourceAndArgumentOrderWritesTheCoresOutput) {
         EXPECT_EQ(outcome.err, "");
         EXPECT_TRUE(Contents(Path("plain.bin.enc")) == expected);
     }
+}
+
+struct KeyFileCase {
+    std::string name;
+    std::optional<std::string> contents;  // nullopt: no such file; "/": a folder
+    int status;
+    std::string err;
+};
+
+// A key file's faults, said with its name and never with its contents; a key file others may
+// read is used, with a warning unless -q.
+TEST_F(CommandLineTest, KeyFilesThatHoldNoKeyAreRefusedAndReadableOnesWarned) {
+    const std::string tooLong = std::string(1025, '0') + "\n";
+    const std::vector<KeyFileCase> cases{
+        {"missing", std::nullopt, ExitUsage,
+         "cannot read key file 'DIR/missing': No such file or directory"},
+        {"folder", "/", ExitUsage, "cannot read key file 'DIR/folder': Is a directory"},
+        {"empty", "", ExitUsage, "key file 'DIR/empty' holds no key"},
+        {"blank first line", "\n" + std::string(Key) + "\n", ExitUsage,
+         "key file 'DIR/blank first line' holds no key"},
+        {"long", tooLong, ExitUsage,
+         "the first line of key file 'DIR/long' is longer than 1024 bytes"},
+    };
+    const auto message = [this](const std::string& text) {
+        std::string shown = "xxtea-workbench: " + text + "\n";
+        for (size_t at = shown.find("DIR"); at != std::string::npos; at = shown.find("DIR")) {
+            shown.replace(at, 3, folder);
+        }
+        return shown;
+    };
+    for (const KeyFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Path(c.name);
+        if (c.contents == "/") {
+            std::filesystem::create_directory(file);
+        } else if (c.contents) {
+            WritePrivate(file, *c.contents);
+        }
+        const Outcome outcome = Run({{"encrypt", "@", "--key-file", file}});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err, message(c.err));
+        EXPECT_FALSE(Exists(Path("plain.bin.enc")));
+        std::filesystem::remove(file);
+    }
+
+    WritePrivate(Path("bad word"), "1,2,xyz,4\n");
+    const Outcome bad = Run({{"encrypt", "@", "--key-file", Path("bad word")}});
+    EXPECT_EQ(bad.status, ExitUsage);
+    EXPECT_EQ(bad.err, UsageError("key word 3 is not a hexadecimal number of at most 32 bits"));
+
+    const std::string expected = CoreOutput(plain, DirectionEncrypt);
+    for (const mode_t mode : {0640, 0604, 0444}) {
+        SCOPED_TRACE(mode);
+        WritePrivate(Path("shared"), Key);
+        ASSERT_EQ(chmod(Path("shared").c_str(), mode), 0);
+        for (const bool quiet : {false, true}) {
+            std::filesystem::remove(Path("plain.bin.enc"));
+            std::vector<std::string> args{"encrypt", "@", "--key-file", Path("shared")};
+            if (quiet) {
+                args.emplace_back("-q");
+            }
+            const Outcome outcome = Run({args});
+            EXPECT_EQ(outcome.status, ExitSuccess);
+            EXPECT_EQ(outcome.err, quiet ? ""
+                                         : message("warning: key file 'DIR/shared' can be "
+                                                   "read by other users"));
+            EXPECT_TRUE(Contents(Path("plain.bin.enc")) == expected);
+        }
+        std::filesystem::remove(Path("shared"));
+    }
+}
+
+// Once a key is read, neither a core handler nor another process of the user can read the
+// process's memory.
+TEST_F(CommandLineTest, AKeyMakesTheProcessNotDumpable) {
+    ASSERT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1) << "this test runs in a process of its own";
+    const Outcome job = Run({{"encrypt", "@", "--key", Key}});
+    ASSERT_EQ(job.status, ExitSuccess) << job.err;
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)  // AddressSanitizer keeps frames on a stack of its own
@@ -303,7 +401,9 @@ TEST_F(CommandLineTest, TheKeyIsLeftInNoFrameOfTheCommand) {
         {"standard input", {{"encrypt", "@", "--key-stdin", "-f"}, Key}},
         {"the environment", {{"decrypt", "@", "-f"}, "", Key}},
         {"an option", {{"encrypt", "@", "-f", "--key", Key}}},
+        {"a key file", {{"encrypt", "@", "-f", "--key-file", Path("key")}}},
     };
+    WritePrivate(Path("key"), Key);
     for (const auto& [source, call] : calls) {
         SCOPED_TRACE(std::string("the key from ") + source);
         bool left = true;
