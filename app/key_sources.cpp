@@ -71,15 +71,18 @@ void WriteAll(int fd, std::string_view text) {
     }
 }
 
-// Reads one line with the terminal's echo off. Failed with errno set when the echo cannot be
-// turned off: the key would be shown.
-KeyLine::Outcome ReadUnseen(int terminal, const std::atomic<bool>* cancel, KeyLine& line) {
+// Shows `prompt`, then reads one line, with the terminal's echo off from before the prompt is
+// shown, so that nothing typed after it is echoed. Failed with errno set when the echo cannot
+// be turned off: the key would be shown.
+KeyLine::Outcome ReadUnseen(int terminal, std::string_view prompt, const std::atomic<bool>* cancel,
+                            KeyLine& line) {
     KeyLine::Outcome outcome = KeyLine::Failed;
     {
         const EchoOff echoOff(terminal);
         if (!echoOff.On()) {
             return KeyLine::Failed;
         }
+        WriteAll(terminal, prompt);
         outcome = line.ReadFrom(terminal, cancel);
     }
     if (outcome == KeyLine::Interrupted) {
@@ -127,7 +130,7 @@ int ReadKeyStdin(CommandStreams& io, KeyLine& line) {
     KeyLine::Outcome outcome = KeyLine::Failed;
     int error = 0;
     if (isatty(io.InFd) == 1) {
-        outcome = ReadUnseen(io.InFd, io.Cancel, line);
+        outcome = ReadUnseen(io.InFd, "", io.Cancel, line);
         error = errno;
     } else {
         const EndingAtOnce atOnce(io);
@@ -201,8 +204,7 @@ int ReadKeyFile(const char* name, bool quiet, CommandStreams& io, KeyLine& line)
 
 // One line typed on the terminal after `prompt`, the prompt and the echo on the terminal only.
 int AskOnTerminal(int terminal, std::string_view prompt, CommandStreams& io, KeyLine& line) {
-    WriteAll(terminal, prompt);
-    const KeyLine::Outcome outcome = ReadUnseen(terminal, io.Cancel, line);
+    const KeyLine::Outcome outcome = ReadUnseen(terminal, prompt, io.Cancel, line);
     switch (outcome) {
         case KeyLine::Read:
             return ExitSuccess;

@@ -45,7 +45,9 @@ offers "xxtea-workbench " encrypt decrypt self-test calc
 offers "xxtea-workbench de" decrypt
 offers "xxtea-workbench --ver" --version
 offers "xxtea-workbench encrypt --no" --no-sync
-offers "xxtea-workbench encrypt --key" --key= --key-stdin
+offers "xxtea-workbench encrypt --key" --key= --key-file= --key-stdin
+offers "xxtea-workbench encrypt --key-file no" notes.txt notes.txt.enc
+offers "xxtea-workbench encrypt --key-file=no" notes.txt notes.txt.enc
 offers "xxtea-workbench encrypt no" notes.txt notes.txt.enc
 offers "xxtea-workbench decrypt no" notes.txt.enc
 offers "xxtea-workbench -q decrypt -o no" notes.txt notes.txt.enc

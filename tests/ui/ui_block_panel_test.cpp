@@ -1,3 +1,5 @@
+#include <sys/prctl.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -124,7 +126,9 @@ TEST_F(BlockPanelTest, CheckingByHandWithNoVectorComparesWithNothing) {
 
 TEST_F(BlockPanelTest, EncryptThenDecryptGivesTheBlockBackInUppercase) {
     form->memoPlainText->setPlainText("\r\n  0123456789abcdeffedcba9876543210abc \r\n");
+    ASSERT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1) << "this test runs in a process of its own";
     Click(form->btEncBlock);
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0) << "the block's key was read";
     const QString encrypted = CipherText();
     ASSERT_EQ(encrypted.size(), 34);
     // Four whole words are encrypted; the byte after them goes through as it was.

@@ -1,5 +1,6 @@
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -139,8 +140,11 @@ TEST_F(FilePanelTest, EncryptThenDecryptWithTheDefaultKeyGivesTheFileBack) {
     const QString path = QDir(folder.path()).filePath("a é.txt");
     Write(path, original);
 
+    ASSERT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1) << "this test runs in a process of its own";
     SelectAndRun(path);
     ExpectBoxes({InformationBox("Success!")});
+    // Holding a key, the window let no core handler or other process read its memory.
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
     const QByteArray encrypted = Contents(path + ".enc");
     ASSERT_EQ(encrypted.size(), original.size() + 2);
     EXPECT_NE(encrypted.left(16384), original.left(16384));
