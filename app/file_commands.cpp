@@ -166,12 +166,12 @@ bool Cancelled(const CommandStreams& io) {
     std::optional<Secret<XxteaKey>> key;
     try {
         key.emplace();
+        if (const int status = ReadKey(options, io, direction, **key); status != ExitSuccess) {
+            return status;
+        }
     } catch (const KeyMemoryError& error) {
         Message(io, error.what());
         return ExitFailed;
-    }
-    if (const int status = ReadKey(options, io, direction, **key); status != ExitSuccess) {
-        return status;
     }
     bool allDone = true;
     {

@@ -77,6 +77,7 @@ void WriteAll(int fd, std::string_view text) {
 KeyLine::Outcome ReadUnseen(int terminal, std::string_view prompt, const std::atomic<bool>* cancel,
                             KeyLine& line) {
     KeyLine::Outcome outcome = KeyLine::Failed;
+    int error = 0;
     {
         const EchoOff echoOff(terminal);
         if (!echoOff.On()) {
@@ -84,10 +85,12 @@ KeyLine::Outcome ReadUnseen(int terminal, std::string_view prompt, const std::at
         }
         WriteAll(terminal, prompt);
         outcome = line.ReadFrom(terminal, cancel);
+        error = errno;
     }
     if (outcome == KeyLine::Interrupted) {
         WriteAll(terminal, "\n");  // the shell's prompt comes on a line of its own
     }
+    errno = error;  // the read's, not the settings' restoring
     return outcome;
 }
 

@@ -41,6 +41,14 @@ bool HasFlag(const std::string& flags, const std::string& flag) {
     return (flags + ' ').find(' ' + flag + ' ') != std::string::npos;
 }
 
+// Under qemu-user the kernel sees the emulator's process, which is named after it.
+bool UnderEmulator() {
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name.rfind("qemu-", 0) == 0;
+}
+
 bool Inside(const void* piece, size_t size, const void* start) {
     const auto* first = static_cast<const char*>(piece);
     const auto* region = static_cast<const char*>(start);
@@ -59,16 +67,21 @@ TEST(KeyMemoryTest, KeysLiveInOneRegionKeptOutOfCoreDumpsAndTheProcessIsNotDumpa
     EXPECT_TRUE(Inside(text.Data(), text.Size(), region.Start));
     EXPECT_EQ(*key, (XxteaKey{1, 2, 3, 4}));
 
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+
     const std::optional<std::string> flags = VmFlagsAt(region.Start);
     ASSERT_TRUE(flags.has_value()) << "the region is no mapping of its own";
-    EXPECT_TRUE(HasFlag(*flags, "dd")) << *flags;
     struct rlimit lockable = {};
     ASSERT_EQ(getrlimit(RLIMIT_MEMLOCK, &lockable), 0);
     if (lockable.rlim_cur == RLIM_INFINITY || lockable.rlim_cur >= 2 * KeyRegionBytes) {
         EXPECT_TRUE(region.Locked);
     }
     EXPECT_EQ(HasFlag(*flags, "lo"), region.Locked) << *flags;
-    EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    if (UnderEmulator()) {
+        GTEST_SKIP() << "qemu-user takes madvise without passing it on, so the kernel's flag "
+                        "that keeps the region out of core dumps cannot be seen here";
+    }
+    EXPECT_TRUE(HasFlag(*flags, "dd")) << *flags;
 }
 
 TEST(KeyMemoryTest, PiecesAreApartWipedWhenTheyGoAndTheRegionGoesWithTheLast) {
