@@ -1,6 +1,8 @@
 #include "app/key_sources.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,6 +60,25 @@ class EchoOff {
     bool on_ = false;
 };
 
+// Ctrl+Z held back while it lives: stopped at the question, the program would leave the echo
+// off for the shell, and after `fg` the key would be echoed. Once the settings are back, a
+// held Ctrl+Z stops the program as usual.
+class StopHeld {
+  public:
+    StopHeld() {
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        pthread_sigmask(SIG_BLOCK, &stop, &before_);
+    }
+    ~StopHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    StopHeld(const StopHeld&) = delete;
+    StopHeld& operator=(const StopHeld&) = delete;
+
+  private:
+    sigset_t before_ = {};
+};
+
 void WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t put = write(fd, text.data(), text.size());
@@ -79,6 +100,7 @@ KeyLine::Outcome ReadUnseen(int terminal, std::string_view prompt, const std::at
     KeyLine::Outcome outcome = KeyLine::Failed;
     int error = 0;
     {
+        const StopHeld stopHeld;  // made first, so it goes once the settings are back
         const EchoOff echoOff(terminal);
         if (!echoOff.On()) {
             return KeyLine::Failed;

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -116,6 +117,55 @@ class KeyPromptTest : public ::testing::Test {
         }
     }
 
+    // Starts the program as a shell runs a job: a process of its own that leads the session
+    // and has the terminal runs it in a process group of its own, in the foreground. When the
+    // program stops, that process writes 'S' and whether the terminal echoes ('1', '0') to
+    // `report`, and lets it go on. Its exit status is the program's.
+    void StartAsAJob(const std::vector<std::string>& args, int report) {
+        std::vector<std::string> arguments{XXTEA_WORKBENCH_PROGRAM};
+        arguments.insert(arguments.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child != 0) {
+            return;
+        }
+        setsid();
+        const int terminal = open(slaveName.c_str(), O_RDWR);
+        signal(SIGTTOU, SIG_IGN);  // handing the terminal on from outside the foreground
+        const pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            while (tcgetpgrp(terminal) != getpid()) {
+                usleep(1000);
+            }
+            signal(SIGTTOU, SIG_DFL);
+            for (int fd = 0; fd < 3; ++fd) {
+                dup2(terminal, fd);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        setpgid(job, job);
+        tcsetpgrp(terminal, job);
+        for (int status = 0; waitpid(job, &status, WUNTRACED) == job;) {
+            if (WIFSTOPPED(status)) {
+                struct termios now = {};
+                tcgetattr(terminal, &now);
+                const char stopped[] = {'S', (now.c_lflag & ECHO) != 0 ? '1' : '0'};
+                (void)!write(report, stopped, sizeof stopped);
+                kill(-job, SIGCONT);
+                continue;
+            }
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        }
+        _exit(126);
+    }
+
     // Adds what the terminal shows within `milliseconds` to `shown`; false when nothing came.
     bool ReadShown(int milliseconds) {
         struct pollfd ready = {master, POLLIN, 0};
@@ -215,7 +265,7 @@ TEST_F(KeyPromptTest, EncryptAsksTwiceWithoutEchoAndDecryptOnce) {
     EXPECT_EQ(Count(shown, "Key ("), 1U) << shown;
     EXPECT_EQ(Count(shown, Again), 0U) << shown;
     EXPECT_FALSE(ShowsTheKey(shown)) << shown;
-    EXPECT_EQ(Contents(Path("notes.txt.enc.dec")).substr(0, plain.size()), plain);
+    EXPECT_TRUE(Contents(Path("notes.txt.enc.dec")).substr(0, plain.size()) == plain);
 }
 
 TEST_F(KeyPromptTest, TwoKeysThatDifferWriteNothing) {
@@ -245,6 +295,30 @@ TEST_F(KeyPromptTest, CtrlCAtThePromptPutsTheTerminalBackAndEndsByTheSignal) {
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     EXPECT_FALSE(ShowsTheKey(shown)) << shown;
     EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename(), "notes.txt");
+}
+
+// Ctrl+Z while the key is typed waits until the terminal's settings are back: stopped with
+// the echo off, the program would leave it off for the shell, and on for the key after `fg`.
+TEST_F(KeyPromptTest, CtrlZAtThePromptStopsTheProgramOnlyOnceTheEchoIsBack) {
+    const std::string encrypted = Expected(DirectionEncrypt, plain);
+    Write(Path("notes.txt.enc"), encrypted);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    StartAsAJob({"decrypt", Path("notes.txt.enc")}, report[1]);
+    close(report[1]);
+    ASSERT_TRUE(Await(Prompt)) << shown;
+    // The terminal drops what was typed on the line when Ctrl+Z comes; the key is typed again.
+    Type("1A2B3C4D,5E6F");
+    Type("\x1a");
+    Type(std::string(Key) + "\r");
+    EXPECT_EQ(Exited(Finish()), 0) << shown;
+    std::string stops(8, '\0');
+    const ssize_t got = read(report[0], stops.data(), stops.size());
+    close(report[0]);
+    stops.resize(static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    EXPECT_EQ(stops, "S1") << "each stop, and whether the terminal echoed then";
+    EXPECT_FALSE(ShowsTheKey(shown)) << shown;
+    EXPECT_TRUE(Contents(Path("notes.txt.enc.dec")).substr(0, plain.size()) == plain);
 }
 
 TEST_F(KeyPromptTest, DataFromStandardInputAndTheKeyFromTheTerminal) {
