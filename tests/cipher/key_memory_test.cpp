@@ -69,6 +69,11 @@ TEST(KeyMemoryTest, KeysLiveInOneRegionKeptOutOfCoreDumpsAndTheProcessIsNotDumpa
 
     EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
 
+    if (UnderEmulator()) {
+        GTEST_SKIP() << "qemu-user takes madvise without passing it on, and maps a 32-bit "
+                        "program's memory elsewhere in its own: the kernel's flags of the "
+                        "region cannot be seen here";
+    }
     const std::optional<std::string> flags = VmFlagsAt(region.Start);
     ASSERT_TRUE(flags.has_value()) << "the region is no mapping of its own";
     struct rlimit lockable = {};
@@ -77,10 +82,6 @@ TEST(KeyMemoryTest, KeysLiveInOneRegionKeptOutOfCoreDumpsAndTheProcessIsNotDumpa
         EXPECT_TRUE(region.Locked);
     }
     EXPECT_EQ(HasFlag(*flags, "lo"), region.Locked) << *flags;
-    if (UnderEmulator()) {
-        GTEST_SKIP() << "qemu-user takes madvise without passing it on, so the kernel's flag "
-                        "that keeps the region out of core dumps cannot be seen here";
-    }
     EXPECT_TRUE(HasFlag(*flags, "dd")) << *flags;
 }
 
