@@ -54,6 +54,23 @@ size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The program and `args` as execv takes them.
+struct ProgramLine {
+    explicit ProgramLine(const std::vector<std::string>& args)
+        : Arguments{XXTEA_WORKBENCH_PROGRAM} {
+        Arguments.insert(Arguments.end(), args.begin(), args.end());
+        for (std::string& argument : Arguments) {
+            Argv.push_back(argument.data());
+        }
+        Argv.push_back(nullptr);
+    }
+    ProgramLine(const ProgramLine&) = delete;
+    ProgramLine& operator=(const ProgramLine&) = delete;
+
+    std::vector<std::string> Arguments;
+    std::vector<char*> Argv;  // into Arguments
+};
+
 class KeyPromptTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -93,13 +110,7 @@ class KeyPromptTest : public ::testing::Test {
     // the user it runs as, when the test is root.
     void Start(const std::vector<std::string>& args, bool terminal = true,
                std::array<int, 3> fds = {-1, -1, -1}, std::optional<uid_t> user = {}) {
-        std::vector<std::string> arguments{XXTEA_WORKBENCH_PROGRAM};
-        arguments.insert(arguments.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
+        const ProgramLine line(args);
         child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -112,7 +123,7 @@ class KeyPromptTest : public ::testing::Test {
             if (user && (setgid(*user) != 0 || setuid(*user) != 0)) {
                 _exit(126);
             }
-            execv(argv[0], argv.data());
+            execv(line.Argv[0], line.Argv.data());
             _exit(127);
         }
     }
@@ -122,13 +133,7 @@ class KeyPromptTest : public ::testing::Test {
     // program stops, that process writes 'S' and whether the terminal echoes ('1', '0') to
     // `report`, and lets it go on. Its exit status is the program's.
     void StartAsAJob(const std::vector<std::string>& args, int report) {
-        std::vector<std::string> arguments{XXTEA_WORKBENCH_PROGRAM};
-        arguments.insert(arguments.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
+        const ProgramLine line(args);
         child = fork();
         ASSERT_GE(child, 0);
         if (child != 0) {
@@ -147,7 +152,7 @@ class KeyPromptTest : public ::testing::Test {
             for (int fd = 0; fd < 3; ++fd) {
                 dup2(terminal, fd);
             }
-            execv(argv[0], argv.data());
+            execv(line.Argv[0], line.Argv.data());
             _exit(127);
         }
         setpgid(job, job);
