@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "numeric/extended.h"
+#include "tests/numeric/x87_unit.h"
 
 namespace {
 
@@ -32,27 +33,6 @@ uint64_t ReadU64(FuzzInput& in) {
 }
 
 #if HAVE_X87_LONG_DOUBLE
-
-// Keeps the unit's operations between the flag calls around them.
-template <typename T>
-inline void Pin(T& v) {
-    asm volatile("" : "+m"(v) : : "memory");
-}
-
-unsigned UnitConditions() {
-    const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    unsigned conditions = 0;
-    if ((raised & FE_INVALID) != 0) {
-        conditions |= ConditionInvalid;
-    }
-    if ((raised & FE_DIVBYZERO) != 0) {
-        conditions |= ConditionDivisionByZero;
-    }
-    if ((raised & FE_OVERFLOW) != 0) {
-        conditions |= ConditionOverflow;
-    }
-    return conditions;
-}
 
 SoftExtended Soft(long double v) {
     unsigned ignored = 0;

@@ -19,6 +19,7 @@
 #include "numeric/sine_mpfr.h"
 #endif
 #include "tests/numeric/extended_paths.h"
+#include "tests/numeric/x87_unit.h"
 #include "tests/test_random.h"
 #include "tests/thrown_message.h"
 #include "text/conversion_error.h"
@@ -298,19 +299,6 @@ TEST(SoftExtendedTest, LongDoubleHoldsEveryValueExactly) {
 // ---- against the x87 unit -------------------------------------------------------------------
 
 #if HAVE_X87_LONG_DOUBLE
-
-// Keeps the unit's operations between the flag calls around them (as in quotient_sine.cpp).
-template <typename T>
-inline void Pin(T& v) {
-    asm volatile("" : "+m"(v) : : "memory");
-}
-
-unsigned UnitConditions() {
-    const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    return ((raised & FE_INVALID) != 0 ? Invalid : 0) |
-           ((raised & FE_DIVBYZERO) != 0 ? ByZero : 0) |
-           ((raised & FE_OVERFLOW) != 0 ? Overflow : 0);
-}
 
 struct UnitResult {
     SoftExtended value;
