@@ -19,14 +19,8 @@ if ! "$cmake" -S "$source_dir" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=R
     exit 1
 fi
 installed="$(cd "$scratch/prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)"
-expected="$(LC_ALL=C sort <<'END'
-bin/xxtea-workbench
-share/bash-completion/completions/xxtea-workbench
-share/doc/xxtea-workbench-cli/changelog.gz
-share/doc/xxtea-workbench-cli/copyright
-share/man/man1/xxtea-workbench.1.gz
-END
-)"
+# The command line's files, as its package holds them (check_package.sh reads the same list).
+expected="$(LC_ALL=C sort "$(dirname "${BASH_SOURCE[0]}")/cli_files.txt")"
 if [ "$installed" != "$expected" ]; then
     echo "FAIL: the build without Qt installs:" >&2
     echo "$installed" >&2

@@ -39,15 +39,8 @@ fail() {
 }
 
 # The files a user gets, relative to the prefix (/usr for the packages), by package.
-CLI_FILES="$(
-    LC_ALL=C sort <<'END'
-bin/xxtea-workbench
-share/bash-completion/completions/xxtea-workbench
-share/doc/xxtea-workbench-cli/changelog.gz
-share/doc/xxtea-workbench-cli/copyright
-share/man/man1/xxtea-workbench.1.gz
-END
-)"
+# The command line's files are listed once, for this check and check_install_without_qt.sh.
+CLI_FILES="$(LC_ALL=C sort "$HERE/cli_files.txt")"
 WINDOW_FILES="$(
     {
         echo libexec/xxtea-workbench/xxtea-workbench-window
