@@ -41,13 +41,18 @@ bool InView(const QScrollArea& area, const QWidget* widget) {
     return area.viewport()->rect().contains(shown);
 }
 
-TEST(ScreenTest, TheWindowFitsTheScreenAndEveryControlIsInReach) {
-    RecordingDialogs dialogs;
-    TForm1 form(dialogs);
+// Shows the window and waits until the window manager has mapped and activated it.
+void ShowActive(QWidget& form) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+}
+
+TEST(ScreenTest, TheWindowFitsTheScreenAndEveryControlIsInReach) {
+    RecordingDialogs dialogs;
+    TForm1 form(dialogs);
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
     QTest::qWait(100);
     // As it opens.
     const QString folder = qEnvironmentVariable("XXTEA_SCREENSHOTS");
@@ -123,10 +128,7 @@ TEST(ScreenTest, TheWindowOpensAtItsLayoutsTopLeft) {
     }
     RecordingDialogs dialogs;
     TForm1 form(dialogs);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form));
     // Nothing hovers: the pointer goes to the screen's far corner.
     const QRect screen = form.screen()->geometry();
     QCursor::setPos(form.screen(), screen.bottomRight());
