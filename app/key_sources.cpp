@@ -15,6 +15,7 @@
 
 #include "app/key_input.h"
 #include "app/shell_quote.h"
+#include "cipher/descriptor.h"
 #include "cipher/key_memory.h"
 
 namespace {
@@ -116,21 +117,6 @@ KeyLine::Outcome ReadUnseen(int terminal, std::string_view prompt, const std::at
     return outcome;
 }
 
-class FdCloser {
-  public:
-    explicit FdCloser(int fd) : fd_(fd) {}
-    ~FdCloser() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-
-  private:
-    int fd_;
-};
-
 // While on, a signal ends the program at once: for waits that leave nothing to put back.
 class EndingAtOnce {
   public:
@@ -190,15 +176,14 @@ int ReadKeyFile(const char* name, bool quiet, CommandStreams& io, KeyLine& line)
     {
         // Opening a FIFO waits for its writer.
         const EndingAtOnce atOnce(io);
-        const int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        const FdCloser closer(fd);
+        const Descriptor fd(open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
         struct stat status = {};
-        if (fd < 0 || fstat(fd, &status) != 0) {
+        if (fd.Get() < 0 || fstat(fd.Get(), &status) != 0) {
             Message(io, "cannot read " + file + ": " + std::strerror(errno));
             return ExitUsage;
         }
         shared = (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
-        outcome = line.ReadFrom(fd, io.Cancel);
+        outcome = line.ReadFrom(fd.Get(), io.Cancel);
         error = errno;
     }
     switch (outcome) {
@@ -344,13 +329,12 @@ int ReadKey(const Options& options, CommandStreams& io, int32_t direction, Xxtea
     if (io.KeyVariable != nullptr) {
         return ParsedKey(io.KeyVariable, io, key);
     }
-    const int terminal =
-        io.Terminal == nullptr ? -1 : open(io.Terminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal < 0) {
+    const Descriptor terminal(
+        io.Terminal == nullptr ? -1 : open(io.Terminal, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (terminal.Get() < 0) {
         Usage(io, std::string("no key given: use --key, --key-file, --key-stdin or ") +
                       KeyVariableName);
         return ExitUsage;
     }
-    const FdCloser closer(terminal);
-    return AskForKey(terminal, direction, io, key);
+    return AskForKey(terminal.Get(), direction, io, key);
 }

@@ -51,6 +51,7 @@
 #include <utility>
 #include <vector>
 
+#include "cipher/descriptor.h"
 #include "cipher/file_job/file_job.h"
 #include "cipher/file_job/file_pipeline.h"
 #include "cipher/file_job/file_stream.h"
@@ -62,34 +63,6 @@ namespace {
 
 constexpr char EncryptSuffix[] = ".enc";
 constexpr char DecryptSuffix[] = ".dec";
-
-// Closes a descriptor however the job ends.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    void Reset(int fd) {
-        Close();
-        fd_ = fd;
-    }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    // The result of close: for the output, a failure may mean lost data.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 // A regular file only: a directory, FIFO or device is refused (error 0). O_NONBLOCK keeps
 // the open of a FIFO from waiting for a writer; on the regular files accepted it has no
