@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/command_line.h"
-#include "app/command_signals.h"
-#include "app/descriptor_output.h"
+#include "cli/command_line.h"
+#include "cli/command_signals.h"
+#include "cli/descriptor_output.h"
 #include "app/launch.h"
 
 int main(int argc, char* argv[]) {

@@ -174,7 +174,7 @@ configure_and_build "$arch"
 # terminal's key prompt run the program directly, with no emulator, and the script expects the
 # window beside it; the checks below stand in for them. Under qemu-user, the test that limits the address space (RLIMIT_AS) so that no
 # thread can start limits the emulator's own reservations instead.
-skip='^app\.command_line_(program|installed)$|^app\.KeyPromptTest\.'
+skip='^cli\.command_line_(program|installed)$|^cli\.KeyPromptTest\.'
 if [ "$arch" != i386 ]; then
     skip+='|^FileFaultTest\.NoThreadsForThePipelineMeansOneThread$'
 fi

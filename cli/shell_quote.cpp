@@ -1,4 +1,4 @@
-#include "app/shell_quote.h"
+#include "cli/shell_quote.h"
 
 #include "text/characters.h"
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "cipher/xxtea.h"
 
 // One state of the progress line, without the carriage return that rewrites it:

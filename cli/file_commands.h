@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/command_options.h"
+#include "cli/command_line.h"
+#include "cli/command_options.h"
 
 // Runs `command` ("encrypt" or "decrypt") on `files`; the exit status.
 int RunFileCommand(std::string_view command, const std::vector<const char*>& files,

@@ -1,4 +1,4 @@
-#include "app/command_signals.h"
+#include "cli/command_signals.h"
 
 #include <signal.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "app/panel_commands.h"
+#include "cli/panel_commands.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_options.h"
+#include "cli/command_options.h"
 #include "block/block_text.h"
 #include "numeric/arithmetic_error.h"
 #include "panels/panel_rules.h"

@@ -1,4 +1,4 @@
-#include "app/key_sources.h"
+#include "cli/key_sources.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/key_input.h"
-#include "app/shell_quote.h"
+#include "cli/key_input.h"
+#include "cli/shell_quote.h"
 #include "cipher/descriptor.h"
 #include "cipher/key_memory.h"
 

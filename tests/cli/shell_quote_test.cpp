@@ -1,7 +1,7 @@
 // Names in messages, quoted so that a shell reads them back as the same bytes and a terminal
 // shows them without acting on them.
 
-#include "app/shell_quote.h"
+#include "cli/shell_quote.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

@@ -1,13 +1,13 @@
-#include "app/file_commands.h"
+#include "cli/file_commands.h"
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "app/key_sources.h"
-#include "app/progress_line.h"
-#include "app/shell_quote.h"
+#include "cli/key_sources.h"
+#include "cli/progress_line.h"
+#include "cli/shell_quote.h"
 #include "cipher/file_job/file_batch.h"
 #include "cipher/key_memory.h"
 #include "cipher/secure_wipe.h"

@@ -1,4 +1,4 @@
-#include "app/descriptor_output.h"
+#include "cli/descriptor_output.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "app/command_options.h"
+#include "cli/command_options.h"
 
 #include <getopt.h>
 
@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/shell_quote.h"
+#include "cli/shell_quote.h"
 
 const std::string_view HelpText =
     "Usage: xxtea-workbench encrypt|decrypt [OPTION]... FILE...\n"

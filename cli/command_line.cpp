@@ -1,14 +1,14 @@
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/command_options.h"
-#include "app/file_commands.h"
-#include "app/panel_commands.h"
-#include "app/shell_quote.h"
+#include "cli/command_options.h"
+#include "cli/file_commands.h"
+#include "cli/panel_commands.h"
+#include "cli/shell_quote.h"
 
 #ifndef XXTEA_VERSION
 #error "XXTEA_VERSION must name the program's version"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/command_options.h"
+#include "cli/command_line.h"
+#include "cli/command_options.h"
 #include "cipher/xxtea.h"
 
 // Whether the key sources given can be used together with the files; a usage error was

@@ -1,4 +1,4 @@
-#include "app/key_input.h"
+#include "cli/key_input.h"
 
 #include <unistd.h>
 

@@ -3,8 +3,8 @@
 // built program's own table (streams, signals, terminals, write errors) is in
 // check_command_line.sh.
 
-#include "app/command_line.h"
-#include "app/progress_line.h"
+#include "cli/command_line.h"
+#include "cli/progress_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

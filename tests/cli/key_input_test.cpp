@@ -1,7 +1,7 @@
 // Key words and the key line: the words the window's fields accept, and one line of standard
 // input read without leaving its bytes behind.
 
-#include "app/key_input.h"
+#include "cli/key_input.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
