@@ -10,10 +10,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="$ROOT/build"
 
 # What the build and its tests need is debian/control's Build-Depends; install_missing installs
-# those first. The lists below are what the tests need beyond them, installed by ./test (and
-# the clang build's scripts/clang.sh, which runs the same tests); the other compilers (clang for
-# scripts/fuzz.sh and scripts/clang.sh, the cross compilers for scripts/cross.sh) are installed
-# by the scripts that build with them.
+# those first. The lists below are what the tests need beyond them, installed by ./test (the
+# root and window tests' also by scripts/clang.sh, which runs those again); the other compilers
+# (clang for scripts/fuzz.sh and scripts/clang.sh, the cross compilers for scripts/cross.sh) are
+# installed by the scripts that build with them.
 #
 # The checks of the sources that are no part of the package build: shellcheck over every
 # script (tests/shellcheck.sh). Without it that test skips and says why.
