@@ -184,10 +184,11 @@ Binary128Bits ToBinary128Bits(SoftExtended v) {
         case Kind::Unsupported:
             return {uint64_t{0xFFFF8} << 44, 0};
         case Kind::QuietNaN:
-        case Kind::SignallingNaN:
+        case Kind::SignallingNaN: {
             // The payload keeps its place below the quiet bit, so a NaN stays one.
-            return {sign | uint64_t{0x7FFF} << 48 | HighFraction(v.Significand()), v.Significand()
-                                                                                       << 49};
+            const uint64_t high = sign | uint64_t{0x7FFF} << 48 | HighFraction(v.Significand());
+            return {high, v.Significand() << 49};
+        }
         case Kind::Finite:
             break;
     }
