@@ -116,7 +116,7 @@ class Places {
     }
 
     std::vector<Place> list_;
-    std::vector<ScratchFolder> made_;  // the folders of the list but the test's own
+    std::vector<ScratchFolder> made_;  // the list's folders but the test folder
 };
 
 class OutsideFaultTest : public TempFolderTest {
