@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "cli/command_streams.h"
 
 inline constexpr std::string_view Program = "xxtea-workbench";
 

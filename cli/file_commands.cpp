@@ -5,21 +5,27 @@
 #include <optional>
 #include <string>
 
-#include "cli/key_sources.h"
-#include "cli/progress_line.h"
-#include "cli/shell_quote.h"
 #include "cipher/file_job/file_batch.h"
 #include "cipher/key_memory.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
+#include "cli/key_sources.h"
+#include "cli/progress_line.h"
+#include "cli/shell_quote.h"
 #include "panels/panel_rules.h"
 
 namespace {
 
 // a + b, built out of line and never specialised for a constant: inlined, the compiler cuts a
 // long constant into 16-byte pieces, and one such as "(- reads standar" reads as a misspelt
-// word in the binary.
-[[gnu::noipa]] std::string Joined(std::string_view a, std::string_view b) {
+// word in the binary. GCC's noipa says both; clang has no such attribute, and leaves a function
+// it does not optimise (optnone) as it is written, its arguments too.
+#if defined(__clang__)
+#define OUT_OF_LINE_AS_WRITTEN [[gnu::noinline, clang::optnone]]
+#else
+#define OUT_OF_LINE_AS_WRITTEN [[gnu::noipa]]
+#endif
+OUT_OF_LINE_AS_WRITTEN std::string Joined(std::string_view a, std::string_view b) {
     std::string joined(a);
     joined += b;
     return joined;

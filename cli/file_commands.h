@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_line.h"
 #include "cli/command_options.h"
+#include "cli/command_streams.h"
 
 // Runs `command` ("encrypt" or "decrypt") on `files`; the exit status.
 int RunFileCommand(std::string_view command, const std::vector<const char*>& files,

@@ -1,7 +1,7 @@
 #pragma once
 // The commands that show what the window's panels show: the known-answer self-test and calc.
 
-#include "cli/command_line.h"
+#include "cli/command_streams.h"
 
 // Each known-answer row through the vector panel's path, one verdict a line; the exit status.
 int RunSelfTest(CommandStreams& io);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cfloat>
-#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -14,36 +12,6 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::has_denorm == std::denorm_present &&
                   sizeof(long double) >= 10,
               "the x87 format: a 64-bit significand, the 15-bit exponent, subnormals");
-#endif
-
-// The sine is the C library's binary128 one: long double itself where long double is
-// binary128, and __float128 beside long double where the compiler has it (the x87 format on
-// x86, a pair of doubles on ppc64el). GCC's C++ before version 13 spells _Float128 __float128;
-// the C library declares its functions for GCC only, so clang gets the declaration here.
-// Processors with neither compute the same binary128 sine with GNU MPFR (sine_mpfr.h).
-#if LDBL_MANT_DIG == 113 && LDBL_MAX_EXP == 16384
-static_assert(std::numeric_limits<long double>::is_iec559 &&
-              std::numeric_limits<long double>::digits == 113);
-using Binary128 = long double;
-#define BINARY128_TYPE 1
-static Binary128 SineOfBinary128(Binary128 v) {
-    return std::sin(v);
-}
-#elif defined(__SIZEOF_FLOAT128__)
-__extension__ typedef __float128 Binary128;
-#define BINARY128_TYPE 1
-#if !defined(__HAVE_FLOAT128) || !__HAVE_FLOAT128
-extern "C" Binary128 sinf128(Binary128) noexcept;
-#endif
-static Binary128 SineOfBinary128(Binary128 v) {
-    return sinf128(v);
-}
-#else
-#define BINARY128_TYPE 0
-#include "numeric/sine_mpfr.h"
-#endif
-#if BINARY128_TYPE
-static_assert(sizeof(Binary128) == 16);
 #endif
 
 namespace {
@@ -194,37 +162,7 @@ void MultiplyWide(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
     high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
 }
 
-#if BINARY128_TYPE
-// ---- binary128, by its bits: sign, 15-bit exponent (the same bias), 112 fraction bits ----
-
-struct Binary128Bits {
-    uint64_t high;  // sign, exponent, top 48 fraction bits
-    uint64_t low;
-};
-
-Binary128Bits BitsOf(Binary128 value) {
-    uint64_t words[2];
-    std::memcpy(words, &value, sizeof words);
-    if constexpr (std::endian::native == std::endian::little) {
-        return {words[1], words[0]};
-    } else {
-        return {words[0], words[1]};
-    }
-}
-
-Binary128 FromBinary128Bits(Binary128Bits bits) {
-    uint64_t words[2];
-    if constexpr (std::endian::native == std::endian::little) {
-        words[0] = bits.low;
-        words[1] = bits.high;
-    } else {
-        words[0] = bits.high;
-        words[1] = bits.low;
-    }
-    Binary128 value;
-    std::memcpy(&value, words, sizeof words);
-    return value;
-}
+// ---- binary128, by its bits ------------------------------------------------------------
 
 constexpr uint64_t Fraction48 = (uint64_t{1} << 48) - 1;
 
@@ -234,42 +172,41 @@ uint64_t HighFraction(uint64_t significand) {
     return (significand & ~SoftExtended::IntegerBit) >> 15;
 }
 
-// Exact: binary128 has the same exponent range and more significand bits, and its subnormals
-// reach below the format's.
-Binary128 ToBinary128(SoftExtended v) {
+}  // namespace
+
+Binary128Bits ToBinary128Bits(SoftExtended v) {
     const uint64_t sign = v.Negative() ? uint64_t{1} << 63 : 0;
     switch (KindOf(v)) {
         case Kind::Zero:
-            return FromBinary128Bits({sign, 0});
+            return {sign, 0};
         case Kind::Infinite:
-            return FromBinary128Bits({sign | uint64_t{0x7FFF} << 48, 0});
+            return {sign | uint64_t{0x7FFF} << 48, 0};
         case Kind::Unsupported:
-            return FromBinary128Bits({uint64_t{0xFFFF8} << 44, 0});
+            return {uint64_t{0xFFFF8} << 44, 0};
         case Kind::QuietNaN:
-        case Kind::SignallingNaN:
+        case Kind::SignallingNaN: {
             // The payload keeps its place below the quiet bit, so a NaN stays one.
-            return FromBinary128Bits({sign | uint64_t{0x7FFF} << 48 | HighFraction(v.Significand()),
-                                      v.Significand() << 49});
+            const uint64_t high = sign | uint64_t{0x7FFF} << 48 | HighFraction(v.Significand());
+            return {high, v.Significand() << 49};
+        }
         case Kind::Finite:
             break;
     }
     const Finite f = Unpack(v);
     if (f.exponent >= MinExponent) {
         const auto biased = static_cast<uint64_t>(int64_t{f.exponent} + SoftExtended::Bias);
-        return FromBinary128Bits(
-            {sign | biased << 48 | HighFraction(f.significand), f.significand << 49});
+        return {sign | biased << 48 | HighFraction(f.significand), f.significand << 49};
     }
     // A binary128 subnormal: the value in units of 2^-16494.
     const int32_t shift = f.exponent + 16431;  // from -14 up to 48
     if (shift >= 0) {
         const uint64_t high = shift == 0 ? 0 : f.significand >> (64 - shift);
-        return FromBinary128Bits({sign | high, f.significand << shift});
+        return {sign | high, f.significand << shift};
     }
-    return FromBinary128Bits({sign, f.significand >> -shift});
+    return {sign, f.significand >> -shift};
 }
 
-SoftExtended FromBinary128(Binary128 value, unsigned& conditions) {
-    const Binary128Bits bits = BitsOf(value);
+SoftExtended FromBinary128Bits(Binary128Bits bits, unsigned& conditions) {
     const bool negative = (bits.high >> 63) != 0;
     const auto biased = static_cast<int32_t>((bits.high >> 48) & 0x7FFF);
     const uint64_t fractionHigh = bits.high & Fraction48;
@@ -302,10 +239,6 @@ SoftExtended FromBinary128(Binary128 value, unsigned& conditions) {
     }
     return RoundedExtended(negative, high, low, false, unitExponent + 127 - leading, conditions);
 }
-
-#endif  // BINARY128_TYPE
-
-}  // namespace
 
 SoftExtended SoftExtended::FromInt64(int64_t value) {
     const bool negative = value < 0;
@@ -493,12 +426,7 @@ SoftExtended Sine(SoftExtended v, unsigned& conditions) {
         // back the operand as it is: a pseudo-denormal keeps its encoding.
         return v;
     }
-#if BINARY128_TYPE
-    return FromBinary128(SineOfBinary128(ToBinary128(v)), conditions);
-#else
-    const WideValue sine = Binary128SineByMpfr(v);
-    return RoundedExtended(sine.negative, sine.high, sine.low, false, sine.exponent, conditions);
-#endif
+    return Binary128Sine(v, conditions);
 }
 
 #if LONG_DOUBLE_HOLDS_EXTENDED
@@ -512,7 +440,7 @@ long double ToLongDouble(SoftExtended v) {
     std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &top, sizeof top);
     return value;
 #else
-    return ToBinary128(v);
+    return Binary128Of<long double>(ToBinary128Bits(v));
 #endif
 }
 
@@ -526,7 +454,7 @@ SoftExtended FromLongDouble(long double value, unsigned& conditions) {
     return SoftExtended::FromBits((top & 0x8000) != 0, static_cast<uint16_t>(top & 0x7FFF),
                                   significand);
 #else
-    return FromBinary128(value, conditions);
+    return FromBinary128Bits(Binary128BitsOf(value), conditions);
 #endif
 }
 #endif  // LONG_DOUBLE_HOLDS_EXTENDED

@@ -10,6 +10,8 @@
 // long double is this format, and SoftExtended elsewhere. SoftExtended is built on x86 too,
 // so that its tests compare it with the unit.
 
+#include <array>
+#include <bit>
 #include <cfloat>
 #include <cstdint>
 
@@ -115,6 +117,55 @@ SoftExtended Sine(SoftExtended v, unsigned& conditions);
 // smallest subnormal gives zero.
 SoftExtended RoundedExtended(bool negative, uint64_t high, uint64_t low, bool sticky,
                              int64_t exponent, unsigned& conditions);
+
+// (high + low / 2^64) * 2^(exponent - 63), high's top bit set: a value wider than the format,
+// as RoundedExtended takes it.
+struct WideValue {
+    bool negative;
+    uint64_t high;
+    uint64_t low;
+    int64_t exponent;
+};
+
+// IEEE binary128 by its bits: the sign, the 15-bit exponent (the format's bias) and the top 48
+// fraction bits in `high`, the other 64 fraction bits in `low`.
+struct Binary128Bits {
+    uint64_t high;
+    uint64_t low;
+};
+// Exact: binary128 has the same exponent range and more significand bits, and its subnormals
+// reach below the format's. A NaN keeps its payload below the quiet bit.
+Binary128Bits ToBinary128Bits(SoftExtended v);
+// Rounded to 64 bits as RoundedExtended does; a NaN keeps the top of its payload.
+SoftExtended FromBinary128Bits(Binary128Bits bits, unsigned& conditions);
+
+// The bits of a 16-byte binary128 type (long double where it is binary128, __float128), and
+// back, in either byte order.
+template <class Binary128>
+Binary128Bits Binary128BitsOf(Binary128 value) {
+    static_assert(sizeof(Binary128) == 16);
+    const auto words = std::bit_cast<std::array<uint64_t, 2>>(value);
+    if constexpr (std::endian::native == std::endian::little) {
+        return {words[1], words[0]};
+    } else {
+        return {words[0], words[1]};
+    }
+}
+template <class Binary128>
+Binary128 Binary128Of(Binary128Bits bits) {
+    static_assert(sizeof(Binary128) == 16);
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::bit_cast<Binary128>(std::array<uint64_t, 2>{bits.low, bits.high});
+    } else {
+        return std::bit_cast<Binary128>(std::array<uint64_t, 2>{bits.high, bits.low});
+    }
+}
+
+// Sine's step for a finite value whose biased exponent is not 0: the binary128 sine, rounded to
+// 64 bits. The build picks the file that computes it: the C library's binary128 sine on long
+// double where long double is binary128 (sine_on_long_double.cpp), else on __float128 where the
+// compiler has it (sine_on_float128.cpp), else GNU MPFR's (sine_on_mpfr.cpp).
+SoftExtended Binary128Sine(SoftExtended finite, unsigned& conditions);
 
 #if LONG_DOUBLE_HOLDS_EXTENDED
 // Exact: long double is the x87 format or IEEE binary128 here.

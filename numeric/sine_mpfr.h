@@ -1,19 +1,10 @@
 #pragma once
 // The binary128 sine by GNU MPFR, for processors with neither a binary128 long double nor
-// __float128 (32-bit ARM and MIPS). Built on x86-64 too, where its tests compare it with the C
-// library's binary128 sine; only those processors' program links it.
-
-#include <cstdint>
+// __float128 (32-bit ARM and MIPS), whose Sine reaches it through sine_on_mpfr.cpp. Built on
+// x86-64 too, where its tests compare it with the C library's binary128 sine; only those
+// processors' program links it.
 
 #include "numeric/extended.h"
-
-// (high + low / 2^64) * 2^(exponent - 63), high's top bit set: RoundedExtended's operands.
-struct WideValue {
-    bool negative;
-    uint64_t high;
-    uint64_t low;
-    int64_t exponent;
-};
 
 // The sine of a finite nonzero value of the format (a pseudo-denormal taken at its value),
 // correctly rounded to 113 bits, binary128's precision: every value it gives is a binary128

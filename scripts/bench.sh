@@ -11,7 +11,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-install_missing "${PACKAGES[@]}"
+install_missing
 # The preset builds only the two benchmark targets.
 configure_and_build release
 RELEASE_DIR="$ROOT/build-release"

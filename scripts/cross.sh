@@ -36,58 +36,49 @@ arch="${1:-}"
 libraries=(libcrypto++-dev)
 case "$arch" in
     i386)
-        triplet=i686-linux-gnu
         multiarch=i386-linux-gnu
         run=(/usr/i686-linux-gnu/lib/ld-linux.so.2 --library-path /usr/i686-linux-gnu/lib)
         packages=(g++-i686-linux-gnu)
         ;;
     arm64)
-        triplet=aarch64-linux-gnu
         multiarch=aarch64-linux-gnu
         run=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
         packages=(g++-aarch64-linux-gnu qemu-user)
         ;;
     s390x)
-        triplet=s390x-linux-gnu
         multiarch=s390x-linux-gnu
         run=(qemu-s390x -L /usr/s390x-linux-gnu)
         packages=(g++-s390x-linux-gnu qemu-user)
         ;;
     armel)
-        triplet=arm-linux-gnueabi
         multiarch=arm-linux-gnueabi
         run=(qemu-arm -L /usr/arm-linux-gnueabi)
         packages=(g++-arm-linux-gnueabi qemu-user)
         libraries+=(libmpfr-dev libgmp-dev)
         ;;
     armhf)
-        triplet=arm-linux-gnueabihf
         multiarch=arm-linux-gnueabihf
         run=(qemu-arm -L /usr/arm-linux-gnueabihf)
         packages=(g++-arm-linux-gnueabihf qemu-user)
         libraries+=(libmpfr-dev libgmp-dev)
         ;;
     mipsel)
-        triplet=mipsel-linux-gnu
         multiarch=mipsel-linux-gnu
         run=(qemu-mipsel -L /usr/mipsel-linux-gnu)
         packages=(g++-mipsel-linux-gnu qemu-user)
         libraries+=(libmpfr-dev libgmp-dev)
         ;;
     mips64el)
-        triplet=mips64el-linux-gnuabi64
         multiarch=mips64el-linux-gnuabi64
         run=(qemu-mips64el -L /usr/mips64el-linux-gnuabi64)
         packages=(g++-mips64el-linux-gnuabi64 qemu-user)
         ;;
     ppc64el)
-        triplet=powerpc64le-linux-gnu
         multiarch=powerpc64le-linux-gnu
         run=(qemu-ppc64le -L /usr/powerpc64le-linux-gnu)
         packages=(g++-powerpc64le-linux-gnu qemu-user)
         ;;
     riscv64)
-        triplet=riscv64-linux-gnu
         multiarch=riscv64-linux-gnu
         run=(qemu-riscv64 -L /usr/riscv64-linux-gnu)
         packages=(g++-riscv64-linux-gnu qemu-user)
@@ -196,7 +187,7 @@ fi
 # The x86-64 program whose bytes the target's must reproduce.
 native="$BUILD_DIR/app/xxtea-workbench"
 if [ ! -x "$native" ]; then
-    install_missing "${PACKAGES[@]}"
+    install_missing
     (cd "$ROOT" && cmake --preset default >/dev/null && cmake --build --preset default \
         --target xxtea-workbench)
 fi

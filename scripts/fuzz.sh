@@ -31,7 +31,9 @@ if [ ${#TARGETS[@]} -eq 0 ]; then
 fi
 
 FUZZ_DIR="${FUZZ_DIR:-$ROOT/build-fuzz}"
-install_missing "${PACKAGES[@]}"
+# The fuzz build's compiler: clang, with its sanitizer and libFuzzer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+install_missing "${FUZZ_PACKAGES[@]}"
 (cd "$ROOT" && cmake --preset fuzz -B "$FUZZ_DIR" >/dev/null)
 cmake --build "$FUZZ_DIR" --target "${TARGETS[@]/%/_fuzzer}"
 

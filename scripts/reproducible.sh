@@ -11,7 +11,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-install_missing "${PACKAGES[@]}"
+install_missing
 start=$SECONDS
 work="$BUILD_DIR/reproducible"
 rm -rf "$work"

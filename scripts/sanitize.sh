@@ -6,6 +6,6 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-install_missing "${PACKAGES[@]}"
+install_missing
 configure_and_build asan
 run_tests asan

@@ -4,24 +4,31 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# Where the default preset builds.
+# Where the default preset builds. (This and the lists below are read by the scripts that
+# source this one.)
+# shellcheck disable=SC2034
 BUILD_DIR="$ROOT/build"
 
 # What the build and its tests need is debian/control's Build-Depends; install_missing installs
-# those first. PACKAGES is what the scripts need beyond them: clang and its sanitizer runtimes
-# for the fuzz build (scripts/fuzz.sh). Tools of the optional root tests and of the cross
-# builds are installed by the scripts that run those.
-PACKAGES=(clang libclang-rt-14-dev)
-# What the tests that run as root need beyond that, installed by ./test: the file job's tests on
-# file systems without unnamed files, links or permission bits (exFAT and FAT through FUSE on
-# loop images the tests make themselves). Without them those tests skip and say why.
+# those first. The lists below are what the tests need beyond them, installed by ./test (the
+# root and window tests' also by scripts/clang.sh, which runs those again); the other compilers
+# (clang for scripts/fuzz.sh and scripts/clang.sh, the cross compilers for scripts/cross.sh) are
+# installed by the scripts that build with them.
+#
+# The checks of the sources that are no part of the package build: shellcheck over every
+# script (tests/shellcheck.sh). Without it that test skips and says why.
+# shellcheck disable=SC2034
+SOURCE_CHECK_PACKAGES=(shellcheck)
+# What the tests that run as root need, installed by ./test: the file job's tests on file
+# systems without unnamed files, links or permission bits (exFAT and FAT through FUSE on loop
+# images the tests make themselves). Without them those tests skip and say why.
 ROOT_TEST_PACKAGES=(fuse3 exfat-fuse exfatprogs fusefat dosfstools)
 # The power-cut tests, as root: the file systems they make on loop images (ext4, xfs, btrfs).
 ROOT_TEST_PACKAGES+=(e2fsprogs xfsprogs btrfs-progs)
-# What the window's tests need beyond the build dependencies, installed by ./test: a window
-# manager for the tests under Xvfb, and a D-Bus session (dbus-run-session), the accessibility
-# bus and its Python bindings to walk the window as a screen reader does. Without them those
-# tests skip and say why.
+# What the window's tests need, installed by ./test: a window manager for the tests under Xvfb,
+# and a D-Bus session (dbus-run-session), the accessibility bus and its Python bindings to walk
+# the window as a screen reader does. Without them those tests skip and say why.
+# shellcheck disable=SC2034
 WINDOW_TEST_PACKAGES=(openbox dbus at-spi2-core python3-pyatspi)
 
 # as_root COMMAND...: runs it as root, through sudo unless already root.

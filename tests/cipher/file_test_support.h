@@ -33,6 +33,7 @@
 #include "cipher/file_job/file_pipeline.h"
 #include "cipher/file_job/file_stream.h"
 #include "cipher/xxtea.h"
+#include "tests/test_files.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -301,20 +302,14 @@ using Snapshot = std::map<std::string, std::string>;
 class TempFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "xxtea_file_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        scratch_.emplace("xxtea_file");
+        dir_ = scratch_->Path();
         descriptorsAtStart_ = OpenDescriptorCount();
     }
 
     void TearDown() override {
         EXPECT_EQ(OpenDescriptorCount(), descriptorsAtStart_) << "a file descriptor leaked";
-        // A test may have taken away the folder's write permission.
-        std::error_code ignored;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(dir_, ignored);
+        scratch_.reset();
     }
 
     std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
@@ -347,5 +342,6 @@ class TempFolderTest : public ::testing::Test {
     std::filesystem::path dir_;
 
   private:
+    std::optional<ScratchFolder> scratch_;
     int descriptorsAtStart_ = 0;
 };

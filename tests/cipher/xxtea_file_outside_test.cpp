@@ -29,6 +29,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cipher/xxtea.h"
@@ -87,12 +88,6 @@ class Places {
         Add("tmpfs", "/dev/shm", TMPFS_MAGIC);
         Add("the build's disk", fs::current_path(), 0);
     }
-    ~Places() {
-        std::error_code ignored;
-        for (size_t i = 1; i < list_.size(); ++i) {
-            fs::remove_all(list_[i].folder, ignored);
-        }
-    }
     Places(const Places&) = delete;
     Places& operator=(const Places&) = delete;
     const std::vector<Place>& List() const { return list_; }
@@ -112,13 +107,16 @@ class Places {
                 return;
             }
         }
-        std::string pattern = (parent / "xxtea_file_XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr && chmod(pattern.c_str(), 0755) == 0) {
-            list_.push_back({name, pattern});
+        try {
+            made_.emplace_back("xxtea_file", parent, fs::perms(0755));
+            list_.push_back({name, made_.back().Path()});
+        } catch (const std::system_error&) {
+            // A file system the test cannot write in is left out too.
         }
     }
 
     std::vector<Place> list_;
+    std::vector<ScratchFolder> made_;  // the list's folders but the test folder
 };
 
 class OutsideFaultTest : public TempFolderTest {

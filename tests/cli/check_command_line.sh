@@ -243,57 +243,90 @@ else
 fi
 
 # --- Signals ------------------------------------------------------------------------------
+# asleep PID: waits, up to 10 s, until the program started as PID (env having run it) sleeps on
+# a pipe, reading a stream or a key line or writing to a full pipe, which is where each signal
+# row wants it: the kernel's wait channel of one of its threads names the pipe. Where the
+# kernel shows no wait channels, until every thread of the program sleeps.
+asleep() {
+    local i task channel state all
+    for ((i = 0; i < 200; i++)); do
+        if [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(realpath "$PROGRAM")" ]; then
+            all=1
+            for task in "/proc/$1/task/"*; do
+                channel="$(cat "$task/wchan" 2>/dev/null)"
+                [[ $channel == *pipe* ]] && return 0
+                state="$(sed 's/.*) //' "$task/stat" 2>/dev/null | cut -c1)"
+                if [ -n "$channel" ] && [ "$channel" != 0 ] || [ "$state" != S ]; then
+                    all=0
+                fi
+            done
+            [ "$all" -eq 1 ] && return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# signal_row SIGNALS WHAT INPUT OUTPUT -- ARGS...: starts the program in the background with
+# standard input from INPUT (- for none) and standard output to OUTPUT, waits until it sleeps
+# on its pipe, and sends it each of SIGNALS (separated by commas) in turn. Checks that its
+# core-file limit is 0, that each signal but the last leaves it waiting, and that the last
+# ends it at once with 128 + the signal's number, with nothing on standard error and the
+# folder as it was. $RUN_ENV holds `env` arguments for the program alone.
+signal_row() {
+    local signals="$1" what="$2" input="$3" output="$4"
+    shift 5
+    local before pid got want signal list
+    [ "$input" = - ] && input=/dev/null
+    IFS=, read -r -a list <<<"$signals"
+    local last="${list[-1]}"
+    before="$(ls -A)"
+    # shellcheck disable=SC2086
+    env ${RUN_ENV:-} "$PROGRAM" "$@" <"$input" >"$output" 2>../err.txt &
+    pid=$!
+    if ! asleep "$pid"; then
+        fail "$*: the program did not come to wait on its pipe within 10 s"
+        kill -KILL "$pid"
+        wait "$pid" 2>/dev/null
+        return
+    fi
+    grep -Eq '^Max core file size +0 +0 ' "/proc/$pid/limits" ||
+        fail "$*: the core-file limit is not 0"
+    for signal in "${list[@]}"; do
+        kill -s "$signal" "$pid"
+        if [ "$signal" != "$last" ] && ! asleep "$pid"; then
+            fail "SIG$signal $what ended the program"
+        fi
+    done
+    ended "$pid" 2>/dev/null
+    got=$?
+    want=$((128 + $(kill -l "$last")))
+    [ "$got" -eq "$want" ] || fail "SIG$last $what: exit $got, not $want ($(cat ../err.txt))"
+    [ "$(ls -A)" = "$before" ] || fail "SIG$last $what left $(ls -A)"
+    [ -s ../err.txt ] && fail "SIG$last $what: '$(cat ../err.txt)'"
+}
+
 # A job waiting on a stream that never comes (a FIFO the shell holds open) is stopped by each
 # signal, leaves nothing, and the program ends by the signal. Background jobs of a script
 # ignore SIGINT and SIGQUIT, so those are given back their default first.
 mkfifo ../feed
 exec 3<>../feed
 for signal in INT TERM HUP QUIT; do
-    before="$(ls -A)"
-    env --default-signal=INT,QUIT "$PROGRAM" encrypt - -o streamed.enc <../feed 2>../err.txt &
-    pid=$!
-    sleep 0.3
-    grep -Eq '^Max core file size +0 +0 ' "/proc/$pid/limits" || fail "the core-file limit is not 0"
-    kill -s "$signal" "$pid"
-    ended "$pid" 2>/dev/null
-    got=$?
-    want=$((128 + $(kill -l "$signal")))
-    [ "$got" -eq "$want" ] || fail "SIG$signal while reading a stream: exit $got, not $want"
-    [ "$(ls -A)" = "$before" ] || fail "SIG$signal while reading a stream left $(ls -A)"
-    [ -s ../err.txt ] && fail "SIG$signal while reading a stream: '$(cat ../err.txt)'"
+    RUN_ENV=--default-signal=INT,QUIT signal_row "$signal" "while reading a stream" \
+        ../feed ../out.txt -- encrypt - -o streamed.enc
 done
 # A signal ignored at the start (here SIGINT, as a script's background job has it) stays
 # ignored; the job goes on until another one comes.
-"$PROGRAM" encrypt - -o streamed.enc <../feed 2>../err.txt &
-pid=$!
-sleep 0.3
-kill -INT "$pid"
-sleep 0.3
-kill -0 "$pid" 2>/dev/null || fail "an ignored SIGINT ended the program"
-kill -TERM "$pid"
-ended "$pid" 2>/dev/null
-got=$?
-[ "$got" -eq 143 ] || fail "SIGTERM after an ignored SIGINT: exit $got, not 143"
+signal_row INT,TERM "after an ignored SIGINT" ../feed ../out.txt -- encrypt - -o streamed.enc
 # Waiting for a key line: the signal ends the program at once.
-env --default-signal=INT "$PROGRAM" encrypt plain.bin --key-stdin <../feed 2>../err.txt &
-pid=$!
-sleep 0.3
-kill -INT "$pid"
-ended "$pid" 2>/dev/null
-got=$?
-[ "$got" -eq 130 ] || fail "SIGINT while waiting for the key line: exit $got, not 130"
+RUN_ENV=--default-signal=INT signal_row INT "while waiting for the key line" \
+    ../feed ../out.txt -- encrypt plain.bin --key-stdin
 exec 3>&-
 # A write blocked on a full pipe that nobody reads.
 mkfifo ../drain
 exec 4<>../drain
 head -c 3000000 /dev/zero >big.bin
-"$PROGRAM" decrypt big.bin -o - >../drain 2>../err.txt &
-pid=$!
-sleep 0.3
-kill -HUP "$pid"
-ended "$pid" 2>/dev/null
-got=$?
-[ "$got" -eq 129 ] || fail "SIGHUP while writing to a full pipe: exit $got, not 129 ($(cat ../err.txt))"
+signal_row HUP "while writing to a full pipe" - ../drain -- decrypt big.bin -o -
 exec 4>&-
 # A file-size limit is an ordinary write error, and nothing is left behind.
 (ulimit -f 100 && exec "$PROGRAM" encrypt big.bin 2>../err.txt)

@@ -64,9 +64,6 @@ std::string UsageError(const std::string& message) {
 class CommandLineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/xxtea-command-line.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
         std::string bytes(40003, '\0');
         for (char& byte : bytes) {
             byte = static_cast<char>(random.rng());
@@ -74,7 +71,6 @@ class CommandLineTest : public ::testing::Test {
         plain = bytes;
         Write(Path("plain.bin"), plain);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }
 
@@ -139,7 +135,8 @@ class CommandLineTest : public ::testing::Test {
     }
 
     TestRandom random;
-    std::string folder;
+    const ScratchFolder scratch{"xxtea-command-line"};
+    std::string folder = scratch.Path().string();
     std::string plain;
     double clock = 0;
 };

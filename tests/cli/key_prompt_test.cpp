@@ -83,10 +83,9 @@ class KeyPromptTest : public ::testing::Test {
         slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(slave, 0);
         ASSERT_EQ(tcgetattr(slave, &before), 0);
-        char pattern[] = "/tmp/xxtea-key-prompt.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+        scratch.emplace("xxtea-key-prompt", std::filesystem::temp_directory_path(),
+                        std::filesystem::perms(0755));
+        folder = scratch->Path().string();
         plain = std::string(40003, 'p');
         for (size_t i = 0; i < plain.size(); ++i) {
             plain[i] = static_cast<char>(i * 7 + i / 251);
@@ -100,7 +99,7 @@ class KeyPromptTest : public ::testing::Test {
         }
         close(slave);
         close(master);
-        std::filesystem::remove_all(folder);
+        scratch.reset();
     }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }
@@ -239,6 +238,7 @@ class KeyPromptTest : public ::testing::Test {
     pid_t child = 0;
     std::string shown;
     size_t seen = 0;
+    std::optional<ScratchFolder> scratch;
     std::string folder;
     std::string plain;
 };

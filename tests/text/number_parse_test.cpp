@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "tests/numeric/extended_paths.h"
+#include "tests/test_files.h"
 #include "tests/thrown_message.h"
 #include "text/conversion_error.h"
 #include "text/number_format.h"
@@ -211,10 +210,11 @@ TYPED_TEST(ParseExtendedTest, IgnoresTheProcessLocale) {
     // The window's toolkit sets the C locale from the environment; a comma locale must change
     // neither what a point-separated text means nor how a result is written.
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("xxtea-locale-" + std::to_string(getpid()));
-    const char* comma = SetCommaLocale(folder);
-    std::filesystem::remove_all(folder);  // what setlocale loaded stays mapped
+    const char* comma = nullptr;
+    {
+        const ScratchFolder locales("xxtea-locale");
+        comma = SetCommaLocale(locales.Path());
+    }  // removed: what setlocale loaded stays mapped
     if (comma == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma is installed, and localedef cannot "
                         "make one (the locales package is missing)";

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "tests/test_files.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -21,9 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(OpenDialogTest, ChoosingAFileLeavesNoSettingsBehind) {
-    std::string pattern = (fs::temp_directory_path() / "ui_settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path home = pattern;
+    const ScratchFolder scratch("ui_settings");
+    const fs::path& home = scratch.Path();
     const fs::path documents = home / "Documents";
     fs::create_directories(documents);
     const fs::path chosen = documents / "a.txt";
@@ -61,9 +60,6 @@ TEST(OpenDialogTest, ChoosingAFileLeavesNoSettingsBehind) {
         }
     }
     EXPECT_EQ(left, std::vector<std::string>{});
-    std::error_code error;
-    fs::remove_all(home, error);
-    EXPECT_FALSE(error) << error.message();
 }
 
 }  // namespace
