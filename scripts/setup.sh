@@ -12,6 +12,10 @@ BUILD_DIR="$ROOT/build"
 # for the fuzz build (scripts/fuzz.sh). Tools of the optional root tests and of the cross
 # builds are installed by the scripts that run those.
 PACKAGES=(clang libclang-rt-14-dev)
+# The checks of the sources that ./test runs beside the program's tests (static analysis, the
+# format, the scripts), which the package build leaves out: their tools are the project's own
+# set-up's, not build dependencies. Without them those tests skip and say why.
+CHECK_PACKAGES=(clang-format clang-tidy cppcheck git python3 lintian)
 # What the tests that run as root need beyond that, installed by ./test: the file job's tests on
 # file systems without unnamed files, links or permission bits (exFAT and FAT through FUSE on
 # loop images the tests make themselves). Without them those tests skip and say why.
