@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# build_debs.sh SOURCE_DIR OUT_DIR [NAME]: builds the Debian packages of SOURCE_DIR with
-# dpkg-buildpackage -us -uc -b in a copy of it (copy_source.sh), OUT_DIR/NAME (NAME defaults
+# build_debs.sh SOURCE_DIR OUT_DIR [NAME]: builds the Debian source and binary packages of
+# SOURCE_DIR with dpkg-buildpackage -us -uc in a copy of it (copy_source.sh), OUT_DIR/NAME (NAME defaults
 # to xxtea-workbench), so that the results land in OUT_DIR, which is emptied first, and never
 # beside the user's source. DEB_BUILD_OPTIONS passes through (nocheck: no tests); the build
 # runs CMAKE_BUILD_PARALLEL_LEVEL jobs when that is set, one per processor otherwise.
@@ -18,4 +18,4 @@ if [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]]; then
     # The tests' tools need not be installed for a build that does not run them.
     profiles=(-Pnocheck)
 fi
-(cd "$out_dir/$name" && dpkg-buildpackage -us -uc -b "-j${CMAKE_BUILD_PARALLEL_LEVEL:-auto}" "${profiles[@]}")
+(cd "$out_dir/$name" && dpkg-buildpackage -us -uc "-j${CMAKE_BUILD_PARALLEL_LEVEL:-auto}" "${profiles[@]}")

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages twice from the same source, in copies of different names and
 # depths, under different time zones, umasks and locales, and checks that every .deb (the
 # -dbgsym ones too) is the same byte for byte. Where they differ, names each file that
@@ -6,12 +7,15 @@
 #
 #   scripts/reproducible.sh
 #
-# The builds go to build/reproducible/ and leave out the tests (DEB_BUILD_OPTIONS=nocheck):
-# ./test runs them, and they do not change what is packaged. Installs what is missing.
+# The first build leaves out the tests (DEB_BUILD_OPTIONS=nocheck). The second is built as
+# Debian's build machines build, by an ordinary user (nobody, when this runs as root) with
+# every test, from a copy of the source of that user's own in a fresh temporary folder that
+# goes afterwards (the working tree and build/ keep their owner), and lintian checks the
+# source and binary packages it made. Installs what is missing.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-install_missing
+install_missing lintian
 start=$SECONDS
 work="$BUILD_DIR/reproducible"
 rm -rf "$work"
@@ -26,23 +30,76 @@ if [ -f /usr/share/i18n/locales/de_DE ] &&
     second_locale=de_DE.UTF-8
 fi
 
-# build_in FOLDER NAME UMASK [VARIABLE=VALUE...]: one build, with that umask and environment.
+# build_in FOLDER NAME UMASK OPTIONS [VARIABLE=VALUE...]: one build of the source in
+# FOLDER/NAME, with that umask, DEB_BUILD_OPTIONS and environment.
 build_in() {
-    local folder="$1" name="$2" mask="$3"
-    shift 3
-    if ! (umask "$mask" && env "$@" DEB_BUILD_OPTIONS="nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}" \
+    local folder="$1" name="$2" mask="$3" options="$4"
+    shift 4
+    if ! (umask "$mask" && env "$@" DEB_BUILD_OPTIONS="$options" \
         "$ROOT/packaging/build_debs.sh" "$ROOT" "$folder" "$name") >"$folder.log" 2>&1; then
         tail -n 40 "$folder.log" >&2
         echo "the build in $folder failed; its log is $folder.log" >&2
         exit 1
     fi
 }
-echo "build 1: UTC, umask 0022, locale C, in $work/first/xxtea-workbench"
-build_in "$work/first" xxtea-workbench 0022 TZ=UTC LC_ALL=C LANG=C LANGUAGE=
-echo "build 2: Pacific/Kiritimati, umask 0002, locale $second_locale, in $work/second/other/xxtea-workbench-copy"
+# build_as_user USER FOLDER NAME UMASK [VARIABLE=VALUE...]: one build with its tests, by USER,
+# in a temporary folder of USER's; the packages and the log are copied to FOLDER.
+build_as_user() {
+    local user="$1" folder="$2" name="$3" mask="$4"
+    shift 4
+    local group scratch
+    group="$(id -gn "$user")"
+    scratch="$(mktemp -d "${TMPDIR:-/tmp}/xxtea-user-build.XXXXXX")"
+    # shellcheck disable=SC2064 # the folder is known now
+    trap "rm -rf '$scratch'" EXIT
+    "$ROOT/packaging/copy_source.sh" "$ROOT" "$scratch/source"
+    mkdir -p "$scratch/home" "$scratch/out"
+    chown -R "$user:$group" "$scratch"
+    local status=0
+    (cd "$scratch" && umask "$mask" &&
+        setpriv --reuid="$user" --regid="$group" --clear-groups \
+            env HOME="$scratch/home" "$@" \
+            DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-}" \
+            "$scratch/source/packaging/build_debs.sh" "$scratch/source" "$scratch/out/builds" "$name") \
+        >"$folder.log" 2>&1 || status=$?
+    mkdir -p "$folder"
+    cp "$scratch"/out/builds/*.deb "$scratch"/out/builds/*.changes "$scratch"/out/builds/*.dsc \
+        "$scratch"/out/builds/*.tar.* "$folder/" 2>/dev/null || true
+    rm -rf "$scratch"
+    trap - EXIT
+    if [ "$status" -ne 0 ]; then
+        tail -n 60 "$folder.log" >&2
+        echo "the build as $user failed; its log is $folder.log" >&2
+        exit 1
+    fi
+}
+echo "build 1: UTC, umask 0022, locale C, no tests, in $work/first/xxtea-workbench"
+build_in "$work/first" xxtea-workbench 0022 "nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}" \
+    TZ=UTC LC_ALL=C LANG=C LANGUAGE=
 mkdir -p "$work/second"
-build_in "$work/second/other" xxtea-workbench-copy 0002 TZ=Pacific/Kiritimati \
-    LOCPATH="$work/locales" LC_ALL="$second_locale" LANG="$second_locale" LANGUAGE=de
+if [ "$(id -u)" -eq 0 ]; then
+    echo "build 2: as nobody, with the tests, Pacific/Kiritimati, umask 0002, locale" \
+        "$second_locale, in a temporary folder of nobody's"
+    # The locales made above are read by nobody too.
+    chmod -R a+rX "$work/locales"
+    build_as_user nobody "$work/second/other" xxtea-workbench-copy 0002 TZ=Pacific/Kiritimati \
+        LOCPATH="$work/locales" LC_ALL="$second_locale" LANG="$second_locale" LANGUAGE=de
+else
+    echo "build 2: with the tests, Pacific/Kiritimati, umask 0002, locale $second_locale," \
+        "in $work/second/other/xxtea-workbench-copy"
+    build_in "$work/second/other" xxtea-workbench-copy 0002 "${DEB_BUILD_OPTIONS:-}" \
+        TZ=Pacific/Kiritimati LOCPATH="$work/locales" LC_ALL="$second_locale" \
+        LANG="$second_locale" LANGUAGE=de
+fi
+grep -E '^[0-9]+% tests passed' "$work/second/other.log" || true
+changes=("$work"/second/other/*.changes)
+if ! tags="$(lintian --pedantic --display-info --display-experimental --tag-display-limit 0 \
+    --fail-on error,warning,info,pedantic "${changes[0]}" 2>/dev/null)" || [ -n "$tags" ]; then
+    echo "$tags" >&2
+    echo "lintian does not pass ${changes[0]}" >&2
+    exit 1
+fi
+echo "lintian: no tags on ${changes[0]##*/}"
 
 shopt -s nullglob
 first=("$work"/first/*.deb)

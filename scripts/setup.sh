@@ -15,10 +15,12 @@ BUILD_DIR="$ROOT/build"
 # (clang for scripts/fuzz.sh and scripts/clang.sh, the cross compilers for scripts/cross.sh) are
 # installed by the scripts that build with them.
 #
-# The checks of the sources that are no part of the package build: shellcheck over every
-# script (tests/shellcheck.sh). Without it that test skips and says why.
+# The checks of the sources, which are no part of the package build (a newer tool finds new
+# things in old sources): static analysis, the format, every script (tests/shellcheck.sh), the
+# licence notices (reuse), and lintian on the packages ./test builds. Their tools are the
+# project's own set-up's, not build dependencies; without them those tests skip and say why.
 # shellcheck disable=SC2034
-SOURCE_CHECK_PACKAGES=(shellcheck)
+SOURCE_CHECK_PACKAGES=(clang-format clang-tidy cppcheck git python3 shellcheck reuse lintian)
 # What the tests that run as root need, installed by ./test: the file job's tests on file
 # systems without unnamed files, links or permission bits (exFAT and FAT through FUSE on loop
 # images the tests make themselves). Without them those tests skip and say why.

@@ -1,6 +1,7 @@
 // The icon compiled into the program must render through Qt's SVG plugins, which are loaded
-// at run time (libqt6svg6): when they are missing, or the drawing uses something Qt's SVG
-// renderer ignores, the window simply shows no icon and nothing says why.
+// at run time (qt6-svg-plugins, or libqt6svg6 in Debian 12): when they are missing, or the
+// drawing uses something Qt's SVG renderer ignores, the window simply shows no icon and
+// nothing says why.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,9 @@ namespace {
 
 TEST(Icon, RendersThroughTheSvgImagePlugin) {
     QImageReader reader(QString::fromLatin1(WorkbenchIconResource));
-    ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString()
-                                  << " (the SVG image plugin comes with libqt6svg6)";
+    ASSERT_TRUE(reader.canRead())
+        << reader.errorString().toStdString()
+        << " (the SVG image plugin comes with qt6-svg-plugins, or libqt6svg6 in Debian 12)";
     EXPECT_EQ(reader.format(), QByteArray("svg"));
 
     reader.setScaledSize(QSize(128, 128));

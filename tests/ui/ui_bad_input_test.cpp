@@ -192,12 +192,28 @@ class BadInputTest : public FormTest {
         }
     }
 
+    // The .enc files of the folder, in order. Listed by the C++ library, byte by byte: the
+    // folder holds a name that is not UTF-8 on purpose, and QDir of Qt 6.8 loses other entries
+    // of a folder that holds one.
+    QStringList Outputs() const {
+        QStringList names;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(QFile::encodeName(folder.path()).toStdString())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name.size() > 4 && name.ends_with(".enc")) {
+                names.push_back(QFile::decodeName(name.c_str()));
+            }
+        }
+        names.sort();
+        return names;
+    }
+
     // What the panel's button changes: the encrypted files in the folder, or the text of the
     // panel's result field.
     QString Output(Panel panel) const {
         switch (panel) {
             case Panel::File:
-                return QDir(folder.path()).entryList({"*.enc"}, QDir::Files).join(u'|');
+                return Outputs().join(u'|');
             case Panel::BlockEncrypt:
                 return form->memoCiphertext->toPlainText();
             case Panel::BlockDecrypt:
@@ -211,7 +227,7 @@ class BadInputTest : public FormTest {
     void MarkOutput(Panel panel) {
         switch (panel) {
             case Panel::File:
-                for (const QString& name : QDir(folder.path()).entryList({"*.enc"}, QDir::Files)) {
+                for (const QString& name : Outputs()) {
                     ASSERT_TRUE(QFile::remove(QDir(folder.path()).filePath(name)));
                 }
                 return;
