@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "cli/key_sources.h"
-#include "cli/progress_line.h"
-#include "cli/shell_quote.h"
 #include "cipher/file_job/file_batch.h"
 #include "cipher/key_memory.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
-#include "panels/panel_rules.h"
+#include "cli/key_sources.h"
+#include "cli/progress_line.h"
+#include "cli/shell_quote.h"
+#include "panels/messages.h"
 
 namespace {
 
