@@ -17,9 +17,7 @@ int ReadKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key)
 
 void ParseKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key) {
     if (const int bad = ReadKeyWords(keyTexts, key); bad != 0) {
-        ConversionError error = HexWordError(keyTexts[static_cast<size_t>(bad) - 1]);
-        error.SetAtFault(KeyWordAtFault(bad));
-        throw error;
+        throw HexWordError(keyTexts[static_cast<size_t>(bad) - 1], KeyWordAtFault(bad));
     }
 }
 

@@ -86,8 +86,10 @@ uint32_t ParseHexWord(std::string_view text) {
     return value;
 }
 
-ConversionError HexWordError(std::string_view text) {
-    return InvalidIntegerError(WithDollar(text));
+ConversionError HexWordError(std::string_view text, FieldAtFault atFault) {
+    ConversionError error = InvalidIntegerError(WithDollar(text));
+    error.SetAtFault(atFault);
+    return error;
 }
 
 std::string FormatHexWord(uint32_t word) {

@@ -28,8 +28,9 @@ bool ReadHexWord(std::string_view text, uint32_t& value) noexcept;
 // ReadHexWord's word, or ConversionError naming "$" and the text (HexWordError).
 uint32_t ParseHexWord(std::string_view text);
 
-// The error for a text that is no hexadecimal word: "'$<text>' is not a valid integer value".
-ConversionError HexWordError(std::string_view text);
+// The error for a text that is no hexadecimal word: "'$<text>' is not a valid integer value",
+// about the field `atFault` where the caller knows it.
+ConversionError HexWordError(std::string_view text, FieldAtFault atFault = {});
 
 // Exactly eight uppercase digits, most significant first.
 std::string FormatHexWord(uint32_t word);
