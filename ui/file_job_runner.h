@@ -61,6 +61,7 @@ class FileJobRunner {
     // Starts `Job` on a thread of its own, which quits `loop` once the job ended.
     void StartJob(State& job, QEventLoop& loop, const QByteArray& name, const XxteaKey& key,
                   int32_t direction, const FileJobOptions& options, FileJobReport& report) const;
+
     QWidget* const window_;
     const QList<QWidget*> panels_;
     std::unique_ptr<State> job_;
