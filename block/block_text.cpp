@@ -6,9 +6,18 @@
 #include "text/conversion_error.h"
 #include "text/hex.h"
 
-void ParseKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key) {
+int ReadKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key) noexcept {
     for (size_t i = 0; i < key.size(); ++i) {
-        key[i] = ParseHexWord(keyTexts[i]);
+        if (!ReadHexWord(keyTexts[i], key[i])) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
+}
+
+void ParseKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key) {
+    if (const int bad = ReadKeyWords(keyTexts, key); bad != 0) {
+        throw HexWordError(keyTexts[static_cast<size_t>(bad) - 1], KeyWordAtFault(bad));
     }
 }
 
@@ -20,10 +29,12 @@ std::string TransformHexBlock(std::string_view blockText,
     const size_t length = CharacterCount(s);
     // Refused before anything is converted: the bytes would not fit the work area.
     if (length > MaxBlockDigits) {
-        throw ConversionError("Block is longer than " + std::to_string(MaxBlockDigits) +
-                              " hexadecimal digits");
+        throw ConversionError(
+            "Block is longer than " + std::to_string(MaxBlockDigits) + " hexadecimal digits",
+            {Field::BlockText});
     }
-    std::string bytes = HexToBytes(s);
+    // The block is read before the key: its faults are reported first.
+    std::string bytes = InField({Field::BlockText}, [&s] { return HexToBytes(s); });
     const Secret<XxteaKey> key;
     ParseKeyWords(keyTexts, *key);
     const auto n = static_cast<int32_t>(length / 8);

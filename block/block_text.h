@@ -14,16 +14,21 @@
 inline constexpr size_t BlockBufferBytes = 2048;
 inline constexpr size_t MaxBlockDigits = 2 * BlockBufferBytes;
 
-// key[0..3] = ParseHexWord of the four texts, in order (the first bad one is reported, and
-// `key` holds the words before it). Each word goes straight into `key`, so that wiping `key`
-// leaves no copy of it in a frame of the parse.
+// The four key words in their order, by the one rule of a key word (ReadHexWord): 0 when all
+// four are words, else the place, 1 to 4, of the first that is not. Each word goes straight into
+// `key`, which holds the words before a bad one, so that wiping `key` leaves no copy of it in a
+// frame of the parse. Throws nothing: no error ever holds a word of the key.
+int ReadKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key) noexcept;
+
+// ReadKeyWords, or ConversionError naming the first bad word's text ("'$<text>' is not a valid
+// integer value"; the good words are named nowhere), with that word as the field at fault.
 void ParseKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key);
 
 // Trims the block text, converts its L characters to L / 2 bytes, runs XXTEA in `direction` over
 // its L / 8 whole words and gives the L / 2 bytes back as uppercase hexadecimal text. Bytes
 // after the whole words pass unchanged; a last unpaired digit is dropped; fewer than two
 // words pass unchanged. Throws ConversionError for more than MaxBlockDigits digits, then for
-// a bad pair, then for a bad key word.
+// a bad pair (both with the block text at fault), then for a bad key word (that word at fault).
 std::string TransformHexBlock(std::string_view blockText,
                               const std::array<std::string_view, 4>& keyTexts, int32_t direction);
 

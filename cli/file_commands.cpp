@@ -12,7 +12,7 @@
 #include "cli/key_sources.h"
 #include "cli/progress_line.h"
 #include "cli/shell_quote.h"
-#include "panels/panel_rules.h"
+#include "panels/messages.h"
 
 namespace {
 

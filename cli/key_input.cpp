@@ -8,23 +8,6 @@
 
 #include "block/block_text.h"
 #include "cipher/secure_wipe.h"
-#include "text/hex.h"
-
-bool IsKeyWord(std::string_view word) {
-    if (word.empty()) {
-        return false;
-    }
-    size_t significant = 0;
-    for (const char c : word) {
-        if (HexDigitValue(c) < 0) {
-            return false;
-        }
-        if (significant > 0 || c != '0') {
-            ++significant;
-        }
-    }
-    return significant <= 8;
-}
 
 KeyTextCheck ParseKeyText(std::string_view text, XxteaKey& key) {
     std::array<std::string_view, 4> words;
@@ -45,13 +28,12 @@ KeyTextCheck ParseKeyText(std::string_view text, XxteaKey& key) {
     if (count != words.size()) {
         return {KeyTextCheck::WordCount};
     }
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (!IsKeyWord(words[i])) {
-            return {KeyTextCheck::BadWord, static_cast<int>(i) + 1};
-        }
+    // Read into a key of its own first, so that `key` changes only when every word is good.
+    const Secret<XxteaKey> read;
+    if (const int bad = ReadKeyWords(words, *read); bad != 0) {
+        return {KeyTextCheck::BadWord, bad};
     }
-    // Checked first, so that the parse never throws an error that holds a word of the key.
-    ParseKeyWords(words, key);
+    key = *read;
     return {};
 }
 

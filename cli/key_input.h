@@ -10,16 +10,14 @@
 #include "cipher/key_memory.h"
 #include "cipher/xxtea.h"
 
-// Exactly the words the window's key fields accept: one or more hexadecimal digits and nothing
-// else, leading zeros allowed, value at most FFFFFFFF.
-bool IsKeyWord(std::string_view word);
-
 struct KeyTextCheck {
     enum Problem { None, WordCount, BadWord } problem = None;
     int word = 0;  // for BadWord, the first bad word's place, from 1
 };
 
-// Fills `key` from "K1,K2,K3,K4"; `key` is left as it was unless the text is good.
+// Fills `key` from "K1,K2,K3,K4", each word by the rule of the window's key fields
+// (ReadKeyWords); `key` is left as it was unless the text is good. No error names a word:
+// throws only KeyMemoryError, for the key it reads into first.
 KeyTextCheck ParseKeyText(std::string_view text, XxteaKey& key);
 
 // The longest key line --key-stdin reads, without its line break.

@@ -9,8 +9,10 @@
 
 #include "block/block_text.h"
 #include "cli/command_options.h"
-#include "numeric/arithmetic_error.h"
-#include "panels/panel_rules.h"
+#include "numeric/field_at_fault.h"
+#include "panels/math_panel.h"
+#include "panels/messages.h"
+#include "panels/vector_panel.h"
 #include "text/conversion_error.h"
 #include "text/test_vectors.h"
 
@@ -52,9 +54,8 @@ int RunCalc(const char* xText, const char* yText, CommandStreams& io) {
     try {
         io.Out << MathPanelResult(xText, yText, separator) << '\n';
         return ExitSuccess;
-    } catch (const ConversionError& e) {
-        Message(io, ErrorBoxText(e.Message()));
-    } catch (const ArithmeticError& e) {
+    } catch (const FieldError& e) {
+        // A conversion's or the chain's error, as the window's error box words it.
         Message(io, ErrorBoxText(e.what()));
     }
     return ExitFailed;

@@ -1,13 +1,16 @@
 #pragma once
 // The error the quotient sine routine raises when the floating-point unit reports an invalid
-// operation, a division by zero or an overflow. what() is exactly the message the window shows.
+// operation, a division by zero or an overflow. what() is exactly the message the window shows;
+// the field is named by the caller that knows it (the math panel: x when x itself does not fit
+// a double), and is None for the calculation's own errors.
 
-#include <stdexcept>
 #include <string>
 
-class ArithmeticError : public std::runtime_error {
+#include "numeric/field_at_fault.h"
+
+class ArithmeticError : public FieldError {
   public:
-    explicit ArithmeticError(const std::string& message) : std::runtime_error(message) {}
+    explicit ArithmeticError(const std::string& message) : FieldError(message) {}
 };
 
 // The three messages.

@@ -1,14 +1,16 @@
 #pragma once
 // The error every text conversion raises when its input does not convert; what() is exactly
-// the message the window shows.
+// the message the window shows. A conversion knows the text, not the field it came from: the
+// code that reads a panel's fields in their order names the field (InField).
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-class ConversionError : public std::runtime_error {
+#include "numeric/field_at_fault.h"
+
+class ConversionError : public FieldError {
   public:
-    using std::runtime_error::runtime_error;
+    using FieldError::FieldError;
 
     // The same text as what().
     std::string Message() const { return what(); }

@@ -7,23 +7,6 @@ namespace {
 
 constexpr char UpperDigits[] = "0123456789ABCDEF";
 
-// The shared reading of "$" + text; false when the text is not 1 or more digits up to FFFFFFFF.
-bool ReadHexWord(std::string_view text, uint32_t& value) {
-    if (text.empty()) {
-        return false;
-    }
-    uint32_t result = 0;
-    for (char c : text) {
-        const int digit = HexDigitValue(c);
-        if (digit < 0 || (result >> 28) != 0) {
-            return false;
-        }
-        result = (result << 4) | static_cast<uint32_t>(digit);
-    }
-    value = result;
-    return true;
-}
-
 std::string WithDollar(std::string_view text) {
     std::string shown = "$";
     shown += text;
@@ -78,12 +61,35 @@ std::string BytesToHex(std::string_view bytes) {
     return text;
 }
 
+bool ReadHexWord(std::string_view text, uint32_t& value) noexcept {
+    if (text.empty()) {
+        return false;
+    }
+    uint32_t result = 0;
+    for (char c : text) {
+        const int digit = HexDigitValue(c);
+        // A ninth significant digit would shift the first one out.
+        if (digit < 0 || (result >> 28) != 0) {
+            return false;
+        }
+        result = (result << 4) | static_cast<uint32_t>(digit);
+    }
+    value = result;
+    return true;
+}
+
 uint32_t ParseHexWord(std::string_view text) {
     uint32_t value = 0;
     if (!ReadHexWord(text, value)) {
-        throw InvalidIntegerError(WithDollar(text));
+        throw HexWordError(text);
     }
     return value;
+}
+
+ConversionError HexWordError(std::string_view text, FieldAtFault atFault) {
+    ConversionError error = InvalidIntegerError(WithDollar(text));
+    error.SetAtFault(atFault);
+    return error;
 }
 
 std::string FormatHexWord(uint32_t word) {

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <string>
 
-#include "panels/panel_rules.h"
+#include "panels/messages.h"
 #include "text/message_parts.h"
 
 namespace {

@@ -64,37 +64,87 @@ void FileJobRunner::Cancel() {
     }
 }
 
-std::optional<FileJobReport> FileJobRunner::Run(const QString& fileName, const XxteaKey& key,
-                                                int32_t direction, bool replace) {
-    // The job's thread ends the wait through the loop, so the loop outlives the thread.
-    QEventLoop loop;
-    job_ = std::make_unique<State>();
-    State& job = *job_;
+// The job's progress dialog on the window: shown only once the job lasts longer than a moment,
+// then following it until closed; its Cancel cancels the job.
+class FileJobRunner::Progress {
+  public:
+    Progress(QWidget* window, State& job, const QString& fileName, int32_t direction)
+        : window_(window), job_(job), fileName_(fileName), direction_(direction) {
+        showTimer_.setSingleShot(true);
+        QObject::connect(&showTimer_, &QTimer::timeout, window_, [this] { Show(); });
+        QObject::connect(&refreshTimer_, &QTimer::timeout, window_, [this] { Refresh(); });
+        showTimer_.start(ProgressDelayMs);
+        refreshTimer_.start(ProgressRefreshMs);
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void Close() {
+        refreshTimer_.stop();
+        dialog_.reset();
+    }
+
+  private:
+    void Show() {
+        if (job_.finished || job_.cancel) {
+            return;
+        }
+        dialog_ = std::make_unique<QProgressDialog>(window_);
+        dialog_->setWindowTitle(window_->windowTitle());
+        dialog_->setWindowModality(Qt::WindowModal);
+        dialog_->setAutoReset(false);
+        dialog_->setAutoClose(false);
+        dialog_->setMinimumDuration(0);
+        dialog_->setRange(0, 100);
+        QObject::connect(dialog_.get(), &QProgressDialog::canceled, window_,
+                         [&job = job_] { job.cancel = true; });
+        Refresh();
+        dialog_->show();
+    }
+
+    void Refresh() {
+        if (dialog_ == nullptr) {
+            return;
+        }
+        const uint64_t total = job_.total;
+        const uint64_t done = std::min<uint64_t>(job_.done, total);
+        dialog_->setLabelText(FileJobProgressText(fileName_, direction_, done, total));
+        dialog_->setValue(total == 0 ? 0 : static_cast<int>(done * 100 / total));
+    }
+
+    QWidget* const window_;
+    State& job_;
+    const QString fileName_;
+    const int32_t direction_;
+    std::unique_ptr<QProgressDialog> dialog_;
+    QTimer showTimer_;
+    QTimer refreshTimer_;
+};
+
+void FileJobRunner::HoldWindow() {
     // The busy cursor is the window's only, so the progress dialog's Cancel keeps the usual
-    // one. Focus comes back to where it was.
-    const QPointer<QWidget> focused = QApplication::focusWidget();
+    // one.
     for (QWidget* panel : panels_) {
         panel->setEnabled(false);
     }
     window_->setCursor(Qt::BusyCursor);
-    const auto restore = qScopeGuard([this, focused] {
-        job_->Stop();
-        job_.reset();
-        window_->unsetCursor();
-        for (QWidget* panel : panels_) {
-            panel->setEnabled(true);
-        }
-        if (focused != nullptr && window_->isAncestorOf(focused) && focused->isEnabled()) {
-            focused->setFocus();
-        }
-    });
+}
 
-    // The name with its length: the core refuses one that holds a NUL.
-    const QByteArray name = QFile::encodeName(fileName);
-    FileJobOptions options;
-    options.Replace = replace;
-    options.Cancel = &job.cancel;
-    FileJobReport report;
+void FileJobRunner::ReleaseWindow(const QPointer<QWidget>& focused) {
+    job_->Stop();
+    job_.reset();
+    window_->unsetCursor();
+    for (QWidget* panel : panels_) {
+        panel->setEnabled(true);
+    }
+    if (focused != nullptr && window_->isAncestorOf(focused) && focused->isEnabled()) {
+        focused->setFocus();
+    }
+}
+
+void FileJobRunner::StartJob(State& job, QEventLoop& loop, const QByteArray& name,
+                             const XxteaKey& key, int32_t direction, const FileJobOptions& options,
+                             FileJobReport& report) const {
     job.worker = std::thread([&job, &loop, &name, &key, direction, &options, &report, call = Job] {
         try {
             call(
@@ -114,46 +164,33 @@ std::optional<FileJobReport> FileJobRunner::Run(const QString& fileName, const X
         // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+}
 
-    std::unique_ptr<QProgressDialog> progress;
-    const auto refresh = [&] {
-        if (progress == nullptr) {
-            return;
-        }
-        const uint64_t total = job.total;
-        const uint64_t done = std::min<uint64_t>(job.done, total);
-        progress->setLabelText(FileJobProgressText(fileName, direction, done, total));
-        progress->setValue(total == 0 ? 0 : static_cast<int>(done * 100 / total));
-    };
-    QTimer showTimer;
-    showTimer.setSingleShot(true);
-    QObject::connect(&showTimer, &QTimer::timeout, window_, [&] {
-        if (job.finished || job.cancel) {
-            return;
-        }
-        progress = std::make_unique<QProgressDialog>(window_);
-        progress->setWindowTitle(window_->windowTitle());
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setAutoReset(false);
-        progress->setAutoClose(false);
-        progress->setMinimumDuration(0);
-        progress->setRange(0, 100);
-        QObject::connect(progress.get(), &QProgressDialog::canceled, window_,
-                         [&job] { job.cancel = true; });
-        refresh();
-        progress->show();
-    });
-    QTimer refreshTimer;
-    QObject::connect(&refreshTimer, &QTimer::timeout, window_, refresh);
-    showTimer.start(ProgressDelayMs);
-    refreshTimer.start(ProgressRefreshMs);
+std::optional<FileJobReport> FileJobRunner::Run(const QString& fileName, const XxteaKey& key,
+                                                int32_t direction, bool replace) {
+    // The job's thread ends the wait through the loop, so the loop outlives the thread.
+    QEventLoop loop;
+    job_ = std::make_unique<State>();
+    State& job = *job_;
+    // Focus comes back to where it was.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    HoldWindow();
+    const auto restore = qScopeGuard([this, focused] { ReleaseWindow(focused); });
+
+    // The name with its length: the core refuses one that holds a NUL.
+    const QByteArray name = QFile::encodeName(fileName);
+    FileJobOptions options;
+    options.Replace = replace;
+    options.Cancel = &job.cancel;
+    FileJobReport report;
+    StartJob(job, loop, name, key, direction, options, report);
+    Progress progress(window_, job, fileName, direction);
 
     // Only the job's own end quits the loop with 0 after the job finished; anything else is
     // the application's event loops being told to exit.
     const bool ending = loop.exec() != 0 || !job.finished;
     job.Stop();
-    refreshTimer.stop();
-    progress.reset();
+    progress.Close();
     if (ending) {
         return std::nullopt;
     }

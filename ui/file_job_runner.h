@@ -3,6 +3,7 @@
 // dialog once the job takes longer than a moment, and gives back how it ended.
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,8 @@
 
 #include "cipher/xxtea.h"
 
+class QByteArray;
+class QEventLoop;
 class QWidget;
 
 // The job a runner calls, on its own thread: the core's XxteaFileJob by default.
@@ -50,6 +53,15 @@ class FileJobRunner {
 
   private:
     struct State;
+    class Progress;
+    // While a job runs, the panels are disabled and the window shows the busy cursor; then the
+    // job's state goes and the focus comes back to `focused`, where it was.
+    void HoldWindow();
+    void ReleaseWindow(const QPointer<QWidget>& focused);
+    // Starts `Job` on a thread of its own, which quits `loop` once the job ended.
+    void StartJob(State& job, QEventLoop& loop, const QByteArray& name, const XxteaKey& key,
+                  int32_t direction, const FileJobOptions& options, FileJobReport& report) const;
+
     QWidget* const window_;
     const QList<QWidget*> panels_;
     std::unique_ptr<State> job_;

@@ -2,49 +2,41 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QByteArray>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QList>
 #include <QLocale>
-#include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QStyle>
-#include <QStyleFactory>
-#include <QUrl>
 #include <array>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "block/block_text.h"
 #include "cipher/key_memory.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
-#include "panels/panel_rules.h"
-#include "text/conversion_error.h"
+#include "panels/math_panel.h"
+#include "panels/messages.h"
+#include "panels/vector_panel.h"
 #include "text/hex.h"
-#include "text/number_parse.h"
 #include "text/test_vectors.h"
+#include "ui/classic_look.h"
 #include "ui/enter_presses_button.h"
+#include "ui/file_drop.h"
 #include "ui/file_job_outcome.h"
+#include "ui/key_field_texts.h"
+#include "ui/panel_fields.h"
 #include "ui/read_only_look.h"
 #include "ui/screen_fit.h"
 
@@ -60,64 +52,6 @@ constexpr auto DecryptCaption = "Dec&rypt";
 
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The classic dialog font, requested by pixel size so the layout does not grow with the
-// screen's text size. Where a family is missing, a sans serif of similar widths stands in.
-QFont PixelFont(const QString& family, int pixelSize) {
-    static const bool substitutesInstalled = [] {
-        const QStringList similarSans{"Liberation Sans", "Arimo",     "Arial",
-                                      "Nimbus Sans",     "Helvetica", "DejaVu Sans"};
-        QFont::insertSubstitutions("MS Sans Serif", similarSans);
-        QFont::insertSubstitutions("Tahoma", similarSans);
-        return true;
-    }();
-    (void)substitutesInstalled;
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
-// Creates a control of kind W on `parent` with its name, place and caption or starting text.
-// Labels size themselves to their caption, so only their position counts.
-template <typename W>
-W* Place(QWidget* parent, const char* name, const QRect& geometry, const QString& text = {}) {
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    if constexpr (std::is_same_v<W, QGroupBox>) {
-        widget->setTitle(text);
-    } else if constexpr (std::is_same_v<W, QPlainTextEdit>) {
-        widget->setPlainText(text);
-    } else if constexpr (requires { widget->setText(text); }) {
-        widget->setText(text);
-    }
-    if constexpr (std::is_same_v<W, QLabel>) {
-        // Sized to the caption as shown: Qt makes a label with an Alt+letter some pixels wider,
-        // which would reach into the field beside it.
-        widget->setText(QString(text).remove(u'&'));
-        widget->adjustSize();
-        widget->setText(text);
-    }
-    return widget;
-}
-
-void ConfigureMemo(QPlainTextEdit* memo) {
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Tab moves on to the next control, as in every other field of the window.
-    memo->setTabChangesFocus(true);
-}
-
-void ConfigureGroupBox(QGroupBox* box) {
-    // The classic frame runs through the middle of the caption, so the first row of controls
-    // keeps clear of the frame line. The style is not passed on to the box's controls.
-    static QStyle* const classicFrame = QStyleFactory::create("Windows");
-    if (classicFrame != nullptr) {
-        box->setStyle(classicFrame);
-    }
 }
 
 // The starting x, 743312921.2573, written with the separator its field reads, so that the
@@ -143,87 +77,15 @@ void FocusWithTextSelected(QWidget* field) {
     }
 }
 
-// Whether `convert` refuses the text it reads (raises a ConversionError).
-template <typename Convert>
-bool Refuses(Convert convert) {
-    try {
-        convert();
-        return false;
-    } catch (const ConversionError&) {
-        return true;
-    }
-}
-
-// The place of the first of four key texts that is no key word, or 4; the words read from
-// good ones are wiped.
-size_t FirstBadKeyWord(const std::array<std::string_view, 4>& texts) {
-    for (size_t i = 0; i < texts.size(); ++i) {
-        try {
-            uint32_t word = ParseHexWord(texts[i]);
-            SecureWipe(&word, sizeof(word));
-        } catch (const ConversionError&) {
-            return i;
-        }
-    }
-    return texts.size();
-}
-
-// The field of `fields` at `place`, or nullptr past the last.
-QWidget* FieldAt(const std::array<QLineEdit*, 4>& fields, size_t place) {
-    return place < fields.size() ? static_cast<QWidget*>(fields.at(place)) : nullptr;
-}
-
 // The block key fields start with the key of row 2, as eight lowercase digits per word.
 QString Row2KeyWord(size_t i) {
     return FromStd(FormatHexWord(TestVectors[1].Key[i])).toLower();
 }
 
-// The texts of four key fields, in order, in the key memory; they stay alive while the core
-// reads views of them and are wiped when they go. Each is copied once, from a conversion that
-// is wiped, so no other copy is left behind.
-class KeyFieldTexts {
-  public:
-    explicit KeyFieldTexts(const std::array<QLineEdit*, 4>& fields) {
-        for (size_t i = 0; i < fields.size(); ++i) {
-            QByteArray utf8 = fields[i]->text().toUtf8();
-            const auto wipe =
-                qScopeGuard([&utf8] { SecureWipe(utf8.data(), static_cast<size_t>(utf8.size())); });
-            texts_[i] = SecretBytes(static_cast<size_t>(utf8.size()));
-            std::memcpy(texts_[i].Data(), utf8.constData(), texts_[i].Size());
-        }
-    }
-
-    std::array<std::string_view, 4> Views() const {
-        std::array<std::string_view, 4> views;
-        for (size_t i = 0; i < texts_.size(); ++i) {
-            views[i] = {texts_[i].Data(), texts_[i].Size()};
-        }
-        return views;
-    }
-
-  private:
-    std::array<SecretBytes, 4> texts_;
-};
-
 }  // namespace
 
 QString SystemDecimalSeparator() {
     return QLocale::system().decimalPoint();
-}
-
-std::optional<QString> DroppedFile(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls()) {
-        return std::nullopt;
-    }
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile()) {
-        return std::nullopt;
-    }
-    QString path = urls.front().toLocalFile();
-    if (QFileInfo(path).isDir()) {
-        return std::nullopt;
-    }
-    return path;
 }
 
 TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* parent)
@@ -237,7 +99,6 @@ TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* paren
     setWindowTitle("XXTEA Workbench");
     setFont(PixelFont("MS Sans Serif", 11));
     setBackgroundRole(QPalette::Window);
-    setAcceptDrops(true);
     Client = new QWidget(this);
     Client->setObjectName("Client");
     Client->setFixedSize(764, 498);
@@ -254,8 +115,7 @@ TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* paren
     SetBuddies();
     ConnectHandlers();
     LetEnterPressButtons(this);
-    // The name field takes a dropped file itself instead of its URL as text.
-    edFilename->installEventFilter(this);
+    LetFilesDropOn(this, edFilename, [this] { return FileJobs->Running(); });
     RunGuarded(&TForm1::FormCreate);
 }
 
@@ -444,8 +304,6 @@ void TForm1::RunGuarded(void (TForm1::*handler)()) {
     fieldAtFault_ = nullptr;
     try {
         (this->*handler)();
-    } catch (const ConversionError& e) {
-        dialogs_.Error(this, FromStd(ErrorBoxText(e.Message())));
     } catch (const std::exception& e) {
         dialogs_.Error(this, FromStd(ErrorBoxText(e.what())));
     }
@@ -463,55 +321,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
-}
-
-// A dragged file is only named, never moved: the drop is a copy (or a link) or nothing. While
-// a job runs the name is not changed under it.
-void TForm1::AcceptFileDrag(QDropEvent* event) {
-    const Qt::DropActions offered = event->possibleActions();
-    if (FileJobs->Running() || !DroppedFile(event->mimeData()) ||
-        !(offered & (Qt::CopyAction | Qt::LinkAction))) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(offered.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::LinkAction);
-    event->accept();
-}
-
-void TForm1::TakeFileDrop(QDropEvent* event) {
-    AcceptFileDrag(event);
-    if (event->isAccepted()) {
-        edFilename->setText(*DroppedFile(event->mimeData()));
-    }
-}
-
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    AcceptFileDrag(event);
-}
-
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-    AcceptFileDrag(event);
-}
-
-void TForm1::dropEvent(QDropEvent* event) {
-    TakeFileDrop(event);
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edFilename) {
-        switch (event->type()) {
-            case QEvent::DragEnter:
-            case QEvent::DragMove:
-                AcceptFileDrag(static_cast<QDropEvent*>(event));
-                return true;
-            case QEvent::Drop:
-                TakeFileDrop(static_cast<QDropEvent*>(event));
-                return true;
-            default:
-                break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // Block and vector panel.
@@ -554,19 +363,11 @@ void TForm1::chkVectorsClick() {
 
 std::string TForm1::TransformBlockField(QPlainTextEdit* memo, int32_t direction) {
     const std::string block = memo->toPlainText().toStdString();
-    const std::array<QLineEdit*, 4> keyFields{edKey1, edKey2, edKey3, edKey4};
-    const KeyFieldTexts keyTexts(keyFields);
-    try {
+    const PanelFields fields = KeyFields({edKey1, edKey2, edKey3, edKey4}, memo);
+    const KeyFieldTexts keyTexts(fields.KeyWords);
+    return NotingFieldAtFault(fields, fieldAtFault_, [&] {
         return TransformHexBlock(block, keyTexts.Views(), direction);
-    } catch (const ConversionError&) {
-        // The block's own faults are reported before the key's; under a key of good words
-        // only they remain.
-        const bool blockRefused = Refuses([&block, direction] {
-            (void)TransformHexBlock(block, {"0", "0", "0", "0"}, direction);
-        });
-        fieldAtFault_ = blockRefused ? memo : FieldAt(keyFields, FirstBadKeyWord(keyTexts.Views()));
-        throw;
-    }
+    });
 }
 
 void TForm1::btEncBlockClick() {
@@ -618,15 +419,10 @@ void TForm1::btEncDecClick() {
     };
     const auto wipe = qScopeGuard(wipeKey);
     const auto run = [&](bool replace) {
-        const std::array<QLineEdit*, 4> keyFields{edKKey1, edKKey2, edKKey3, edKKey4};
-        keyTexts.emplace(keyFields);
+        const PanelFields fields = KeyFields({edKKey1, edKKey2, edKKey3, edKKey4});
+        keyTexts.emplace(fields.KeyWords);
         // The key stays alive for the whole job: the engine reads it through a reference.
-        try {
-            ParseKeyWords(keyTexts->Views(), *key);
-        } catch (const ConversionError&) {
-            fieldAtFault_ = FieldAt(keyFields, FirstBadKeyWord(keyTexts->Views()));
-            throw;
-        }
+        NotingFieldAtFault(fields, fieldAtFault_, [&] { ParseKeyWords(keyTexts->Views(), *key); });
         std::optional<FileJobReport> report = FileJobs->Run(typed, *key, direction, replace);
         wipeKey();
         return report;
@@ -655,16 +451,10 @@ void TForm1::btEncDecClick() {
 void TForm1::btCalcClick() {
     const std::string x = edDouble->text().toStdString();
     const std::string y = ed64bitInt->text().toStdString();
-    try {
-        edResult->setText(FromStd(MathPanelResult(x, y, decimalSeparator_)));
-    } catch (const ConversionError&) {
-        // x is read before y.
-        const bool xRefused = Refuses([this, &x] { (void)ParseExtended(x, decimalSeparator_); });
-        fieldAtFault_ = xRefused                                 ? edDouble
-                        : Refuses([&y] { (void)ParseInt64(y); }) ? ed64bitInt
-                                                                 : nullptr;
-        throw;
-    }
+    const std::string result =
+        NotingFieldAtFault(NumberFields(edDouble, ed64bitInt), fieldAtFault_,
+                           [&] { return MathPanelResult(x, y, decimalSeparator_); });
+    edResult->setText(FromStd(result));
 }
 
 void TForm1::OpenWith(const QString& path) {

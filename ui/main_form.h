@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "ui/dialogs.h"
@@ -16,13 +15,9 @@
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
-class QDragEnterEvent;
-class QDragMoveEvent;
-class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -32,10 +27,6 @@ extern std::string ExpectedCiphertext;
 
 // The user's decimal separator, as the math panel reads and writes numbers.
 QString SystemDecimalSeparator();
-
-// The path of the one local file that a drag carries; nothing for several files, a folder, a
-// remote address or plain text.
-std::optional<QString> DroppedFile(const QMimeData* data);
 
 class TForm1 : public QWidget {
   public:
@@ -131,11 +122,6 @@ class TForm1 : public QWidget {
   protected:
     // Closing while a file job runs cancels it; the window closes once its box was shown.
     void closeEvent(QCloseEvent* event) override;
-    // A file dropped onto the window or the name field fills the name field.
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void CreateControls();
@@ -145,15 +131,13 @@ class TForm1 : public QWidget {
     void SetDescriptions();
     void SetBuddies();
     void ConnectHandlers();
-    void AcceptFileDrag(QDropEvent* event);
-    void TakeFileDrop(QDropEvent* event);
-    // The block panel's transform of the block in `memo` under the block key; on a conversion
-    // error, the field at fault is noted.
+    // The block panel's transform of the block in `memo` under the block key; when the core
+    // refuses a field, that field is noted as the one at fault.
     std::string TransformBlockField(QPlainTextEdit* memo, int32_t direction);
 
     Dialogs& dialogs_;
     const std::string decimalSeparator_;
     bool closeAfterJob_ = false;
-    // The field whose text the handler that runs could not convert, if it knows one.
+    // The field the core named in the error of the handler that runs, if it named one.
     QWidget* fieldAtFault_ = nullptr;
 };

@@ -3,8 +3,10 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "block/block_text.h"
+#include "tests/refusal.h"
 #include "tests/test_random.h"
 #include "tests/thrown_message.h"
 #include "text/characters.h"
@@ -106,6 +108,84 @@ TEST(TransformHexBlockTest, ErrorsComeInInputOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(ErrorOf<ConversionError>([&] { Encrypt(c.block, c.key); }), c.message);
+    }
+}
+
+// Each refusal names the field the faces put the caret in: the block before the key, then the
+// first bad key word by its place.
+TEST(TransformHexBlockTest, EachRefusalNamesTheFieldAtFault) {
+    const std::string badPair = "'$zz' is not a valid integer value";
+    const std::string tooLong = "Block is longer than 4096 hexadecimal digits";
+    const std::string block = "0000000000000000";
+    const std::array<std::string_view, 4> badKey{"9e3779b9", "7f4a7c15", "xyz", "nope"};
+    struct Case {
+        std::string block;
+        std::array<std::string_view, 4> key;
+        Refusal refusal;
+    };
+    const Case cases[] = {
+        {"00zz", Row2Key, {badPair, {Field::BlockText}}},
+        {"00zz", badKey, {badPair, {Field::BlockText}}},
+        {std::string(MaxBlockDigits + 1, '0'), badKey, {tooLong, {Field::BlockText}}},
+        {block,
+         {"", "7f4a7c15", "f39cc060", "5cedc834"},
+         {"'$' is not a valid integer value", KeyWordAtFault(1)}},
+        {block,
+         {"9e3779b9", "-1", "f39cc060", "5cedc834"},
+         {"'$-1' is not a valid integer value", KeyWordAtFault(2)}},
+        {block, badKey, {"'$xyz' is not a valid integer value", KeyWordAtFault(3)}},
+        {block,
+         {"9e3779b9", "7f4a7c15", "f39cc060", "100000000"},
+         {"'$100000000' is not a valid integer value", KeyWordAtFault(4)}},
+        {block, Row2Key, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal.message);
+        EXPECT_EQ(RefusalOf<ConversionError>([&] { Encrypt(c.block, c.key); }), c.refusal);
+    }
+}
+
+// The key words are read by the one rule, in order: ReadKeyWords gives the first bad one's place
+// and throws nothing; ParseKeyWords names only that word, never one of the key's good words.
+TEST(KeyWordsTest, TheFirstBadWordIsNamedAndNoGoodOne) {
+    static_assert(noexcept(ReadKeyWords({}, std::declval<XxteaKey&>())));
+    struct Case {
+        std::array<std::string_view, 4> texts;
+        int bad;
+    };
+    // Words that no message holds by chance.
+    const std::string_view k1 = "9e3779b9", k2 = "7f4a7c15", k3 = "f39cc060", k4 = "5cedc834";
+    const Case cases[] = {
+        {{k1, k2, k3, k4}, 0},
+        {{"q1", k2, k3, k4}, 1},
+        {{k1, k2, "0x3", "nope"}, 3},
+        {{k1, k2, k3, "1ffffffff"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bad);
+        XxteaKey read{7, 7, 7, 7};
+        EXPECT_EQ(ReadKeyWords(c.texts, read), c.bad);
+        const XxteaKey good{0x9e3779b9, 0x7f4a7c15, 0xf39cc060, 0x5cedc834};
+        for (size_t i = 0; i < read.size(); ++i) {
+            // The words before the bad one are read, the others left as they were.
+            const bool before = c.bad == 0 || static_cast<int>(i) < c.bad - 1;
+            EXPECT_EQ(read[i], before ? good[i] : 7u) << i;
+        }
+        XxteaKey parsed{};
+        const Refusal refusal = RefusalOf<ConversionError>([&] { ParseKeyWords(c.texts, parsed); });
+        if (c.bad == 0) {
+            EXPECT_EQ(refusal, Refusal{});
+            EXPECT_EQ(parsed, good);
+            continue;
+        }
+        const std::string_view badText = c.texts[static_cast<size_t>(c.bad) - 1];
+        EXPECT_EQ(refusal, (Refusal{"'$" + std::string(badText) + "' is not a valid integer value",
+                                    KeyWordAtFault(c.bad)}));
+        for (const std::string_view text : c.texts) {
+            if (text != badText) {
+                EXPECT_EQ(refusal.message.find(text), std::string::npos) << text;
+            }
+        }
     }
 }
 

@@ -20,7 +20,7 @@
 namespace {
 
 // The window parses its key fields with ParseHexWord: a word is good exactly when that parse
-// succeeds.
+// succeeds. The command line must take the same words, though it never lets an error name one.
 bool WindowAccepts(const std::string& word) {
     try {
         ParseHexWord(word);
@@ -30,13 +30,26 @@ bool WindowAccepts(const std::string& word) {
     }
 }
 
+// Each word in each place of the key text.
 TEST(KeyWords, AreThoseTheWindowAccepts) {
     for (const std::string word :
          {"0",         "1",   "ffffffff",    "FFFFFFFF", "0FFFFFFFF", "0000000000001",
           "100000000", "",    " 1",          "1 ",       "+1",        "-1",
           "0x1",       "$1",  "g",           "12345678", "123456789", "00000000000",
           "ABCDEFab",  "1\n", "\xef\xbc\x91"}) {
-        EXPECT_EQ(IsKeyWord(word), WindowAccepts(word)) << '"' << word << '"';
+        for (int place = 1; place <= 4; ++place) {
+            std::string text;
+            for (int i = 1; i <= 4; ++i) {
+                text += (i == place ? word : "0") + (i < 4 ? "," : "");
+            }
+            XxteaKey key{};
+            const KeyTextCheck check = ParseKeyText(text, key);
+            EXPECT_EQ(check.problem == KeyTextCheck::None, WindowAccepts(word))
+                << '"' << word << "\" in place " << place;
+            if (check.problem == KeyTextCheck::BadWord) {
+                EXPECT_EQ(check.word, place) << '"' << word << '"';
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tests/thrown_message.h"
 #include "text/characters.h"
@@ -117,6 +118,47 @@ TEST(ParseHexWordTest, RejectsAnythingElseNamingDollarAndText) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ErrorOf<ConversionError>([&] { ParseHexWord(text); }),
                   "'$" + text + "' is not a valid integer value");
+    }
+}
+
+// The one rule of a key word, without an error: exactly the texts ParseHexWord takes, with the
+// same value; a text it refuses leaves the value as it was.
+TEST(ReadHexWordTest, ReadsWhatParseHexWordTakesAndLeavesTheValueOtherwise) {
+    static_assert(noexcept(ReadHexWord(std::string_view(), std::declval<uint32_t&>())));
+    struct Case {
+        std::string text;
+        bool read;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"", false, 0},
+        {"0", true, 0},
+        {"00000000000", true, 0},
+        {"ffffffff", true, 0xFFFFFFFF},
+        {"DeadBeef", true, 0xDEADBEEF},
+        {"0FFFFFFFF", true, 0xFFFFFFFF},  // nine digits, eight significant
+        {"12345678", true, 0x12345678},
+        {"100000000", false, 0},  // a ninth significant digit: beyond 32 bits
+        {"123456789", false, 0},
+        {"FFFFFFFFF", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"+1", false, 0},
+        {"0x1", false, 0},
+        {"$1", false, 0},
+        {"g", false, 0},
+        {"1\n", false, 0},
+        {"1\0"s, false, 0},
+        {"\xef\xbc\x91", false, 0},  // a full-width digit one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        uint32_t value = 0x5A5A5A5A;
+        EXPECT_EQ(ReadHexWord(c.text, value), c.read);
+        EXPECT_EQ(value, c.read ? c.value : 0x5A5A5A5Au);
+        EXPECT_EQ(
+            ErrorOf<ConversionError>([&] { EXPECT_EQ(ParseHexWord(c.text), c.value); }).empty(),
+            c.read);
     }
 }
 

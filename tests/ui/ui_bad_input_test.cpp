@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "block/block_text.h"
@@ -330,6 +331,70 @@ TEST_F(BadInputTest, KeyAndNumberFieldsRefuseTextsThatAreNoNumber) {
     for (const auto& [field, refusal] : fields) {
         for (const auto& [label, text] : texts) {
             Run(Refused(label, field, text, refusal(text.left(LineEditMax))));
+        }
+    }
+}
+
+// With several fields at fault, the caret goes to the one the core names: the block before the
+// key, the first bad key word, x before y; x that fits no double is about x as well.
+TEST_F(BadInputTest, TheCaretGoesToTheFieldTheCoreNames) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<QWidget*, QString>> texts;
+        QPushButton* button;
+        QString shown;
+        QWidget* focused;
+    };
+    const QString badWord = "'$no' is not a valid integer value.";
+    const Case cases[] = {
+        {"block and key",
+         {{form->memoPlainText, "00zz"}, {form->edKey3, "no"}},
+         form->btEncBlock,
+         "'$zz' is not a valid integer value.",
+         form->memoPlainText},
+        {"ciphertext and key",
+         {{form->memoCiphertext, "0g"}, {form->edKey1, "no"}},
+         form->btDecBlock,
+         "'$0g' is not a valid integer value.",
+         form->memoCiphertext},
+        {"two block key words",
+         {{form->edKey3, "no"}, {form->edKey4, "never"}},
+         form->btEncBlock,
+         badWord,
+         form->edKey3},
+        {"two file key words",
+         {{form->edKKey4, "never"}, {form->edKKey2, "no"}},
+         form->btEncDec,
+         badWord,
+         form->edKKey2},
+        {"x and y",
+         {{form->edDouble, "bad"}, {form->ed64bitInt, "y"}},
+         form->btCalc,
+         "'bad' is not a valid floating point value.",
+         form->edDouble},
+        {"x beyond a double",
+         {{form->edDouble, "1e400"}, {form->ed64bitInt, "y"}},
+         form->btCalc,
+         "Floating point overflow.",
+         form->edDouble},
+        {"x squared beyond a double",
+         {{form->edDouble, "1e200"}},
+         form->btCalc,
+         "Floating point overflow.",
+         form->btCalc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RestoreDefaults();
+        for (const auto& [field, text] : c.texts) {
+            SetText(field, text);
+        }
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        ExpectBoxes({ErrorBox(c.shown)});
+        if (c.focused == c.button) {
+            EXPECT_EQ(QApplication::focusWidget(), c.button);
+        } else {
+            ExpectFocusedAllSelected(c.focused);
         }
     }
 }

@@ -1,31 +1,10 @@
-#include "panels/panel_rules.h"
-
-#include "numeric/quotient_sine.h"
-#include "text/characters.h"
-#include "text/number_format.h"
-#include "text/number_parse.h"
-
-std::string MathPanelResult(std::string_view xText, std::string_view yText,
-                            std::string_view separator) {
-    const double x = RoundToDouble(ParseExtended(xText, separator));
-    const int64_t y = ParseInt64(yText);
-    const double result = RoundToDouble(SinOfQuotient(x, y));
-    return FormatGeneral(result, separator);
-}
+#include "panels/messages.h"
 
 std::string ErrorBoxText(std::string message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
         message += '.';
     }
     return message;
-}
-
-VectorRowTexts LoadVectorRow(const TestVectorStruct& row) {
-    return {FormatKey(row.Key), UpperCase(row.PlainText), UpperCase(row.CipherText)};
-}
-
-std::string_view VectorVerdict(std::string_view ciphertext, std::string_view expected) {
-    return ciphertext == expected ? "MATCH" : "FAILURE";
 }
 
 // A last piece of 1 to 4 bytes is one word, and XXTEA leaves a block of one word as it is.
