@@ -236,7 +236,7 @@ grep -Eq 'libqt6widgets6 \(>= [^)]+\)' <<<"$(dpkg-deb -f "$window_deb" Depends)"
 # What the window loads or asks for at run time: the SVG plugins, the layout's font, Qt's
 # translations.
 [ "$(relations "$window_deb" Recommends)" = "fonts-liberation2 | fonts-liberation
-libqt6svg6
+qt6-svg-plugins | libqt6svg6
 qt6-translations-l10n" ] || fail "Recommends is not the font, the SVG plugins and Qt's translations"
 
 dpkg-deb -x "$cli_deb" "$SCRATCH/cli"
