@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cipher/file_job/file_batch.h"
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 #include "tests/test_random.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cipher/xxtea.h"
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 #include "tests/test_random.h"
 
 namespace fs = std::filesystem;
@@ -508,7 +508,7 @@ TEST_F(XxteaFileTest, TwoJobsOnOneOutputAtOnceLeaveOneWholeOutput) {
             if (children[k] == 0) {
                 FileJobReport report;
                 const int32_t result =
-                    XxteaFileJobTuned(Path("in").c_str(), keys[k], DirectionEncrypt, {}, report,
+                    XxteaFileJobTuned(Path("in").c_str(), keys[k], DirectionEncrypt, {}, {}, report,
                                       JobWays[static_cast<size_t>(round) % 3].tuning);
                 _exit(result == FileDone ? 0 : 1);
             }

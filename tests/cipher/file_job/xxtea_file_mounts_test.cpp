@@ -24,8 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "cipher/file_job/file_job.h"
 #include "cipher/xxtea.h"
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 #include "tests/test_random.h"
 
 namespace fs = std::filesystem;

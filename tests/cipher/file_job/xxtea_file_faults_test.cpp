@@ -38,8 +38,9 @@
 #include <thread>
 #include <vector>
 
+#include "cipher/file_job/file_job.h"
 #include "cipher/xxtea.h"
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 #include "tests/test_random.h"
 
 namespace fs = std::filesystem;
@@ -920,7 +921,7 @@ TEST_F(FileFaultTest, WriteBackIsStartedAsTheOutputGrowsOnlyWhenItIsSynced) {
             {
                 const ArmedFaults armedFaults({});
                 ASSERT_EQ(XxteaFileJobTuned(Path("in").c_str(), TestKey, DirectionEncrypt, {},
-                                            report, way.tuning, options),
+                                            options, report, way.tuning),
                           FileDone);
                 calls = armedFaults.WriteBacks();
             }
