@@ -170,10 +170,14 @@ FileJobPending& FileJobPending::operator=(FileJobPending&& other) noexcept {
 void FileJobPending::Hold(FinishedOutput&& finished) {
     Discard();
     Close();
-    held_ = std::move(finished);
-    finished.Output = -1;
-    finished.Folder = -1;
-    finished.Temporary.clear();
+    // The descriptors and the temporary name change hands: `finished` discards nothing.
+    const int output = std::exchange(finished.Output, -1);
+    const int folder = std::exchange(finished.Folder, -1);
+    std::string temporary = std::exchange(finished.Temporary, {});
+    held_ = finished;
+    held_.Output = output;
+    held_.Folder = folder;
+    held_.Temporary = std::move(temporary);
 }
 
 void FileJobPending::Discard() {
