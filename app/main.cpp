@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/launch.h"
 #include "cli/command_line.h"
 #include "cli/command_signals.h"
 #include "cli/descriptor_output.h"
-#include "app/launch.h"
 
 int main(int argc, char* argv[]) {
     if (ChooseLaunchMode(argc, argv) == LaunchMode::Window) {

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/key_input.h"
-#include "cli/shell_quote.h"
 #include "cipher/descriptor.h"
 #include "cipher/key_memory.h"
+#include "cli/key_input.h"
+#include "cli/shell_quote.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "cipher/xxtea.h"
 #include "cli/command_line.h"
 #include "cli/command_options.h"
-#include "cipher/xxtea.h"
 
 // Whether the key sources given can be used together with the files; a usage error was
 // reported when not.

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_options.h"
 #include "block/block_text.h"
+#include "cli/command_options.h"
 #include "numeric/arithmetic_error.h"
 #include "panels/panel_rules.h"
 #include "text/conversion_error.h"

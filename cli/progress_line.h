@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "cli/command_line.h"
 #include "cipher/xxtea.h"
+#include "cli/command_line.h"
 
 // One state of the progress line, without the carriage return that rewrites it:
 // "12.0 MiB of 256.0 MiB    4%  310.5 MiB/s".
