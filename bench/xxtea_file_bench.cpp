@@ -257,8 +257,8 @@ void RunJob(int32_t direction, const JobWay& way) {
     FileJobOptions options;
     options.Sync = way.sync;
     FileJobReport report;
-    if (XxteaFileJobTuned(FilePath("input"), BenchKey, direction, {}, report,
-                          {way.workers, way.writeBack}, options) != FileDone) {
+    if (XxteaFileJobTuned(FilePath("input"), BenchKey, direction, {}, options, report,
+                          {way.workers, way.writeBack}) != FileDone) {
         throw std::runtime_error("the file job failed: " + std::to_string(report.Error));
     }
 }

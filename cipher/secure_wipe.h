@@ -9,3 +9,12 @@
 inline void SecureWipe(void* memory, size_t size) {
     explicit_bzero(memory, size);
 }
+
+// Clears `Bytes` of the stack below the caller, where the frames of the calls it made just
+// lay: copies of key words that registers spilled there (every frame of an unoptimised build)
+// go with them. Out of line, so that the area is below the caller's frame, not in it.
+template <size_t Bytes>
+[[gnu::noinline]] void WipeStackBelow() {
+    unsigned char area[Bytes];
+    SecureWipe(area, sizeof(area));
+}

@@ -39,10 +39,7 @@ namespace {
 }
 
 // More than the rounds' frame takes, red zone included.
-[[gnu::noinline]] void WipeStackBelow() {
-    unsigned char area[512];
-    SecureWipe(area, sizeof(area));
-}
+constexpr size_t RoundsStackBytes = 512;
 
 }  // namespace
 
@@ -63,7 +60,7 @@ void XxteaTransformWith(uint32_t* words, int32_t n, const XxteaKey& key, int32_t
     } else {
         Decrypt(words, count, key);
     }
-    WipeStackBelow();
+    WipeStackBelow<RoundsStackBytes>();
 }
 
 void XxteaBlock(uint32_t* data, const XxteaKey& key, int32_t n, int32_t direction) {

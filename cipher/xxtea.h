@@ -60,9 +60,11 @@ inline constexpr int32_t FileCancelled = -2;   // a job's observer or cancel ask
 // fileName + ".enc" (encrypting) or ".dec": the input's 16 KiB chunks transformed in turn, a
 // short last chunk padded with zero bytes to whole words. What a job promises about the output
 // (named only once whole and synced, replaced as a whole, never readable by more users than
-// the input) is written out in full in xxtea-workbench(1), HOW AN OUTPUT IS WRITTEN. May run
-// on several threads; jobs at once are safe, but each sets CipherContext, so none may run
-// beside another user of it.
+// the input) is written out in full in xxtea-workbench(1), HOW AN OUTPUT IS WRITTEN. Not
+// reentrant: each file job (this entry, XxteaFileJob, the engine's own in
+// cipher/file_job/file_job.h) sets CipherContext, so a process runs one file job at a time,
+// from any thread, and none beside another user of CipherContext. The window and the command
+// line never run two at once.
 int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction);
 
 // --- File jobs: progress, cancel and the reason of a failure ------------------------------
@@ -140,6 +142,9 @@ struct FileJobOptions {
     // read or write that a signal interrupted is not tried again. Up to the moment the output
     // is named; a job that named it is done.
     const std::atomic<bool>* Cancel = nullptr;
+
+    // Whether Cancel is set and says stop.
+    bool Cancelled() const { return Cancel != nullptr && Cancel->load(); }
 };
 
 // XxteaFileJob with options, the name given with its length: a name holding a NUL is refused
@@ -147,32 +152,6 @@ struct FileJobOptions {
 int32_t XxteaFileJob(std::string_view fileName, const XxteaKey& key, int32_t direction,
                      const FileProgress& progress, const FileJobOptions& options,
                      FileJobReport& report);
-
-// A job's two ends: a named input or an open descriptor read to its end (standard input), and
-// the named output of the options or an open descriptor written as it comes (standard output).
-struct FileJobEnds {
-    std::string_view InputName = {};  // used when InputFd is -1
-    int InputFd = -1;
-    int OutputFd = -1;  // -1: the output is options.OutputName, or the input's name + suffix
-};
-
-// The one job behind every way in and out: the same refusals, access, commit and report
-// whatever the ends. An output that is also the input (the same file, by device and inode)
-// is refused before a byte is read. A named output made from an input that is no regular
-// file gets 0600 when decrypting (a plaintext of unknown origin stays private) and 0666 less
-// the umask when encrypting; one made from a regular file gets that file's access. Replacing
-// an output never widens its permission bits. A descriptor output gets no commit: a failed
-// job may have written part of it.
-int32_t XxteaJob(const FileJobEnds& ends, const XxteaKey& key, int32_t direction,
-                 const FileProgress& progress, const FileJobOptions& options,
-                 FileJobReport& report);
-
-// XxteaJob between two open descriptors: `input` read to its end, the result written to
-// `output` as it comes. OutputName, Replace and Sync do not apply; the progress total is the
-// input's size when it is a regular file, else 0.
-int32_t XxteaStreamJob(int input, int output, const XxteaKey& key, int32_t direction,
-                       const FileProgress& progress, const FileJobOptions& options,
-                       FileJobReport& report);
 
 // The name XxteaFile writes for an input: fileName + ".enc" (encrypting) or ".dec".
 std::string XxteaOutputName(std::string_view fileName, int32_t direction);

@@ -198,16 +198,13 @@ bool Cancelled(const CommandStreams& io) {
 
 // The key's words and text pass through the frames of the jobs: registers spilled there (many
 // on 32-bit x86) can leave copies behind, so the stack they ran on is cleared once they end.
-[[gnu::noinline]] void ClearStackBelow() {
-    unsigned char area[32768];
-    SecureWipe(area, sizeof area);
-}
+constexpr size_t JobsStackBytes = 32768;
 
 }  // namespace
 
 int RunFileCommand(std::string_view command, const std::vector<const char*>& files,
                    const Options& options, CommandStreams& io) {
     const int status = RunFileJobs(command, files, options, io);
-    ClearStackBelow();
+    WipeStackBelow<JobsStackBytes>();
     return status;
 }

@@ -127,7 +127,7 @@ void RunJob(bool throughJob, int32_t workers, const std::string& path, const Xxt
         lastDone = done;
         return true;
     };
-    FUZZ_CHECK(XxteaFileJobTuned(path.c_str(), key, direction, progress, report, {workers}) ==
+    FUZZ_CHECK(XxteaFileJobTuned(path.c_str(), key, direction, progress, {}, report, {workers}) ==
                FileDone);
     FUZZ_CHECK(report.Result == FileDone && report.Step == FileStep::None);
     FUZZ_CHECK(report.InputBytes == inputBytes);

@@ -90,7 +90,7 @@ void FileBatch::Add(const FileJobEnds& ends, const XxteaKey& key, int32_t direct
     tuning.Pending = &entry.Pending;
     tuning.CleanedFolders = &cleanedFolders_;
     try {
-        XxteaJobTuned(ends, key, direction, progress, entry.Report, tuning, options);
+        XxteaJobTuned(ends, key, direction, progress, options, entry.Report, tuning);
     } catch (...) {
         entries_.pop_back();  // the observer threw; the job discarded its output
         throw;
@@ -235,76 +235,81 @@ void FileBatch::SyncThread() {
     }
 }
 
-void FileBatch::SyncData(const Group& group, const Group& folders) const {
-    // Each folder once, by its identity: two paths may lead to the same one. `synced` holds
-    // the first output of each folder, whose report takes its sync's outcome.
-    std::vector<Entry*> synced;
-    std::vector<std::pair<Entry*, Entry*>> sharing;  // an output, the one its folder's sync is
-    {
-        std::vector<struct stat> seen;
-        for (Entry* entry : folders) {
-            struct stat info {};
-            if (fstat(entry->Pending.Folder(), &info) != 0) {
-                synced.push_back(entry);  // its sync says what is wrong
-                continue;
-            }
-            const auto same = std::find_if(seen.begin(), seen.end(), [&](const struct stat& s) {
-                return SameFolder(s, info);
-            });
-            if (same == seen.end()) {
-                seen.push_back(info);
-                synced.push_back(entry);
-            } else {
-                for (Entry* first : synced) {
-                    struct stat firstInfo {};
-                    if (fstat(first->Pending.Folder(), &firstInfo) == 0 &&
-                        SameFolder(firstInfo, info)) {
-                        sharing.emplace_back(entry, first);
-                        break;
-                    }
-                }
+// Each folder once, by its identity: two paths may lead to the same one. The first output of
+// each folder stands for it, and its report takes its sync's outcome.
+FileBatch::FolderSyncs FileBatch::OneSyncPerFolder(const Group& folders) {
+    FolderSyncs syncs;
+    std::vector<struct stat> seen;
+    for (Entry* entry : folders) {
+        struct stat info {};
+        if (fstat(entry->Pending.Folder(), &info) != 0) {
+            syncs.Synced.push_back(entry);  // its sync says what is wrong
+            continue;
+        }
+        const auto same = std::find_if(seen.begin(), seen.end(),
+                                       [&](const struct stat& s) { return SameFolder(s, info); });
+        if (same == seen.end()) {
+            seen.push_back(info);
+            syncs.Synced.push_back(entry);
+            continue;
+        }
+        for (Entry* first : syncs.Synced) {
+            struct stat firstInfo {};
+            if (fstat(first->Pending.Folder(), &firstInfo) == 0 && SameFolder(firstInfo, info)) {
+                syncs.Sharing.emplace_back(entry, first);
+                break;
             }
         }
     }
+    return syncs;
+}
+
+// One syncfs per file system: it commits the names of the group before too, so the folders'
+// syncs after it find little to do. It reports a failed write-back on its file system since
+// the descriptor it is given was opened, not which file failed: then each output of that file
+// system is synced by itself, which says it.
+void FileBatch::SyncEachFileSystem(const Group& group) {
+    std::vector<std::pair<dev_t, bool>> systems;
+    std::vector<dev_t> devices(group.size());
+    const auto systemOf = [&](size_t i) {
+        return std::find_if(systems.begin(), systems.end(),
+                            [&](const auto& fs) { return fs.first == devices[i]; });
+    };
+    for (size_t i = 0; i < group.size(); ++i) {
+        struct stat info {};
+        const int output = group[i]->Pending.Output();
+        devices[i] = fstat(output, &info) == 0 ? info.st_dev : 0;
+        if (systemOf(i) == systems.end()) {
+            systems.emplace_back(devices[i], devices[i] != 0 && syncfs(output) == 0);
+        }
+    }
+    for (size_t i = 0; i < group.size(); ++i) {
+        if (!systemOf(i)->second) {
+            group[i]->Pending.SyncData(group[i]->Report);
+        }
+    }
+}
+
+// An output whose folder's sync another output stood for fails with it.
+void FileBatch::ShareFolderOutcomes(const FolderSyncs& syncs) {
+    for (const auto& [entry, first] : syncs.Sharing) {
+        if (first->Report.Result != FileDone) {
+            entry->Report.Result = first->Report.Result;
+            entry->Report.Step = first->Report.Step;
+            entry->Report.Error = first->Report.Error;
+        }
+    }
+}
+
+void FileBatch::SyncData(const Group& group, const Group& folders) const {
+    const FolderSyncs syncs = OneSyncPerFolder(folders);
+    const Group& synced = syncs.Synced;
     const auto syncFolder = [&](size_t i) { synced[i]->Pending.SyncFolder(synced[i]->Report); };
     const auto syncData = [&](size_t i) { group[i]->Pending.SyncData(group[i]->Report); };
     const auto threads =
         static_cast<size_t>(std::clamp<int32_t>(tuning_.Threads, 1, FileBatchMaxOpen));
-    if (tuning_.Sync == FileBatchSync::FileSystem && group.size() > 1) {
-        // One syncfs per file system: it commits the names of the group before too, so the
-        // folders' syncs after it find little to do. It reports a failed write-back on its file
-        // system since the descriptor it is given was opened, not which file failed: then each
-        // output of that file system is synced by itself, which says it.
-        std::vector<std::pair<dev_t, bool>> systems;
-        std::vector<dev_t> devices(group.size());
-        for (size_t i = 0; i < group.size(); ++i) {
-            struct stat info {};
-            const int output = group[i]->Pending.Output();
-            devices[i] = fstat(output, &info) == 0 ? info.st_dev : 0;
-            const auto found = std::find_if(systems.begin(), systems.end(),
-                                            [&](const auto& fs) { return fs.first == devices[i]; });
-            if (found == systems.end()) {
-                systems.emplace_back(devices[i], devices[i] != 0 && syncfs(output) == 0);
-            }
-        }
-        for (size_t i = 0; i < group.size(); ++i) {
-            const auto found = std::find_if(systems.begin(), systems.end(),
-                                            [&](const auto& fs) { return fs.first == devices[i]; });
-            if (!found->second) {
-                syncData(i);
-            }
-        }
-        for (size_t i = 0; i < synced.size(); ++i) {
-            syncFolder(i);
-        }
-    } else if (tuning_.Sync == FileBatchSync::InTurn || threads == 1) {
-        for (size_t i = 0; i < group.size(); ++i) {
-            syncData(i);
-        }
-        for (size_t i = 0; i < synced.size(); ++i) {
-            syncFolder(i);
-        }
-    } else {
+    const bool byFileSystem = tuning_.Sync == FileBatchSync::FileSystem && group.size() > 1;
+    if (!byFileSystem && tuning_.Sync != FileBatchSync::InTurn && threads > 1) {
         // Issued together, the syncs share the file system's journal commits and the disk's
         // cache flushes.
         RunTogether(group.size() + synced.size(), threads, [&](size_t i) {
@@ -314,14 +319,19 @@ void FileBatch::SyncData(const Group& group, const Group& folders) const {
                 syncFolder(i - group.size());
             }
         });
-    }
-    for (const auto& [entry, first] : sharing) {
-        if (first->Report.Result != FileDone) {
-            entry->Report.Result = first->Report.Result;
-            entry->Report.Step = first->Report.Step;
-            entry->Report.Error = first->Report.Error;
+    } else {
+        if (byFileSystem) {
+            SyncEachFileSystem(group);
+        } else {
+            for (size_t i = 0; i < group.size(); ++i) {
+                syncData(i);
+            }
+        }
+        for (size_t i = 0; i < synced.size(); ++i) {
+            syncFolder(i);
         }
     }
+    ShareFolderOutcomes(syncs);
 }
 
 void FileBatch::SyncRound(const Group& group, const Group& named, bool cancelled) const {

@@ -54,8 +54,8 @@ class FileBatch {
     FileBatch(const FileBatch&) = delete;
     FileBatch& operator=(const FileBatch&) = delete;
 
-    // Runs XxteaJob; when its output waits for the batch's sync, `done` comes later, in an
-    // Add that fills the group or in Finish.
+    // Runs the job (XxteaJob); when its output waits for the batch's sync, `done` comes later, in
+    // an Add that fills the group or in Finish.
     void Add(const FileJobEnds& ends, const XxteaKey& key, int32_t direction,
              const FileProgress& progress, const FileJobOptions& options, Done done);
     // Syncs, names and reports every output still waiting.
@@ -74,6 +74,15 @@ class FileBatch {
     // named: one wait of the disk serves both.
     void SyncRound(const Group& group, const Group& named, bool cancelled) const;
     void SyncData(const Group& group, const Group& folders) const;
+    // The outputs whose folders are synced, one for each folder, and each other output beside
+    // the one that stands for its folder.
+    struct FolderSyncs {
+        Group Synced;
+        std::vector<std::pair<Entry*, Entry*>> Sharing;
+    };
+    static FolderSyncs OneSyncPerFolder(const Group& folders);
+    static void SyncEachFileSystem(const Group& group);
+    static void ShareFolderOutcomes(const FolderSyncs& syncs);
     void Deliver();
 
     FileBatchTuning tuning_;

@@ -1,23 +1,49 @@
 #pragma once
-// The file job run a chosen way: tests and benchmarks pick the way; the product takes the
-// default, XxteaFileJob's.
+// The engine's own entries: the one job behind every way in and out (named files or open
+// descriptors at either end), and the job run a chosen way. The batch (file_batch.h), the
+// tests and the benchmarks call them; the faces call the entries of cipher/xxtea.h, or the
+// batch.
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "cipher/file_job/commit.h"
 #include "cipher/xxtea.h"
+
+// A job's two ends: a named input or an open descriptor read to its end (standard input), and
+// the named output of the options or an open descriptor written as it comes (standard output).
+struct FileJobEnds {
+    std::string_view InputName = {};  // used when InputFd is -1
+    int InputFd = -1;
+    int OutputFd = -1;  // -1: the output is options.OutputName, or the input's name + suffix
+};
+
+// The one job behind every way in and out: the same refusals, access, commit and report
+// whatever the ends. An output that is also the input (the same file, by device and inode)
+// is refused before a byte is read. A named output made from an input that is no regular
+// file gets 0600 when decrypting (a plaintext of unknown origin stays private) and 0666 less
+// the umask when encrypting; one made from a regular file gets that file's access. Replacing
+// an output never widens its permission bits. A descriptor output gets no commit: a failed
+// job may have written part of it.
+int32_t XxteaJob(const FileJobEnds& ends, const XxteaKey& key, int32_t direction,
+                 const FileProgress& progress, const FileJobOptions& options,
+                 FileJobReport& report);
+
+// XxteaJob between two open descriptors: `input` read to its end, the result written to
+// `output` as it comes. OutputName, Replace and Sync do not apply; the progress total is the
+// input's size when it is a regular file, else 0.
+int32_t XxteaStreamJob(int input, int output, const XxteaKey& key, int32_t direction,
+                       const FileProgress& progress, const FileJobOptions& options,
+                       FileJobReport& report);
 
 // How many worker threads a job's pipeline uses.
 inline constexpr int32_t FileJobAutoWorkers = -1;  // by need and the cores; small inputs: none
 inline constexpr int32_t FileJobOneThread = 0;     // read, transform, write in turn
-
-class FileJobPending;
 
 struct FileJobTuning {
     int32_t Workers = FileJobAutoWorkers;  // a positive count forces the pipeline at any size
@@ -30,53 +56,15 @@ struct FileJobTuning {
     std::set<std::pair<dev_t, ino_t>>* CleanedFolders = nullptr;
 };
 
-// A job's finished and checked output before its sync and its name. Until it is named it is
-// discarded when it goes: an unnamed file vanishes with its descriptor, a temporary name is
-// unlinked. Each step that fails discards it too and sets the report's result, step and error.
-class FileJobPending {
-  public:
-    FileJobPending() = default;
-    ~FileJobPending();
-    FileJobPending(FileJobPending&& other) noexcept;
-    FileJobPending& operator=(FileJobPending&& other) noexcept;
-
-    bool Held() const { return output_ >= 0; }
-    int Output() const { return output_; }
-    int Folder() const { return folder_; }
-
-    // The output's data on the disk (fdatasync).
-    bool SyncData(FileJobReport& report);
-    // The output under its name; a cancel up to that moment stops it.
-    bool Name(FileJobReport& report);
-    // The name on the disk: the folder synced, where it can be.
-    bool SyncFolder(FileJobReport& report) const;
-    void Discard();
-
-  private:
-    friend int32_t XxteaJobTuned(const FileJobEnds&, const XxteaKey&, int32_t, const FileProgress&,
-                                 FileJobReport&, const FileJobTuning&, const FileJobOptions&);
-    void Close();
-
-    int output_ = -1;
-    int folder_ = -1;
-    bool folderSyncable_ = false;
-    bool outputExists_ = false;
-    bool appendOnly_ = false;
-    bool replace_ = true;
-    const std::atomic<bool>* cancel_ = nullptr;
-    std::string outputName_;
-    std::string temporary_;  // empty: the output has no name yet
-};
-
 // XxteaJob run the given way. The output and the report are the same for every way.
 int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t direction,
-                      const FileProgress& progress, FileJobReport& report,
-                      const FileJobTuning& tuning, const FileJobOptions& options = {});
+                      const FileProgress& progress, const FileJobOptions& options,
+                      FileJobReport& report, const FileJobTuning& tuning);
 
 // XxteaFileJob run the given way.
 int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_t direction,
-                          const FileProgress& progress, FileJobReport& report,
-                          const FileJobTuning& tuning, const FileJobOptions& options = {});
+                          const FileProgress& progress, const FileJobOptions& options,
+                          FileJobReport& report, const FileJobTuning& tuning);
 
 // A name that a named temporary file of this process could get beside `outputName` in the
 // folder open as `folder`: what a job killed here would leave.

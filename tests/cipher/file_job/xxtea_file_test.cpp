@@ -1,7 +1,7 @@
 // The file job's output and what it does to the folder when it succeeds, is cancelled or sees
 // its input change: layout, round trip, names, what replaces an existing output, permission
-// bits, progress, and jobs at once. Every way of running the job (one thread or a pipeline)
-// must give the same bytes and results.
+// bits, progress, jobs at once in two processes and one after the other on two threads. Every way
+// of running the job (one thread or a pipeline) must give the same bytes and results.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cipher/xxtea.h"
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 #include "tests/test_random.h"
 
 namespace fs = std::filesystem;
@@ -508,7 +508,7 @@ TEST_F(XxteaFileTest, TwoJobsOnOneOutputAtOnceLeaveOneWholeOutput) {
             if (children[k] == 0) {
                 FileJobReport report;
                 const int32_t result =
-                    XxteaFileJobTuned(Path("in").c_str(), keys[k], DirectionEncrypt, {}, report,
+                    XxteaFileJobTuned(Path("in").c_str(), keys[k], DirectionEncrypt, {}, {}, report,
                                       JobWays[static_cast<size_t>(round) % 3].tuning);
                 _exit(result == FileDone ? 0 : 1);
             }
@@ -522,6 +522,35 @@ TEST_F(XxteaFileTest, TwoJobsOnOneOutputAtOnceLeaveOneWholeOutput) {
         EXPECT_TRUE(output == outputs[0] || output == outputs[1]) << "chunks of both jobs";
         EXPECT_EQ(Take().size(), 2u) << "in, in.enc and no temporary file";
     }
+}
+
+// A process runs one file job at a time, from whichever thread: two jobs, each on a thread of
+// its own, the second started once the first is joined, each with its own key, direction and
+// way, write each its own output. Under ThreadSanitizer (the tsan preset) nothing they share
+// races, CipherContext included.
+TEST_F(XxteaFileTest, JobsOnTwoThreadsOneAfterTheOtherEachWriteTheirOwn) {
+    TestRandom random;
+    const Bytes inputs[2] = {RandomBytes(Ring + 3 * Chunk + 5, random.rng),
+                             RandomBytes(2 * Chunk + 6, random.rng)};
+    MakeFile("first", inputs[0]);
+    MakeFile("second", inputs[1]);
+    const XxteaKey otherKey{5, 6, 7, 8};
+    int32_t results[2] = {FileOpenFailed, FileOpenFailed};
+    std::thread first([&] {
+        FileJobReport report;
+        results[0] = XxteaFileJobTuned(Path("first").c_str(), TestKey, DirectionEncrypt, {}, {},
+                                       report, JobWays[2].tuning);
+    });
+    first.join();
+    std::thread second(
+        [&] { results[1] = XxteaFile(Path("second").c_str(), otherKey, DirectionDecrypt); });
+    second.join();
+    EXPECT_EQ(results[0], FileDone);
+    EXPECT_EQ(results[1], FileDone);
+    EXPECT_TRUE(ReadFile(Path("first.enc")) ==
+                ExpectedFileOutput(inputs[0], TestKey, DirectionEncrypt));
+    EXPECT_TRUE(ReadFile(Path("second.dec")) ==
+                ExpectedFileOutput(inputs[1], otherKey, DirectionDecrypt));
 }
 
 }  // namespace

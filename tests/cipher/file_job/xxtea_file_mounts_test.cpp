@@ -24,8 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "cipher/file_job/file_job.h"
 #include "cipher/xxtea.h"
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 #include "tests/test_random.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,7 @@ struct MountCase {
     Kind kind;
     bool noPermissionBits;  // chmod changes nothing: the mount decides who may read
     bool keepsOwners;
+    const char* options = nullptr;  // the mount's options, where not the defaults
 };
 
 void PrintTo(const MountCase& mountCase, std::ostream* out) {
@@ -48,6 +50,8 @@ void PrintTo(const MountCase& mountCase, std::ostream* out) {
 const MountCase MountCases[] = {
     {"tmpfs", Kind::Tmpfs, false, true},
     {"exfat", Kind::Exfat, true, false},
+    // Mounted for one group: every file shows 0750 and that group, which reads them all.
+    {"exfat_for_a_group", Kind::Exfat, true, false, "umask=027,gid=4242"},
     // fusefat mounted by root shows its files as root's alone (0700), the kernel's vfat as
     // the mount's umask gives them (0755 by default): every user may read them.
     {"fat", Kind::Fat, true, false},
@@ -147,7 +151,12 @@ class MountedFolderTest : public TempFolderTest, public ::testing::WithParamInte
                                     "not installed";
                 }
                 Attach(image, "mkfs.exfat");
-                Run("mount.exfat-fuse " + loop_ + " " + target, "mount.exfat-fuse");
+                Run(std::string("mount.exfat-fuse ") +
+                        (GetParam().options != nullptr
+                             ? std::string("-o ") + GetParam().options + " "
+                             : "") +
+                        loop_ + " " + target,
+                    "mount.exfat-fuse");
                 break;
             case Kind::Fat:
                 if (!OnPath("mkfs.vfat")) {
@@ -361,7 +370,12 @@ TEST_P(MountedFolderTest, APrivatePlaintextIsNotWrittenWhereEveryUserMayReadIt) 
     EXPECT_EQ(Encrypt(Host("notes"), false, report, Path("notes.enc")), FileDone);
     EXPECT_TRUE(ReadFile(Path("notes.enc")) == cipher);
 
-    // An input every user may read already: its plaintext exposes nothing more.
+    // An input every user may read already: its plaintext exposes nothing more. Left out where
+    // the mount gives every file a group of its own: the output cannot have the input's group,
+    // so it is meant to have no group rights, and the group's read counts as wider access.
+    if (GetParam().options != nullptr) {
+        return;
+    }
     ASSERT_EQ(chmod(Host("secret").c_str(), 0644), 0);
     const std::string open = Path("open.dec").string();
     FileJobOptions options;

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "cipher/xxtea.h"
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -5,14 +5,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cipher/file_job/file_batch.h"
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 
 namespace {
 
@@ -143,6 +145,40 @@ TEST_F(FileBatchTest, HoldsAtMostTheBoundOpen) {
         EXPECT_LE(most, 2 * c.maxOpen + c.maxOpen / 2 + 3);
         EXPECT_GE(most, c.maxOpen) << "the batch never held a group: it did not batch";
     }
+}
+
+// Under a low limit of open files (a shell's ulimit -n 256) the batch holds fewer outputs open
+// at once, and no job of many fails for want of a descriptor.
+TEST_F(FileBatchTest, ALowLimitOfOpenFilesFailsNoJob) {
+    constexpr int Files = 400;
+    for (int i = 0; i < Files; ++i) {
+        WriteFile(Path("l" + std::to_string(i)), {1, 2, 3, 4, 5});
+    }
+    struct Failures {
+        int count;
+        int firstError;
+    };
+    const auto outcome = InChild<Failures>(
+        [] {
+            const struct rlimit limit = {256, 256};
+            return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+        },
+        [&] {
+            Failures failures{0, 0};
+            FileBatch batch;
+            for (int i = 0; i < Files; ++i) {
+                batch.Add({Path("l" + std::to_string(i)).string()}, TestKey, DirectionEncrypt, {},
+                          {}, [&](const FileJobReport& report) {
+                              if (report.Result != FileDone && failures.count++ == 0) {
+                                  failures.firstError = report.Error;
+                              }
+                          });
+            }
+            batch.Finish();
+            return failures;
+        });
+    ASSERT_TRUE(outcome.reported) << "the child ended with status " << outcome.status;
+    EXPECT_EQ(outcome.result.count, 0) << "the first: " << std::strerror(outcome.result.firstError);
 }
 
 // A signal during the batch: outputs already named stay, every other output name keeps what

@@ -32,8 +32,9 @@
 #include <system_error>
 #include <vector>
 
+#include "cipher/file_job/file_job.h"
 #include "cipher/xxtea.h"
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 #include "tests/test_random.h"
 
 namespace fs = std::filesystem;
@@ -494,7 +495,7 @@ TEST_F(OutsideFaultTest, AKilledJobLeavesNothingBehind) {
                                       }
                                       return true;
                                   },
-                                  report, way.tuning);
+                                  {}, report, way.tuning);
                 _exit(1);
             }
             close(ready[1]);
@@ -564,7 +565,7 @@ TEST_F(OutsideFaultTest, NoKeyWordIsLeftOnTheStack) {
         int32_t result = 0;
         Deeper([&] {
             FileJobReport report;
-            result = XxteaFileJobTuned(Path("in").c_str(), key, direction, {}, report,
+            result = XxteaFileJobTuned(Path("in").c_str(), key, direction, {}, {}, report,
                                        {FileJobOneThread});
         });
         ASSERT_EQ(result, FileDone);

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 #include "tests/test_random.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +131,17 @@ TEST_F(FileEndsTest, EachOutputKindFromEachWayIn) {
          "dir/",
          true,
          {FileOpenFailed, FileStep::CreateOutput, EISDIR}},
+        // Below a folder that is not there: the name itself says it is a folder.
+        {"a folder's own name, in a missing folder",
+         Made::Nothing,
+         "missing/.",
+         true,
+         {FileOpenFailed, FileStep::CreateOutput, EISDIR}},
+        {"a folder's parent, in a missing folder",
+         Made::Nothing,
+         "missing/..",
+         true,
+         {FileOpenFailed, FileStep::CreateOutput, EISDIR}},
         {"the input itself",
          Made::Nothing,
          "in",
@@ -240,32 +251,36 @@ TEST_F(FileEndsTest, AFifoAtTheDefaultNameIsReplacedAndOtherDevicesRefused) {
     }
 }
 
-// Another user's FIFO in a folder everyone may write to is perhaps a trap: it is refused, and
-// gets nothing.
+// Another user's FIFO in a folder everyone may write to, sticky or not, is perhaps a trap: it
+// is refused, and gets nothing.
 TEST_F(FileEndsTest, AnotherUsersFifoInASharedFolderIsRefused) {
     if (!CanBecomeOthers()) {
         GTEST_SKIP() << "only root can give a FIFO to another user";
     }
-    fs::create_directory(Path("shared"));
-    ASSERT_EQ(chmod(Path("shared").c_str(), 01777), 0);
-    const std::string fifo = Path("shared/fifo").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-    ASSERT_EQ(chown(fifo.c_str(), 12345, 12345), 0);
-    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    FileJobOptions options;
-    options.OutputName = fifo;
-    FileJobReport report;
-    const std::string name = Path("in").string();
-    EXPECT_EQ(XxteaJob({name}, TestKey, DirectionEncrypt, {}, options, report), FileOpenFailed);
-    EXPECT_EQ(report.Step, FileStep::OthersOutputInSharedFolder);
-    EXPECT_EQ(FileJobFailureText(report, name, fifo),
-              "cannot write to '" + fifo + "': it belongs to another user and folder '" +
-                  Path("shared").string() + "' is open to everyone");
-    char byte;
-    EXPECT_EQ(read(reader, &byte, 1), 0) << "the FIFO's reader got data";
-    close(reader);
-    EXPECT_EQ(Describe(fifo), "fifo");
+    for (const mode_t folderMode : {01777, 0777}) {
+        SCOPED_TRACE(folderMode == 01777 ? "a sticky folder" : "a folder without the sticky bit");
+        const fs::path shared = Path(folderMode == 01777 ? "sticky" : "shared");
+        fs::create_directory(shared);
+        ASSERT_EQ(chmod(shared.c_str(), folderMode), 0);
+        const std::string fifo = (shared / "fifo").string();
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+        ASSERT_EQ(chown(fifo.c_str(), 12345, 12345), 0);
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        FileJobOptions options;
+        options.OutputName = fifo;
+        FileJobReport report;
+        const std::string name = Path("in").string();
+        EXPECT_EQ(XxteaJob({name}, TestKey, DirectionEncrypt, {}, options, report), FileOpenFailed);
+        EXPECT_EQ(report.Step, FileStep::OthersOutputInSharedFolder);
+        EXPECT_EQ(FileJobFailureText(report, name, fifo),
+                  "cannot write to '" + fifo + "': it belongs to another user and folder '" +
+                      shared.string() + "' is open to everyone");
+        char byte;
+        EXPECT_EQ(read(reader, &byte, 1), 0) << "the FIFO's reader got data";
+        close(reader);
+        EXPECT_EQ(Describe(fifo), "fifo");
+    }
 }
 
 // Standard output that is the input (a shell's >> onto it) is refused before a byte is read:

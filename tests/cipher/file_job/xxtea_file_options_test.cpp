@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 #include "tests/test_random.h"
 
 namespace {
@@ -143,6 +144,48 @@ TEST_F(FileOptionsTest, ACancelFromASignalEndsAWriteCutShort) {
     close(in);
     close(pipeFds[0]);
     close(pipeFds[1]);
+}
+
+// A FIFO named as the output waits for its reader, as a shell's redirection does; a signal
+// that sets the cancel ends that wait, and the job with it. The signal comes again and again
+// until the job ends, so that one sent before the job waits does not leave it waiting; a job
+// that goes back to waiting after the cancel is let go by a reader at last, and fails the test.
+TEST_F(FileOptionsTest, ACancelFromASignalEndsTheWaitForAFifosReader) {
+    MakeFile("in", Bytes(100, 7));
+    const std::string fifo = Path("fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    static std::atomic<bool> cancel;
+    cancel = false;
+    struct sigaction action = {};
+    struct sigaction old = {};
+    action.sa_handler = [](int) { cancel = true; };
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &old), 0);
+    std::atomic<bool> ended{false};
+    FileJobReport report;
+    int32_t result = FileDone;
+    std::thread job([&] {
+        FileJobOptions options;
+        options.OutputName = fifo;
+        options.Cancel = &cancel;
+        result = XxteaFileJob(Path("in").string(), TestKey, DirectionEncrypt, {}, options, report);
+        ended = true;
+    });
+    for (int sent = 0; !ended && sent < 1000; ++sent) {
+        pthread_kill(job.native_handle(), SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool endedByTheCancel = ended;
+    const int reader =
+        endedByTheCancel ? -1 : open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    job.join();
+    if (reader >= 0) {
+        close(reader);
+    }
+    sigaction(SIGUSR1, &old, nullptr);
+    EXPECT_TRUE(endedByTheCancel) << "the job went on waiting for a reader after the cancel";
+    EXPECT_EQ(result, FileCancelled);
+    EXPECT_EQ(report.Step, FileStep::Cancelled);
+    EXPECT_EQ(Describe(fifo), "fifo");
 }
 
 // Between descriptors, the bytes are the file job's, whatever the input is.

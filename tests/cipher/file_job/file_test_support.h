@@ -84,12 +84,12 @@ inline const JobWay JobWays[] = {
 inline int32_t RunJob(const std::filesystem::path& input, int32_t direction, const JobWay& way,
                       const FileProgress& progress = {}, const XxteaKey& key = TestKey) {
     FileJobReport report;
-    return XxteaFileJobTuned(input.c_str(), key, direction, progress, report, way.tuning);
+    return XxteaFileJobTuned(input.c_str(), key, direction, progress, {}, report, way.tuning);
 }
 
 inline int32_t RunJob(const std::filesystem::path& input, int32_t direction, const JobWay& way,
                       FileJobReport& report, const FileProgress& progress = {}) {
-    return XxteaFileJobTuned(input.c_str(), TestKey, direction, progress, report, way.tuning);
+    return XxteaFileJobTuned(input.c_str(), TestKey, direction, progress, {}, report, way.tuning);
 }
 
 inline std::filesystem::path OutputOf(const std::filesystem::path& input, int32_t direction) {

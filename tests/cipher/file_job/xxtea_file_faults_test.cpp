@@ -38,8 +38,10 @@
 #include <thread>
 #include <vector>
 
+#include "cipher/file_job/file_batch.h"
+#include "cipher/file_job/file_job.h"
 #include "cipher/xxtea.h"
-#include "tests/cipher/file_test_support.h"
+#include "tests/cipher/file_job/file_test_support.h"
 #include "tests/test_random.h"
 
 namespace fs = std::filesystem;
@@ -805,6 +807,64 @@ TEST_F(FileFaultTest, AFolderThatCannotBeSyncedFailsTheJob) {
     EXPECT_EQ(Take().size(), 2u);
 }
 
+// In a batch, a failed sync is reported for each output it concerns, with the system's reason:
+// a failed data sync for that output alone, which then gets no name; a failed sync of the
+// folder for every output in it, although they were named. The others are written.
+TEST_F(FileFaultTest, ABatchReportsEachFailedSyncWithItsReason) {
+    const Bytes input(Chunk + 9, 0x31);
+    const std::vector<std::string> names = {"a", "b", "c"};
+    for (const std::string& name : names) {
+        MakeFile(name, input);
+    }
+    struct Case {
+        const char* what;
+        Faults faults;
+        size_t failed;  // of the three outputs
+        int error;
+        bool named;  // whether the failed outputs have their names
+    };
+    const Case cases[] = {
+        {"a data sync, EIO", With(&Faults::dataSync, CallFault{EIO, 1}), 1, EIO, false},
+        {"a data sync, ENOSPC", With(&Faults::dataSync, CallFault{ENOSPC, 1}), 1, ENOSPC, false},
+        {"the folder's sync", With(&Faults::sync, CallFault{EIO, 1}), 3, EIO, true},
+    };
+    for (const Case& c : cases) {
+        for (const FileBatchSync way : {FileBatchSync::InTurn, FileBatchSync::Threads}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (way == FileBatchSync::InTurn ? ", in turn" : ", from threads"));
+            for (const std::string& name : names) {
+                fs::remove(Path(name + ".enc"));
+            }
+            std::vector<FileJobReport> reports;
+            {
+                const ArmedFaults armedFaults(c.faults);
+                FileBatchTuning tuning;
+                tuning.Sync = way;
+                FileBatch batch(tuning);
+                for (const std::string& name : names) {
+                    batch.Add({Path(name).string()}, TestKey, DirectionEncrypt, {}, {},
+                              [&](const FileJobReport& report) { reports.push_back(report); });
+                }
+                batch.Finish();
+            }
+            ASSERT_EQ(reports.size(), names.size());
+            size_t failed = 0;
+            for (size_t i = 0; i < names.size(); ++i) {
+                SCOPED_TRACE(names[i]);
+                const bool done = reports[i].Result == FileDone;
+                if (!done) {
+                    ++failed;
+                    EXPECT_EQ(reports[i].Result, FileIoFailed);
+                    EXPECT_EQ(reports[i].Step, FileStep::Commit);
+                    EXPECT_EQ(reports[i].Error, c.error) << std::strerror(reports[i].Error);
+                }
+                EXPECT_EQ(fs::exists(Path(names[i] + ".enc")), done || c.named);
+            }
+            EXPECT_EQ(failed, c.failed);
+        }
+    }
+}
+
 // On a file system that keeps no ACL, an input's ACL becomes permission bits no wider than it:
 // each class gets no more than the least of the entries that fall into it.
 TEST_F(FileFaultTest, AnAclTheOutputCannotKeepBecomesNarrowerBits) {
@@ -920,7 +980,7 @@ TEST_F(FileFaultTest, WriteBackIsStartedAsTheOutputGrowsOnlyWhenItIsSynced) {
             {
                 const ArmedFaults armedFaults({});
                 ASSERT_EQ(XxteaFileJobTuned(Path("in").c_str(), TestKey, DirectionEncrypt, {},
-                                            report, way.tuning, options),
+                                            options, report, way.tuning),
                           FileDone);
                 calls = armedFaults.WriteBacks();
             }

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+// Before a byte is read, a job looks at where its output goes, so that what it may not do
+// fails at once and not after the work: a name that can only be a folder, a name that leads
+// back to the input, an old output that may not be replaced (the caller keeps it, the folder
+// is sticky and it is another user's, the folder is append-only), a name too long for the
+// file system. A file, link or FIFO at the output's name is replaced as a whole, never written
+// through; only an output the caller named may be a FIFO or character device, which is then
+// written as it comes, as a shell's redirection would, unless it is perhaps a trap: another
+// user's, in a folder everyone may write to.
+
+#include "cipher/file_job/output_checks.h"
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool NamesAFolder(std::string_view path) {
+    const std::string_view last = path.substr(path.rfind('/') + 1);
+    return last.empty() || last == "." || last == "..";
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+FolderInfo InfoOf(int folder) {
+    FolderInfo info;
+    struct statx extended;
+    if (statx(folder, "", AT_EMPTY_PATH, STATX_MODE | STATX_UID | STATX_INO, &extended) == 0) {
+        info.Known = true;
+        info.Device = makedev(extended.stx_dev_major, extended.stx_dev_minor);
+        info.Inode = extended.stx_ino;
+        info.Owner = extended.stx_uid;
+        info.Mode = extended.stx_mode;
+        info.AppendOnly =
+            (extended.stx_attributes_mask & extended.stx_attributes & STATX_ATTR_APPEND) != 0;
+        return info;
+    }
+    // Without statx (an old kernel, a strict sandbox) the commit itself says what is refused.
+    struct stat plain;
+    if (fstat(folder, &plain) == 0) {
+        info.Known = true;
+        info.Device = plain.st_dev;
+        info.Inode = plain.st_ino;
+        info.Owner = plain.st_uid;
+        info.Mode = plain.st_mode;
+    }
+    return info;
+}
+
+int OpenFolder(const std::string& path, bool& syncable) {
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    syncable = fd >= 0;
+    if (fd < 0 && errno == EACCES) {
+        fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    return fd;
+}
+
+namespace {
+
+// CAP_FOWNER lets a process remove other users' files from a sticky folder. When the
+// capabilities cannot be read the job goes ahead, and a refused rename fails the commit.
+bool MayRemoveOthersFiles() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return true;
+    }
+    return (data[CAP_FOWNER / 32].effective & (1U << (CAP_FOWNER % 32))) != 0;
+}
+
+OutputNameCheck Refusal(FileStep step, int error) {
+    OutputNameCheck check;
+    check.Refused = step;
+    check.Error = error;
+    return check;
+}
+
+}  // namespace
+
+OutputNameCheck CheckOutputName(int folder, const char* name, const struct stat* input,
+                                const FolderInfo& folderInfo, bool replace) {
+    OutputNameCheck check;
+    struct stat entry;
+    check.Exists = fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!check.Exists) {
+        const int error = errno;
+        return error == ENOENT ? check : Refusal(FileStep::CreateOutput, error);
+    }
+    if (S_ISDIR(entry.st_mode)) {
+        return Refusal(FileStep::CreateOutput, EISDIR);
+    }
+    struct stat target;
+    if (input != nullptr && fstatat(folder, name, &target, 0) == 0 && SameFile(target, *input)) {
+        return Refusal(FileStep::OutputIsInput, 0);
+    }
+    if (!replace) {
+        return Refusal(FileStep::OutputExists, EEXIST);
+    }
+    if (folderInfo.AppendOnly) {
+        return Refusal(FileStep::AppendOnlyFolder, EPERM);
+    }
+    const uid_t self = geteuid();
+    if ((folderInfo.Mode & S_ISVTX) != 0 && entry.st_uid != self && folderInfo.Owner != self &&
+        !MayRemoveOthersFiles()) {
+        return Refusal(FileStep::OutputOfAnotherUser, EPERM);
+    }
+    if (S_ISREG(entry.st_mode)) {
+        check.Ceiling = (entry.st_mode & 0666) | 0111;
+    }
+    return check;
+}
+
+DeviceOutcome OpenDeviceOutput(const std::string& path, const FileJobOptions& options) {
+    struct stat target;
+    if (stat(path.c_str(), &target) != 0) {
+        return {};
+    }
+    if (S_ISBLK(target.st_mode) || S_ISSOCK(target.st_mode)) {
+        return {-2, FileStep::OutputNotWritable, 0};
+    }
+    if (!S_ISCHR(target.st_mode) && !S_ISFIFO(target.st_mode)) {
+        return {};
+    }
+    // Another user's FIFO or link in a folder everyone may write to is perhaps a trap laid for
+    // whoever writes there (as the kernel's protected_fifos has it).
+    struct stat entry;
+    struct stat folder;
+    if (lstat(path.c_str(), &entry) != 0 || stat(FolderOf(path).c_str(), &folder) != 0) {
+        return {-2, FileStep::CreateOutput, errno};
+    }
+    if (entry.st_uid != geteuid() && (folder.st_mode & (S_ISVTX | S_IWOTH)) != 0) {
+        return {-2, FileStep::OthersOutputInSharedFolder, EPERM};
+    }
+    int fd = -1;
+    do {
+        // A FIFO's open waits for a reader, as a shell's redirection does; a signal ends that.
+        fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR && !options.Cancelled());
+    if (fd < 0) {
+        return options.Cancelled() ? DeviceOutcome{-2, FileStep::Cancelled, 0}
+                                   : DeviceOutcome{-2, FileStep::CreateOutput, errno};
+    }
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode))) {
+        close(fd);  // the name changed hands meanwhile
+        return {-2, FileStep::CreateOutput, EAGAIN};
+    }
+    return {fd, FileStep::None, 0};
+}

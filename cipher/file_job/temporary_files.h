@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The file a job writes its output into until the commit: unnamed where the file system has
+// unnamed files, else under a temporary name beside the output; the names themselves, and the
+// removal of what killed jobs left.
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "cipher/file_job/output_checks.h"
+
+// A temporary name beside the output: ".xxtea-PID-SYSTEM-RANDOM.NAME.tmp" (see
+// temporary_files.cpp), cut to the file system's name limit.
+std::string TemporaryName(int folder, const std::string& outputName);
+
+// Removes from the folder the temporary files that killed jobs left and that are safe to
+// remove (see temporary_files.cpp); leaves everything else.
+void RemoveLeftovers(int folder, const FolderInfo& folderInfo);
+
+// The output's file until the commit: unnamed, or, where the file system has no unnamed
+// files, named (`temporary` then holds the name), readable by its owner alone until it gets
+// the input's access (`mode`, less the umask). -1 with errno set when neither can be made. A
+// named file in an append-only folder could never be removed again, so there it is not made.
+int CreateTemporary(int folder, const FolderInfo& folderInfo, const std::string& outputName,
+                    mode_t mode, std::string& temporary);
+
+// Gives the unnamed file `fd` the name `name` in the folder; false with errno set.
+bool LinkUnnamed(int fd, int folder, const char* name);
+
+// The unnamed file under a free temporary name (in `temporary`), to be renamed over the
+// output name; false with errno set and `temporary` empty.
+bool LinkUnnamedTemporary(int fd, int folder, const std::string& outputName,
+                          std::string& temporary);
