@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -947,10 +948,61 @@ TEST_F(FileFaultTest, AFileSizeLimitIsAnOrdinaryWriteFailure) {
     }
 }
 
-// /proc/self/mem is a regular file whose read at offset 0 fails (nothing is mapped there), so
-// it makes a read failure for root too; the link puts the output into our folder.
+// A child that stays dumpable and waits to be killed: its /proc/PID/mem is a regular file whose
+// read at offset 0 fails (nothing is mapped there). The test's own /proc/self/mem would do for
+// root, but a process holding a key is not dumpable, and its memory file then opens for root
+// only; the child's opens for its parent's user too.
+class DumpableChild {
+  public:
+    DumpableChild() {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+            const char byte = 1;
+            (void)!write(ready[1], &byte, 1);
+            for (;;) {
+                pause();
+            }
+        }
+        close(ready[1]);
+        char byte = 0;
+        started_ = pid_ > 0 && read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+    }
+    ~DumpableChild() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    DumpableChild(const DumpableChild&) = delete;
+    DumpableChild& operator=(const DumpableChild&) = delete;
+
+    bool Started() const { return started_; }
+    std::string Memory() const { return "/proc/" + std::to_string(pid_) + "/mem"; }
+
+  private:
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+// The link puts the output into our folder.
 TEST_F(FileFaultTest, FailedReadOfARealFileGivesZero) {
-    fs::create_symlink("/proc/self/mem", Path("mem"));
+    const DumpableChild child;
+    ASSERT_TRUE(child.Started());
+    if (const int fd = open(child.Memory().c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        close(fd);
+    } else {
+        // Yama's ptrace_scope 2 or 3 keeps another process's memory from all but root.
+        GTEST_SKIP() << "cannot open " << child.Memory() << ": " << std::strerror(errno)
+                     << " (kernel.yama.ptrace_scope keeps it from this user)";
+    }
+    fs::create_symlink(child.Memory(), Path("mem"));
     const Snapshot before = Take();
     for (const JobWay& way : JobWays) {
         SCOPED_TRACE(way.name);
