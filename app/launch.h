@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which program an argument list is for: the commands run in the front program, which links no
 // Qt; no arguments, or only Qt's window options, start the window's program in its place.

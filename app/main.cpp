@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The front program, `xxtea-workbench`: the commands run here, on the core libraries and the
 // C++ library alone; no arguments, or only Qt's window options, start the window's program in
 // this process's place.

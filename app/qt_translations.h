@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Qt's own translations (qt6-translations-l10n), so that the standard dialogs and buttons
 // speak the desktop's language; the program's own texts stay as they are.

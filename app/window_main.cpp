@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The window's program, started by `xxtea-workbench` with no command. The known-answer table
 // and the cipher engine's state are static and ready before main runs; then the application
 // object, the window (whose creation fills the vector list), and the event loop until the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The core's clock as the benchmarks measure it, in the same run as the code they time: a
 // turbo clock moves with the load and the temperature, so a figure in cycles per byte needs

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Throughput of the plain block routine against the multi-chunk paths, in both directions,
 // also in cycles per byte at the core's clock measured before and after each benchmark.
 // Compare paths by the ratios of one run; absolute figures move with the machine's load.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The file job on large files against what bounds it: a plain read/write copy with 512 KiB
 // buffers, the same copy followed by fsync (the job syncs its output before naming it), a copy
 // with 16 KiB buffers, and the chunk kernel alone on as many bytes in cache (the job's CPU

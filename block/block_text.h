@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The block panel's work on texts: a block typed as hexadecimal text is encrypted or
 // decrypted under a key typed as four hexadecimal words, and a vector's key is shown as text.

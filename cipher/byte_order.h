@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one place where bytes become 32-bit words: byte i of a block is bits 8*(i%4) to
 // 8*(i%4)+7 of word i/4 (little-endian), whatever the host's byte order.

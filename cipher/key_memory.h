@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The memory every copy of a key lives in: one region of anonymous pages of its own, mapped when
 // the first key comes and wiped, then unmapped, when the last one goes. The region is always

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Clearing memory that held a key or plaintext. A plain memset before the memory is freed or
 // goes out of scope is a dead store the optimiser may drop; explicit_bzero is never dropped.

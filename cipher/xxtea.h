@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // XXTEA, the corrected Block TEA: a block of 32-bit words is encrypted or decrypted in
 // place under a 128-bit key. XxteaTransform and the entries that set it up take the key and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // XXTEA's mixing term, written once for the plain routine (W = uint32_t) and the chunk lanes
 // (W = a register of words side by side, with +, ^ and shifts lane by lane).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line: `encrypt` and `decrypt` files or streams, `self-test` the block cipher
 // against the known-answer table, `calc` what the math panel computes, `--help`, `--version`.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line's options and its help: parsed anywhere on the line as GNU tools parse
 // them, and a usage error said in the program's one form.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Signals in the command line. SIGINT, SIGTERM, SIGHUP and SIGQUIT cancel the running job, which
 // then cleans up; afterwards the program ends by the signal itself, so the caller sees 128 + n

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 #pragma once
 // What every command of the command line reads and writes besides its files, and the exit

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // An output stream onto a file descriptor that keeps the reason of its first failed or short
 // write, so that the program can say "write error: No space left on device" at the end, as

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file commands, encrypt and decrypt: each FILE through the one file job, and its failure
 // or warning said as the job's own texts say it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The key of the file commands as text: four hexadecimal words separated by commas, from an
 // option, the environment or one line of standard input. No text that held a key is copied

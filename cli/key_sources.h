@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the file commands' key comes from: --key, --key-file, --key-stdin or the environment,
 // at most one of them, else the terminal; into the caller's key and nowhere else.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // File names in the command line's messages, quoted as GNU tools quote them, so that a name
 // holding an escape sequence, a line break or bytes of no character cannot change what the

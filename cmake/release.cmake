@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 # SPDX-License-Identifier: MIT
 # The release is the latest entry of debian/changelog, the one changelog: its version is the
 # project's, and its date dates the manual page and the AppStream release. Sets

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The block panel's path from texts to texts. Every input either gives a result or exactly the
 // error its first fault calls for (length, then a pair, then a key word), and a result
 // decrypts back to the typed digits.

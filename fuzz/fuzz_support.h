@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shared by the fuzz targets: the property check, a reader that cuts the input into fields,
 // and a generator that stretches a short input into a long block.

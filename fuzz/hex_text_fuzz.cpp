@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Hexadecimal bytes and key words, trimming and upper-casing, on arbitrary bytes: each result
 // is checked against a direct reading of the rules, and each error against its exact message.
 

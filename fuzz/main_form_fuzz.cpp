@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The window: a fresh TForm1 (offscreen) takes the input as a sequence of user actions.
 // After every action each box it showed has a non-empty text with whole characters (no
 // replacement character, no lone surrogate: nothing the user typed is cut), and the lock

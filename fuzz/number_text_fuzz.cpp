@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The math panel's number fields on arbitrary text: the float parse with each decimal
 // separator, the signed 64-bit parse, and the general format of a result. Accepted texts are
 // checked against a direct reading of the grammar; rejected ones against their exact message.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // XXTEA straight from the published corrected Block TEA, kept apart from the engine on purpose:
 // the targets compare the engine's paths with it. Uninstrumented: at thousands of words a

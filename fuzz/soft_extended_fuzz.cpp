@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The x87 format in software (numeric/extended.h), which processors without the x87 unit
 // compute in, against the unit itself on raw 80-bit patterns: every encoding, the unsupported
 // ones (unnormals, pseudo-infinities, pseudo-NaNs) and pseudo-denormals among them. Each

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target without libFuzzer, so its committed corpus is an ordinary test under any
 // compiler: every argument is an input file or a folder of input files.
 

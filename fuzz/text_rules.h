@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text rules the fuzz targets check results against, written out directly from the rules
 // rather than shared with the code under test.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The block cipher on blocks of 0 to 5000 words: encryption matches an independent XXTEA,
 // decryption with any non-1 direction gives the block back, blocks under two words and the
 // words past the block are never changed, and the context keeps the last key and direction.

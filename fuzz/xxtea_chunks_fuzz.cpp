@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The multi-chunk transform: each way in (every path, available or not, which then runs the
 // plain one; the default entry; the keyed entry with its own scratch) gives exactly the
 // reference XXTEA of each 4096-word chunk, for counts across the lane groups, both directions

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The file path: a file of 0 to 112 KiB encrypts into a ".enc" file whose layout is the
 // reference XXTEA of each 16 KiB chunk (a short last chunk padded with zero bytes to whole
 // words, one of 1 to 4 bytes left as it was), and decrypting that gives the input back

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The error the quotient sine routine raises when the floating-point unit reports an invalid
 // operation, a division by zero or an overflow. what() is exactly the message the window shows;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The x87 extended format (a sign, a 15-bit exponent and a 64-bit significand whose integer
 // bit is explicit) and its arithmetic in software, for processors whose long double is

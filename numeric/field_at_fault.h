@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 #pragma once
 // Which field of a panel an error is about, carried by the error beside its message, so that a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The quotient sine routine on the x87 unit, for x86; other processors run
 // quotient_sine_soft.cpp's.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // sin(x² / y) in radians, through a fixed chain of precisions: every step works with the
 // 64-bit significand of the x87 extended format, and the square and the quotient are each

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The quotient sine chain on SoftExtended: the routine of processors without the x87 unit.
 
 #include "numeric/arithmetic_error.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The binary128 sine by GNU MPFR, for processors with neither a binary128 long double nor
 // __float128 (32-bit ARM and MIPS), whose Sine reaches it through sine_on_mpfr.cpp. Built on

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 // Sine's binary128 step where the compiler has __float128 beside a long double of another
 // format (the x87 format on x86, a pair of doubles on ppc64el): the C library's sinf128. GCC's

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 // Sine's binary128 step where long double is binary128 (arm64, s390x, mips64el, riscv64): the
 // C library's long double sine.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # build_debs.sh SOURCE_DIR OUT_DIR [NAME]: builds the Debian source and binary packages of
 # SOURCE_DIR with dpkg-buildpackage -us -uc in a copy of it (copy_source.sh), OUT_DIR/NAME (NAME defaults
 # to xxtea-workbench), so that the results land in OUT_DIR, which is emptied first, and never

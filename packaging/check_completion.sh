@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Checks the bash completion as bash-completion runs it: the commands, each command's options,
 # and files where a file belongs.
 set -uo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Checks a menu entry with desktop-file-validate. Its exit status counts errors only, so any
 # warning or hint it prints fails the check too.
 set -euo pipefail

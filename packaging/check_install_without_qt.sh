@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # A build without Qt, the build the command line is for, installs the command line with its
 # manual page, completion and Debian's doc files, and nothing of the window's.
 #

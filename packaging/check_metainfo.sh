@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Checks AppStream metadata with appstreamcli, offline and pedantic. Its exit status counts
 # errors and warnings only, so any hint it prints fails the check too.
 set -euo pipefail

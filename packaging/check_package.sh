@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Builds the two .debs of the source with debian/ (xxtea-workbench-cli, the command line;
 # xxtea-workbench, the window; the tests left out, which the build tree runs) and checks them
 # as Debian and a user would: lintian at its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 # SPDX-License-Identifier: MIT
 # Versions Debian's tools put on top of the project's own entry build: a binary-only rebuild
 # (1.3.0+b1, as sbuild's --binNMU writes it) and a backport with an epoch

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # copy_source.sh SOURCE_DIR DEST_DIR: copies the project's source into DEST_DIR (made if
 # missing): the files git lists (tracked or new, not ignored, as they are in the working tree),
 # or without git everything but the build folders. Each file of the copy is dated now, as in a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #include "panels/messages.h"
 
 std::string ErrorBoxText(std::string message) {

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks in build-release/ (the "release" preset: Release, -O3, no tests) and
 # runs them one after the other: the cipher suite (plain block routine against the multi-chunk
 # paths), then the file job on large cached files against plain copies with and without fsync,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 # SPDX-License-Identifier: MIT
 # Builds everything with clang 14 in build-clang/ (the "clang" preset: the program, the window,
 # every test and the benchmarks, with the same warnings as errors) and runs the tests there. Left

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Builds the core libraries, the command-line program and their tests for another Debian
 # architecture with Debian's cross compiler, into build-ARCH/, and runs the tests: natively for
 # i386 (through the cross compiler's own loader and libraries), under qemu-user for the others.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 # SPDX-License-Identifier: MIT
 # Builds the Debian packages for another Debian suite in a clean system of that suite, as
 # Debian developers do, with nothing of the host mounted into it:

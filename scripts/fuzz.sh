@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Time-bounded fuzzing with libFuzzer: builds the fuzz targets with clang in build-fuzz/ and
 # runs each one, all at once, for SECONDS (default 60) on a scratch copy of its committed
 # corpus (build-fuzz/corpus/<target>/, kept between runs). An input that breaks a property,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 # SPDX-License-Identifier: MIT
 # Builds the Debian packages twice from the same source, in copies of different names and
 # depths, under different time zones, umasks and locales, and checks that every .deb (the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Builds everything with AddressSanitizer and UBSan in build-asan/ (the "asan" preset:
 # XXTEA_SANITIZE=ON, no benchmarks) and runs every test there, the fuzz corpora included.
 # The preset sets the sanitizer options and the leak suppressions (scripts/lsan.supp) for the

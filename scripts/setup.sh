@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Shared set-up of the scripts: installs the Debian packages that are missing, and configures
 # and builds a preset of CMakePresets.json. Quick when nothing is missing or changed.
 set -euo pipefail

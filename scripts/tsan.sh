@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 # SPDX-License-Identifier: MIT
 # Builds the cipher and its tests with ThreadSanitizer in build-tsan/ (the "tsan" preset:
 # XXTEA_TSAN=ON with GCC, no hardening, no benchmarks) and runs the cipher's suites there: the

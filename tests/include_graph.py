@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 # SPDX-License-Identifier: MIT
 """The include graph of the product's sources as a test.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 # SPDX-License-Identifier: MIT
 # Runs shellcheck at warning level over every shell script of the repository, as a test: the
 # files git lists whose name ends in .sh, whose first line starts a shell (sh, bash, dash), or

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Static analysis of the product's sources as a test: clang-tidy with the checks of
 # .clang-tidy, or cppcheck, over the translation units the build compiles from cipher/, text/,
 # numeric/, block/, panels/, ui/, cli/ and app/ (not the tests, fuzz targets or benchmarks), and the headers

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whole files as strings, for the tests that compare what the program writes, and the folder
 // of its own each test writes in.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Random test inputs that a failure can give back: every generator is seeded from
 // XXTEA_TEST_SEED when it is set, and otherwise afresh; the seed is printed with any failure

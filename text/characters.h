@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Characters of field texts. The window hands texts over as UTF-8, so a character is a UTF-8
 // sequence; any other byte string still cuts into characters, a stray byte being one on its

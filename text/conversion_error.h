@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The error every text conversion raises when its input does not convert; what() is exactly
 // the message the window shows. A conversion knows the text, not the field it came from: the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hexadecimal text to bytes and words and back. Texts and byte strings are std::string of
 // bytes; digits are 0-9, A-F and a-f.

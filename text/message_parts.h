@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pieces the program's messages are made of, in one form wherever they appear: a quoted name,
 // the folder a path names, a size in MiB.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text of a numeric result. Never consults the C locale.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #include "text/test_vectors.h"
 
 // Six keys. Rows 1 and 7 are published XXTEA vectors (the all-zero key on a zero block, and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The built-in known-answer table of the block cipher: 20 rows, shown by name in the vector
 // list, in this order. Texts are lowercase hexadecimal, two digits per byte in block order;

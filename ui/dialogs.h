@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's modal boxes, its open dialog and the documents folder, behind one small
 // interface: the program passes the Qt implementation, tests pass one that records what

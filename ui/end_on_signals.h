@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // SIGTERM, SIGHUP and SIGINT end the window program at once: its event loops exit, so a running
 // file job is cancelled and cleaned up and no box shows, and afterwards the process ends by the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Return and the keypad's Enter press the push button that has the focus, as Space does: so it
 // is on GTK desktops and elsewhere, while Qt does it only inside dialogs.

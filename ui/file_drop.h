@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 #pragma once
 // A file dragged from a file manager names the file to work on: dropped onto the window or onto

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the window says about a file job: the progress dialog's text while it runs and the
 // outcome box when it has ended.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a file job on a thread of its own while the window goes on painting, with a progress
 // dialog once the job takes longer than a moment, and gives back how it ended.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 #pragma once
 // The texts of a panel's four key fields as the core reads them, kept in the key memory.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's one window: the file panel, the block and vector panel and the math panel.
 // Handlers read their panel's fields, call the core, and write fields or show a box; every

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fields that cannot be edited look so: on many desktop styles a read-only field is drawn
 // exactly like an editable one.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a window whose layout has a fixed size fits the screen it opens on: at the layout's size
 // where the screen holds it, else smaller with the layout scrolling inside, so that every

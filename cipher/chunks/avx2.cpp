@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Thirty-two chunks at a time in four AVX2 registers (three were slower than two). Compiled
 // with -mavx2.
 // Four chains need more than the sixteen registers there are; scheduling for register

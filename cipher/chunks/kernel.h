@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lane kernel behind every SIMD chunk path, written once over a small register type V
 // (see registers.h): V::Lanes words per register, V::Load and V::Store (unaligned),

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Internal to the cipher library: the SIMD entries behind XxteaTransformChunksKeyed, an optimised
 // variant of the plain routine in cipher/xxtea.cpp that gives the same words. Each is compiled

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The register types the lane kernel is written over, one per instruction set. A source sees
 // those its compiler flags enable. In an unnamed namespace for the reason the kernel is.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Sixteen chunks at a time in four SSE2 registers, on any x86-64 processor; scheduled for
 // register pressure as the AVX2 path is, which made four registers faster than two.
 #if defined(__GNUC__) && !defined(__clang__)

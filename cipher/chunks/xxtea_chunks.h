@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Many file chunks at once. Inside one block XXTEA is a serial chain, but the chunks of a
 // file are independent blocks, so SIMD lanes can each carry one chunk. Same results as

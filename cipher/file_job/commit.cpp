@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 // A job never harms what it does not finish. Only when every read, transform and write
 // succeeded and the input did not change meanwhile does its output get a name: the output's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Several file jobs of one command whose outputs reach the disk together: each job writes its
 // output, and a thread of the batch, a group at a time, gets the group's data onto the disk at

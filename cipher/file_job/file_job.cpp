@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The file entry: the input's 16 KiB chunks, each one independent XXTEA block, written in
 // turn to a file beside it. Files encrypted earlier must keep decrypting, so the layout never
 // changes: no header, a short last chunk padded with zero bytes to whole words.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine's own entries: the one job behind every way in and out (named files or open
 // descriptors at either end), and the job run a chosen way. The batch (file_batch.h), the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Read, transform and write at once. In turn, a job costs the copy's time plus the
 // transform's; overlapped, it costs about the copy's alone. The calling thread reads slots in
 // order into a ring, the slots are transformed, and a writer thread writes them out in order,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The one-thread stream and what the pipeline shares with it. Both cut the input into the
 // same 16 KiB chunks, so the output never depends on the way it was made.
 

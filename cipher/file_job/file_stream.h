@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // Inside a file job: moving the input's bytes through the transform into the output. The job
 // (file_job.cpp) opens both files and commits the output; a stream only reads, transforms and

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 // A job reads its input once, from the start to the end, and never writes it. A named input
 // must be a regular file; one that changes while it is read (a rewrite, a chmod, a new link)

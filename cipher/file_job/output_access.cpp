@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Who may read a job's output: the input's group, permission bits and POSIX ACL, copied onto
 // the output before a byte of it is written. The ACL travels as the kernel's extended
 // attribute, so the program needs no ACL library.

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 // Before a byte is read, a job looks at where its output goes, so that what it may not do
 // fails at once and not after the work: a name that can only be a folder, a name that leads

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 #pragma once
 // The file job's checks of where its output goes, made before any work: the output name and

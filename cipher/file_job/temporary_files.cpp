@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 // A job's output is written into a file of no name in the output's folder (O_TMPFILE), which
 // the system removes itself however the program ends, a SIGKILL or a power cut included.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # arm64 with Debian's g++-aarch64-linux-gnu; the programs run under qemu-user.
 set(XXTEA_CROSS_TRIPLET aarch64-linux-gnu)
 set(XXTEA_MULTIARCH aarch64-linux-gnu)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # armel (32-bit ARMv5, soft float) with Debian's g++-arm-linux-gnueabi; the programs run under qemu-user.
 set(XXTEA_CROSS_TRIPLET arm-linux-gnueabi)
 set(XXTEA_MULTIARCH arm-linux-gnueabi)

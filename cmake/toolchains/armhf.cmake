@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # armhf (32-bit ARMv7, hard float) with Debian's g++-arm-linux-gnueabihf; the programs run under qemu-user.
 set(XXTEA_CROSS_TRIPLET arm-linux-gnueabihf)
 set(XXTEA_MULTIARCH arm-linux-gnueabihf)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Shared by the cross toolchains: Debian's cross compiler for XXTEA_CROSS_TRIPLET, set by the
 # including file with CMAKE_SYSTEM_PROCESSOR, XXTEA_DEB_HOST_ARCH, XXTEA_MULTIARCH (the
 # Debian multiarch name of its libraries) and CMAKE_CROSSCOMPILING_EMULATOR.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # i386 (32-bit x86) with Debian's g++-i686-linux-gnu. The programs run natively, through the
 # cross compiler's own loader and C and C++ libraries, so the host needs no i386 packages.
 set(XXTEA_CROSS_TRIPLET i686-linux-gnu)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # mips64el (64-bit MIPS, little-endian) with Debian's g++-mips64el-linux-gnuabi64; the programs run under qemu-user.
 set(XXTEA_CROSS_TRIPLET mips64el-linux-gnuabi64)
 set(XXTEA_MULTIARCH mips64el-linux-gnuabi64)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # mipsel (32-bit MIPS, little-endian) with Debian's g++-mipsel-linux-gnu; the programs run under qemu-user.
 set(XXTEA_CROSS_TRIPLET mipsel-linux-gnu)
 set(XXTEA_MULTIARCH mipsel-linux-gnu)

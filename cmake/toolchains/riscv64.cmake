@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # riscv64 (64-bit RISC-V) with Debian's g++-riscv64-linux-gnu; the programs run under qemu-user.
 set(XXTEA_CROSS_TRIPLET riscv64-linux-gnu)
 set(XXTEA_MULTIARCH riscv64-linux-gnu)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # s390x (64-bit, big-endian) with Debian's g++-s390x-linux-gnu; the programs run under qemu-user.
 set(XXTEA_CROSS_TRIPLET s390x-linux-gnu)
 set(XXTEA_MULTIARCH s390x-linux-gnu)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The program's tests share one application object: the icon and the window need one, the
 // command line runs beside it as it would under its own QCoreApplication.
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Power cuts on loop-mounted ext4, xfs and btrfs images. A copy of the image's file taken at a
 # moment is the device as a power cut would leave it then, for a disk that keeps every write it
 # received; mounted read-write, its journal or log is replayed as at the next boot.

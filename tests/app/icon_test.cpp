@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The icon compiled into the program must render through Qt's SVG plugins, which are loaded
 // at run time (qt6-svg-plugins, or libqt6svg6 in Debian 12): when they are missing, or the
 // drawing uses something Qt's SVG renderer ignores, the window simply shows no icon and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The standard dialogs' buttons come out in the desktop's language once Qt's catalogue is in.
 
 #include "app/qt_translations.h"

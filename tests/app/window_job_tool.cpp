@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The window's file job outside the window, for checks that need a process of its own (a power
 // cut, a kill): the call its job runner makes on its thread, XxteaFileJob with the name, the
 // key, the direction, an observer and the options it gives, the output synced as there.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The command line and the window's file panel write the same file for the same input and key,
 // whichever way the command line is given it: a file, a stream, a named output.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The key memory: where its pieces live, what the kernel is told about the region (smaps'
 // VmFlags: "dd" not dumped, "lo" locked), the process's dumpable flag, and the wipe.
 

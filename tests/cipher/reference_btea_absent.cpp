@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The reference cipher's stand-in for targets without Crypto++: a test that calls it fails.
 
 #include <gtest/gtest.h>

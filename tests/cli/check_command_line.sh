@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # Runs the command-line program as a script on a server would: no display, a throwaway HOME,
 # the key kept out of the arguments. A table of command lines (exit status, standard input,
 # standard output, standard error), then what a table cannot hold: signals, limits, a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The command line as a script sees it, run in this process: exit statuses, what goes to
 // stdout and stderr, and the files written, for well-formed and malformed command lines. The
 // built program's own table (streams, signals, terminals, write errors) is in

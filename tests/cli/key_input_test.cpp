@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Key words and the key line: the words the window's fields accept, and one line of standard
 // input read without leaving its bytes behind.
 

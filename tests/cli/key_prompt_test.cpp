@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The built command line asking for its key on a terminal: a pseudo-terminal of the test's own
 // is the program's controlling terminal, and what the program shows on it is read back from
 // the other end, so that an echoed key would be seen.

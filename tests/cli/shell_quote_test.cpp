@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Names in messages, quoted so that a shell reads them back as the same bytes and a terminal
 // shows them without acting on them.
 

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 """Writes math_table.tsv: texts of x and y for the math panel, and what the panel shows.
 
 Every expected result comes from exact rational arithmetic, not from the program's code:

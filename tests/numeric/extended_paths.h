@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two ways the math panel's numbers can be computed: on the x87 unit (x86 only) and on
 // SoftExtended (every processor; the only way off x86). Typed tests run each case on every

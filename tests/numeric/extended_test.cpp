@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // SoftExtended, the x87 format in software: its operations on chosen cases on every processor,
 // and on x86 against the x87 unit itself on random operands of every kind.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The math panel's whole computation (the parse of x and y, the chain, the 15-digit text, the
 // errors) on the table of data/math_table.tsv, whose expected texts come from exact rational
 // arithmetic in data/math_table.py, not from this code. It runs on every processor, on each way

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // The x87 unit's own side of a comparison with SoftExtended, for the tests and the fuzz target
 // that check one against the other. The sources that include it are compiled so that the

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 // The math panel's rule both faces show: the chain's text, its errors, and the field each
 // refusal is about, in the order the fields are read (x before y).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The messages both faces word the same, from the one place that says them: the error box's
 // stop and the sentences about bytes a job left as they were.
 

@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 // The vector panel's rules both faces show: the rows as the panel loads them and the verdict.
 

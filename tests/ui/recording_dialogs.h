@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // A dialog seam for the window's tests: boxes are recorded instead of shown, and the open
 // dialog answers from a queue filled in advance. An open dialog nobody expected fails the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # run_under_xvfb.sh [--window-manager] WIDTHxHEIGHT COMMAND [ARGUMENT...]: runs the command on an
 # X screen of that size of its own (an Xvfb started for it, on a free display) and exits with
 # its status. With --window-manager, openbox manages the screen's windows, framing and placing

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 """The window as a screen reader sees it through AT-SPI: started with a file argument, it is a
 frame whose controls are all named, whose buttons and labelled fields have Alt+letter keys, and
 whose texts, message boxes included, hold no zero-width space; after the key's error box the

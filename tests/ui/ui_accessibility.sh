@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # ui_accessibility.sh RUN_UNDER_XVFB WINDOW_PROGRAM: walks the window as a screen reader does
 # (ui_accessibility.py) on an X screen with a window manager, in a D-Bus session of its own with
 # the accessibility bus. Exits 77 (skipped) where a part of that is not installed.

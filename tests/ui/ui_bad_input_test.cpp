@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Bad texts in every editable field of the three panels. Each press of the panel's button
 // ends in the defined error box or result, never in a crash or a hang, and the window goes on
 // working: after every case the fields get valid texts back and the same button works again.
@@ -175,7 +177,11 @@ class BadInputTest : public FormTest {
 
     // `field` has the focus and its whole text is selected, so typing replaces it.
     static void ExpectFocusedAllSelected(QWidget* field) {
-        EXPECT_EQ(QApplication::focusWidget(), field);
+        const QWidget* active = QApplication::activeWindow();
+        EXPECT_EQ(QApplication::focusWidget(), field)
+            << "the active window: "
+            << (active == nullptr ? "none" : active->metaObject()->className()) << ", its focus on "
+            << (field->window()->focusWidget() == field ? "the field" : "another widget");
         if (auto* edit = qobject_cast<QLineEdit*>(field)) {
             EXPECT_EQ(edit->selectedText(), edit->text());
         } else {

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The dialog seam's Qt side: how the real boxes show their texts, and the filter list of the
 // open dialog.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // SIGTERM, SIGHUP and SIGINT end the window program: sent to this process while a slow job
 // runs, each cancels the job and ends the event loop with no box shown, and the process then
 // ends by the same signal.

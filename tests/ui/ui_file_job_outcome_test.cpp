@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // What the window says of a file job, as text: the success box's sizes and the progress
 // dialog's names.
 

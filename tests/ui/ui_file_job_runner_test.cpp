@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The file job runner on its own, with fake jobs that take their time: what it shows while a
 // job runs, how a cancel reaches the job, and what it gives back.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh, shown window per test, wired to recording dialogs. Every box a test causes must be
 // taken and checked by the test; one left over fails it.

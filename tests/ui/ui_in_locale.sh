@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # ui_in_locale.sh LOCALE COMMAND [ARGUMENT...]: runs the command with LC_ALL and LANG set to
 # LOCALE (such as de_DE.UTF-8), made with localedef into a scratch folder when the system has
 # not installed it. Exits 77 (skipped) where it cannot be made.

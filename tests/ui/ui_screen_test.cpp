@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The real window on a real X screen (run_under_xvfb.sh gives each run a screen of its own size,
 // QT_SCALE_FACTOR its scale): its frame fits the screen's free area; where that holds the whole
 // layout the window is exactly the layout's size, elsewhere the layout scrolls and Tab reaches

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The program remembers nothing between runs: choosing a file in Qt's own open dialog leaves
 // no file in the user's configuration folders. A process of its own, so that Qt learns where
 // user settings go from the throw-away HOME and XDG_CONFIG_HOME set here.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The window's tests run the real widgets; without a display they draw offscreen.
 
 #include <gtest/gtest.h>

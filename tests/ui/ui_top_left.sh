@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+# SPDX-License-Identifier: MIT
 # ui_top_left.sh RUN_UNDER_XVFB SCREEN_TESTS: the window, framed by a window manager, opens
 # showing its layout's top left on a screen too small for it (640x480, where it scrolls) just
 # as on one that holds it all (1280x800): ui_screen_tests saves those pixels on the large

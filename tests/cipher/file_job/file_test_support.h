@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the file job's tests share: the output it must write, the ways it can run, file
 // helpers, ACLs, jobs in a child process (as another user), and a fixture with a fresh folder

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The batch: the outputs of several jobs synced together, named after, reported in order; a
 // bound on what it holds open; a cancel that keeps what was named and leaves the rest.
 // Whether the data is on the disk before the name is for the power-cut check

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Every way into and out of a job goes through the one engine, with the same refusals and the
 // same access: a table of output kinds against ways in (a named file, standard input from a
 // file, standard input from a pipe), then who may read what each way writes.

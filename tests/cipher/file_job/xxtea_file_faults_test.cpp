@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The file job on a system that misbehaves: reads and writes that fail or stop part-way,
 // closes that fail, a temporary file that cannot be made, permission bits or an ACL that
 // cannot be set, a sync, link or rename that fails, memory that cannot be had. Every way of

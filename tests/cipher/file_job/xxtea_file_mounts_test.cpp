@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The file job on file systems that lack what it relies on elsewhere, each mounted by the test
 // on a loop image of its own: exFAT through FUSE (exfat-fuse: no unnamed files, no hard links,
 // no rename flags, every file open to every user), FAT (the kernel's vfat where it has one,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The job's options: where the output goes, whether it may replace a file, a cancel that a
 // signal sets; and the job between two descriptors.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // Faults from outside the program, tried as a user and as an attacker would: inputs whose
 // ACL or group shut readers out, setgid, sticky and append-only folders, folders one may not
 // write, a process killed mid-job, the key left on the stack. Each row checks the result, the

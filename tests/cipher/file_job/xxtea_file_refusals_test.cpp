@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // What the file job refuses before it reads a byte: inputs that are not regular files,
 // outputs that cannot be made or named, and output names that lead back to the input. Each
 // gives -1 with the step and the system's reason, and leaves the folder exactly as it was.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
+// SPDX-License-Identifier: MIT
 // The file job's output and what it does to the folder when it succeeds, is cancelled or sees
 // its input change: layout, round trip, names, what replaces an existing output, permission
 // bits, progress, jobs at once in two processes and one after the other on two threads. Every way
