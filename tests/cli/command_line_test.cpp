@@ -155,7 +155,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndTouchNoFile) {
         return "key word " + std::to_string(n) + " is not a hexadecimal number of at most 32 bits";
     };
     const std::vector<UsageCase> cases{
-        {{}, "no command given (encrypt, decrypt, self-test or calc)"},
+        {{}, "no command given (encrypt, decrypt, block, self-test or calc)"},
         {{"--bogus", "self-test"}, "unknown option '--bogus'"},
         {{"--bogus=1a2b3c4d", "self-test"}, "unknown option '--bogus'"},
         {{"--ke=1,2,3,4", "encrypt", "@"}, "ambiguous option '--ke'"},
