@@ -24,8 +24,8 @@ struct BlockCase {
     std::string encrypted = {};  // the Ciphertext field's text after Encrypt Block
     std::string error = {};      // or the error's message (the box adds its full stop)
     FieldAtFault atFault = {};   // and the field the error is about
-    // The window's text field turns a lone CR into a line break: such a text is typed in
-    // the window in another form, so the window's test leaves it out.
+    // The window's text field keeps its line breaks as LF alone: a CR inside the text never
+    // reaches the conversion from there, so the window's test leaves the case out.
     bool crInText = false;
 };
 
@@ -154,9 +154,9 @@ inline std::vector<BlockCase> BlockCases() {
         {"a", Row2KeyTexts, ""},
         {"", Row2KeyTexts, ""},
         // Blanks and line breaks around the block are not part of it.
-        {" \t\r\n0000000000000000\r\n \x01", Row2KeyTexts, "31E1DD346F27E1EC", {}, {}, true},
+        {" \t\r\n0000000000000000\r\n \x01", Row2KeyTexts, "31E1DD346F27E1EC"},
         {" \t\n0000000000000000\n\n  ", Row2KeyTexts, "31E1DD346F27E1EC"},
-        {"\r\n", Row2KeyTexts, "", {}, {}, true},
+        {"\r\n", Row2KeyTexts, ""},
         {"\n  " + CountingBlock(512) + "  \n", Row2KeyTexts, std::string(CountingCipher512)},
         // The dropped last digit is a character, whatever its bytes.
         {"0000000000000000\u00E9", Row2KeyTexts, "31E1DD346F27E1EC"},
