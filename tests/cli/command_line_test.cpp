@@ -702,7 +702,8 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStdout) {
     for (const char* part :
          {"Usage: xxtea-workbench", "encrypt FILE...", "decrypt FILE...", "self-test", "calc X Y",
           "--output=FILE", "--force", "--quiet", "--key=K1,K2,K3,K4", "--key-stdin", "--no-sync",
-          "XXTEA_WORKBENCH_KEY", "process list", "Exit status"}) {
+          "XXTEA_WORKBENCH_KEY", "process list", "Exit status", "block encrypt|decrypt",
+          "--vector=N", "--trace[=rounds|steps]"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(Run({{"-h", "encrypt"}}).out, help.out) << "help wins over a command";
