@@ -23,30 +23,44 @@ void ParseKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& ke
     }
 }
 
-std::string TransformHexBlock(std::string_view blockText,
-                              const std::array<std::string_view, 4>& keyTexts, int32_t direction) {
+ConversionError TooLongBlockError() {
+    return ConversionError(
+        "Block is longer than " + std::to_string(MaxBlockDigits) + " hexadecimal digits",
+        {Field::BlockText});
+}
+
+std::string ReadBlockText(std::string_view blockText) {
     const std::string s = Trim(blockText);
     // Counted in characters, as the user sees them; a text that converts is all ASCII digits
-    // but perhaps its last, dropped character.
-    const size_t length = CharacterCount(s);
+    // but perhaps its last, dropped character, so its bytes make L / 8 whole words.
     // Refused before anything is converted: the bytes would not fit the work area.
-    if (length > MaxBlockDigits) {
-        throw ConversionError(
-            "Block is longer than " + std::to_string(MaxBlockDigits) + " hexadecimal digits",
-            {Field::BlockText});
+    if (CharacterCount(s) > MaxBlockDigits) {
+        throw TooLongBlockError();
     }
+    return InField({Field::BlockText}, [&s] { return HexToBytes(s); });
+}
+
+std::string TransformBlockBytes(std::string_view bytes, const XxteaKey& key, int32_t direction) {
+    if (bytes.size() > BlockBufferBytes) {
+        throw TooLongBlockError();
+    }
+    std::string block(bytes);
+    const auto n = static_cast<int32_t>(block.size() / 4);
+    std::array<uint32_t, BlockBufferBytes / 4> blockBuffer{};
+    auto* raw = reinterpret_cast<uint8_t*>(block.data());
+    LoadLittleEndian(raw, block.size(), blockBuffer.data());
+    XxteaBlock(blockBuffer.data(), key, n, direction);
+    StoreLittleEndian(blockBuffer.data(), block.size(), raw);
+    return BytesToHex(block);
+}
+
+std::string TransformHexBlock(std::string_view blockText,
+                              const std::array<std::string_view, 4>& keyTexts, int32_t direction) {
     // The block is read before the key: its faults are reported first.
-    std::string bytes = InField({Field::BlockText}, [&s] { return HexToBytes(s); });
+    const std::string bytes = ReadBlockText(blockText);
     const Secret<XxteaKey> key;
     ParseKeyWords(keyTexts, *key);
-    const auto n = static_cast<int32_t>(length / 8);
-
-    std::array<uint32_t, BlockBufferBytes / 4> blockBuffer{};
-    auto* raw = reinterpret_cast<uint8_t*>(bytes.data());
-    LoadLittleEndian(raw, bytes.size(), blockBuffer.data());
-    XxteaBlock(blockBuffer.data(), *key, n, direction);
-    StoreLittleEndian(blockBuffer.data(), bytes.size(), raw);
-    return BytesToHex(bytes);
+    return TransformBlockBytes(bytes, *key, direction);
 }
 
 KeyTexts FormatKey(const XxteaKey& key) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "cipher/xxtea.h"
+#include "text/conversion_error.h"
 
 // The block work area: 512 words. A longer block does not fit, so it is refused.
 inline constexpr size_t BlockBufferBytes = 2048;
@@ -25,6 +26,19 @@ int ReadKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key)
 // ReadKeyWords, or ConversionError naming the first bad word's text ("'$<text>' is not a valid
 // integer value"; the good words are named nowhere), with that word as the field at fault.
 void ParseKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key);
+
+// The refusal of a block of more than MaxBlockDigits characters, the block text at fault.
+ConversionError TooLongBlockError();
+
+// The block text as the panel reads it: trimmed, then its L characters converted to L / 2
+// bytes (a last unpaired digit dropped). Throws ConversionError, the block text at fault:
+// first for more than MaxBlockDigits characters, then for the first bad pair.
+std::string ReadBlockText(std::string_view blockText);
+
+// XXTEA in `direction` over the bytes' whole words (little-endian, in the work area), the
+// bytes after them unchanged, given back as uppercase hexadecimal text; fewer than two words
+// pass unchanged. More than BlockBufferBytes bytes do not fit: TooLongBlockError.
+std::string TransformBlockBytes(std::string_view bytes, const XxteaKey& key, int32_t direction);
 
 // Trims the block text, converts its L characters to L / 2 bytes, runs XXTEA in `direction` over
 // its L / 8 whole words and gives the L / 2 bytes back as uppercase hexadecimal text. Bytes

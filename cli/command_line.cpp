@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/block_command.h"
 #include "cli/command_options.h"
 #include "cli/file_commands.h"
 #include "cli/panel_commands.h"
@@ -31,6 +32,16 @@ bool RefuseFileOptions(std::string_view command, const Options& options, Command
     return false;
 }
 
+// --vector and --trace show the block panel's work; no other command does it.
+bool RefuseBlockOptions(std::string_view command, const Options& options, CommandStreams& io) {
+    if (options.vector == nullptr && !options.trace) {
+        return false;
+    }
+    Usage(io, std::string(options.vector != nullptr ? "--vector" : "--trace") +
+                  " is for the block command, not " + std::string(command));
+    return true;
+}
+
 }  // namespace
 
 int RunCommand(int argc, char* const* argv, CommandStreams& io) {
@@ -48,11 +59,19 @@ int RunCommand(int argc, char* const* argv, CommandStreams& io) {
         return ExitSuccess;
     }
     if (positional.empty()) {
-        Usage(io, "no command given (encrypt, decrypt, self-test or calc)");
+        Usage(io, "no command given (encrypt, decrypt, block, self-test or calc)");
         return ExitUsage;
     }
     const std::string_view command = positional.front();
     const std::vector<const char*> rest(positional.begin() + 1, positional.end());
+    if (command == "block") {
+        return RunBlockCommand(rest, options, io);
+    }
+    const bool known =
+        command == "encrypt" || command == "decrypt" || command == "self-test" || command == "calc";
+    if (known && RefuseBlockOptions(command, options, io)) {
+        return ExitUsage;
+    }
     if (command == "encrypt" || command == "decrypt") {
         return RunFileCommand(command, rest, options, io);
     }

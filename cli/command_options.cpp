@@ -13,6 +13,7 @@
 
 const std::string_view HelpText =
     "Usage: xxtea-workbench encrypt|decrypt [OPTION]... FILE...\n"
+    "  or:  xxtea-workbench block encrypt|decrypt [OPTION]... [TEXT]\n"
     "  or:  xxtea-workbench self-test\n"
     "  or:  xxtea-workbench calc [--] X Y\n"
     "  or:  xxtea-workbench [QT-OPTION]...\n"
@@ -26,6 +27,10 @@ const std::string_view HelpText =
     "Commands:\n"
     "  encrypt FILE...  encrypt each FILE into FILE.enc\n"
     "  decrypt FILE...  decrypt each FILE into FILE.dec\n"
+    "  block encrypt|decrypt [TEXT]\n"
+    "                   encrypt or decrypt one block typed as hexadecimal text (2\n"
+    "                   to 512 words, at most 4096 digits) as the block panel does;\n"
+    "                   without TEXT, or with -, it is read from standard input\n"
     "  self-test        check the block cipher against its known-answer vectors\n"
     "  calc X Y         print sin(X^2/Y) as the math panel shows it (X a decimal\n"
     "                   number with the locale's decimal separator, Y a 64-bit\n"
@@ -47,13 +52,20 @@ const std::string_view HelpText =
     "                        standard input (at most 1024 bytes)\n"
     "      --no-sync         name each output without waiting for it to reach the\n"
     "                        disk\n"
+    "      --vector=N        block encrypt: the key and plaintext of known-answer\n"
+    "                        row N (1 to 20), then MATCH or FAILURE; no TEXT, no\n"
+    "                        key\n"
+    "      --trace[=rounds|steps]\n"
+    "                        block: print every round (or every step) before the\n"
+    "                        result, the key and each word with it; the format is in\n"
+    "                        xxtea-workbench(1), TRACE\n"
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
     "\n"
     "Without --key, --key-file or --key-stdin the key comes from the environment\n"
     "variable XXTEA_WORKBENCH_KEY, and without that it is asked for on the terminal,\n"
-    "without echo (twice when encrypting). A key given with --key can be seen by\n"
-    "other users in the process list; the other ways keep it out of it.\n"
+    "without echo (twice when encrypting files). A key given with --key can be seen\n"
+    "by other users in the process list; the other ways keep it out of it.\n"
     "\n"
     "An existing output is kept unless --force is given. What a job promises about\n"
     "its output (named only once whole and synced, nothing left by a failed or\n"
@@ -72,15 +84,26 @@ const std::string_view HelpText =
     "  XXTEA_WORKBENCH_KEY=K1,K2,K3,K4 xxtea-workbench encrypt *.txt\n"
     "  tar -c photos | xxtea-workbench encrypt - > photos.tar.enc\n"
     "  xxtea-workbench decrypt notes.txt.enc -o - | less\n"
+    "  xxtea-workbench block encrypt 0123456789abcdef --key-file=key.txt\n"
+    "  xxtea-workbench block encrypt --vector 1 --trace\n"
     "  xxtea-workbench calc -- -1.5 2\n"
     "\n"
-    "Exit status: 0 on success, 1 when a job, the self-test, calc or a write failed,\n"
-    "2 when the command line is wrong, 128 + N when signal N ended the program.\n";
+    "Exit status: 0 on success, 1 when a job, the self-test, calc, block (a text\n"
+    "that does not convert, a vector's FAILURE) or a write failed, 2 when the\n"
+    "command line or the key is wrong, 128 + N when signal N ended the program.\n";
 
 namespace {
 
 // Long options without a short form.
-enum LongOnly : int { KeyOption = 256, KeyFileOption, KeyStdinOption, NoSyncOption, VersionOption };
+enum LongOnly : int {
+    KeyOption = 256,
+    KeyFileOption,
+    KeyStdinOption,
+    NoSyncOption,
+    VersionOption,
+    VectorOption,
+    TraceOption,
+};
 
 constexpr struct option LongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -92,6 +115,8 @@ constexpr struct option LongOptions[] = {
     {"key-stdin", no_argument, nullptr, KeyStdinOption},
     {"no-sync", no_argument, nullptr, NoSyncOption},
     {"version", no_argument, nullptr, VersionOption},
+    {"vector", required_argument, nullptr, VectorOption},
+    {"trace", optional_argument, nullptr, TraceOption},
     {nullptr, 0, nullptr, 0},
 };
 // ':' first: a missing value is told apart from an unknown option.
@@ -198,6 +223,14 @@ bool ParseOptions(int argc, char* const* argv, Options& options,
                 break;
             case VersionOption:
                 options.version = true;
+                break;
+            case VectorOption:
+                options.vector = optarg;
+                ++options.vectors;
+                break;
+            case TraceOption:
+                options.trace = true;
+                options.traceDetail = optarg;
                 break;
             default:
                 Usage(io, OptionProblem(result, optopt,

@@ -28,6 +28,10 @@ struct Options {
     bool sync = true;
     bool help = false;
     bool version = false;
+    const char* vector = nullptr;  // --vector's row, as given
+    int vectors = 0;
+    bool trace = false;
+    const char* traceDetail = nullptr;  // --trace's value; nullptr: the default, rounds
 };
 
 // Parses the options of argv; the positional arguments, in order, go to `positional`. False

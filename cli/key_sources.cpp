@@ -255,7 +255,7 @@ int ParsedKey(std::string_view text, CommandStreams& io, XxteaKey& key) {
 }
 
 // The key typed on the terminal: once, or twice and the same both times.
-int AskForKey(int terminal, int32_t direction, CommandStreams& io, XxteaKey& key) {
+int AskForKey(int terminal, KeyPrompt prompt, CommandStreams& io, XxteaKey& key) {
     {
         KeyLine line;
         if (const int status = AskOnTerminal(terminal, "Key (K1,K2,K3,K4): ", io, line);
@@ -266,7 +266,7 @@ int AskForKey(int terminal, int32_t direction, CommandStreams& io, XxteaKey& key
             return status;
         }
     }
-    if (direction != DirectionEncrypt) {
+    if (prompt != KeyPrompt::Twice) {
         return ExitSuccess;
     }
     KeyLine again;
@@ -318,6 +318,11 @@ bool KeySourcesAgree(const Options& options, const std::vector<const char*>& fil
 }
 
 int ReadKey(const Options& options, CommandStreams& io, int32_t direction, XxteaKey& key) {
+    return ReadKey(options, io, direction == DirectionEncrypt ? KeyPrompt::Twice : KeyPrompt::Once,
+                   key);
+}
+
+int ReadKey(const Options& options, CommandStreams& io, KeyPrompt prompt, XxteaKey& key) {
     if (options.key != nullptr) {
         return ParsedKey(options.key, io, key);
     }
@@ -338,5 +343,5 @@ int ReadKey(const Options& options, CommandStreams& io, int32_t direction, Xxtea
                       KeyVariableName);
         return ExitUsage;
     }
-    return AskForKey(terminal.Get(), direction, io, key);
+    return AskForKey(terminal.Get(), prompt, io, key);
 }

@@ -21,3 +21,9 @@ bool KeySourcesAgree(const Options& options, const std::vector<const char*>& fil
 // the key memory too. ExitSuccess, or the status after the reason was reported (ExitFailed
 // with nothing said when a signal came: the caller ends by it).
 int ReadKey(const Options& options, CommandStreams& io, int32_t direction, XxteaKey& key);
+
+// How often a key typed on the terminal is asked for: twice where a typo would write an
+// output no one can decrypt, once where nothing is written.
+enum class KeyPrompt { Once, Twice };
+// ReadKey, asking on the terminal as `prompt` says.
+int ReadKey(const Options& options, CommandStreams& io, KeyPrompt prompt, XxteaKey& key);

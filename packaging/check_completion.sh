@@ -43,7 +43,7 @@ offers() {
     fi
 }
 
-offers "xxtea-workbench " encrypt decrypt self-test calc
+offers "xxtea-workbench " encrypt decrypt block self-test calc
 offers "xxtea-workbench de" decrypt
 offers "xxtea-workbench --ver" --version
 offers "xxtea-workbench encrypt --no" --no-sync
@@ -55,6 +55,17 @@ offers "xxtea-workbench decrypt no" notes.txt.enc
 offers "xxtea-workbench -q decrypt -o no" notes.txt notes.txt.enc
 offers "xxtea-workbench encrypt --key "
 offers "xxtea-workbench calc "
+offers "xxtea-workbench bl" block
+offers "xxtea-workbench block " encrypt decrypt
+offers "xxtea-workbench -q block --key-file key.txt d" decrypt
+offers "xxtea-workbench block encrypt "
+offers "xxtea-workbench block encrypt --ve" --vector=
+offers "xxtea-workbench block encrypt --tr" --trace --trace=
+offers "xxtea-workbench block encrypt --trace=s" steps
+offers "xxtea-workbench block encrypt --vector 2" 2 20
+offers "xxtea-workbench block encrypt --vector=1" 1 10 11 12 13 14 15 16 17 18 19
+offers "xxtea-workbench block encrypt --vector 3 --k" --key= --key-file= --key-stdin
+offers "xxtea-workbench block encrypt --trace --q" --quiet
 
 [ "$failures" -eq 0 ] || exit 1
 echo "the completion offers what it should"

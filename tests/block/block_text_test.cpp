@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "block/block_text.h"
+#include "tests/block/block_cases.h"
 #include "tests/refusal.h"
 #include "tests/test_random.h"
 #include "tests/thrown_message.h"
@@ -16,8 +17,7 @@
 #include "text/test_vectors.h"
 namespace {
 
-// Key of row 2 as the panel's key fields start.
-constexpr std::array<std::string_view, 4> Row2Key{"9e3779b9", "7f4a7c15", "f39cc060", "5cedc834"};
+constexpr std::array<std::string_view, 4> Row2Key = Row2KeyTexts;
 
 std::string Encrypt(std::string_view block, const std::array<std::string_view, 4>& key = Row2Key) {
     return TransformHexBlock(block, key, DirectionEncrypt);
@@ -40,34 +40,27 @@ TEST(TransformHexBlockTest, ReproducesEveryKnownAnswerRowBothWays) {
     }
 }
 
+// The block panel's table: 2 to 512 words, partial words, short blocks, blanks around.
 TEST(TransformHexBlockTest, PartialWordsAndShortBlocks) {
-    struct Case {
-        std::string_view block;
-        std::string_view encrypted;
-    };
-    // Row 2 encrypts sixteen zero digits to 31E1DD346F27E1EC.
-    const Case cases[] = {
-        // Whole words are encrypted, the bytes of the partial word pass unchanged.
-        {"0000000000000000abcd", "31E1DD346F27E1ECABCD"},
-        {"0000000000000000ab", "31E1DD346F27E1ECAB"},
-        // The unpaired last digit is dropped.
-        {"00000000000000007", "31E1DD346F27E1EC"},
-        // At most one whole word: nothing to encrypt.
-        {"0123456789abcde", "0123456789ABCD"},
-        {"deadbeef", "DEADBEEF"},
-        {"a", ""},
-        {"", ""},
-        // Blanks and line breaks around the block are not part of it.
-        {" \t\r\n0000000000000000\r\n \x01", "31E1DD346F27E1EC"},
-        {"\r\n", ""},
-        // The dropped last digit is a character, whatever its bytes.
-        {"0000000000000000\u00E9", "31E1DD346F27E1EC"},
-        {"0000000000000000ab\U0001F600", "31E1DD346F27E1ECAB"},
-        {"\u20AC", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.block);
-        EXPECT_EQ(Encrypt(c.block), c.encrypted);
+    for (const BlockCase& c : BlockCases()) {
+        if (!c.error.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(c.block.substr(0, 80));
+        EXPECT_EQ(Encrypt(c.block, c.key), c.encrypted);
+    }
+}
+
+// Decrypting the ciphertext gives the block back as the panel shows it: trimmed, uppercase,
+// without a dropped last digit.
+TEST(TransformHexBlockTest, DecryptingTheTablesCiphertextsGivesTheBlocksBack) {
+    for (const BlockCase& c : BlockCases()) {
+        if (!c.error.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(c.block.substr(0, 80));
+        const std::string block = UpperCase(Trim(c.block));
+        EXPECT_EQ(Decrypt(c.encrypted, c.key), block.substr(0, c.encrypted.size()));
     }
 }
 
@@ -79,71 +72,22 @@ TEST(TransformHexBlockTest, DirectionOtherThanOneDecrypts) {
 }
 
 TEST(TransformHexBlockTest, ErrorsComeInInputOrder) {
-    const std::array<std::string_view, 4> badKey{"9e3779b9", "7f4a7c15", "xyz", "nope"};
-    struct Case {
-        std::string block;
-        std::array<std::string_view, 4> key;
-        std::string message;
-    };
-    const Case cases[] = {
-        // A line break inside the block lands in a pair.
-        {"00000000\r\n00000000", Row2Key, "'$\\x0D\\x0A' is not a valid integer value"},
-        {"000000000\n0000000", Row2Key, "'$0\\x0A' is not a valid integer value"},
-        // Pairs are of characters: the letter is named whole with the digit it pairs with.
-        {"0000000000000000\u20AC0", Row2Key, "'$\u20AC0' is not a valid integer value"},
-        {"00000000000000000\u00E9", Row2Key, "'$0\u00E9' is not a valid integer value"},
-        // The block is converted before the key is read; the first bad key word is named.
-        {"00zz", badKey, "'$zz' is not a valid integer value"},
-        {"0000000000000000", badKey, "'$xyz' is not a valid integer value"},
-        {"0000000000000000",
-         {"9e3779b9 ", "", "", ""},
-         "'$9e3779b9 ' is not a valid integer value"},
-        // Too long a block is refused before any pair is looked at.
-        {std::string(MaxBlockDigits, 'z') + "0", Row2Key,
-         "Block is longer than 4096 hexadecimal digits"},
-        // The limit counts characters: 4096 of them fit, whatever their bytes.
-        {std::string(MaxBlockDigits, '0') + "\u20AC", Row2Key,
-         "Block is longer than 4096 hexadecimal digits"},
-        {std::string(MaxBlockDigits - 1, '0') + "\u20AC", Row2Key,
-         "'$0\u20AC' is not a valid integer value"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(ErrorOf<ConversionError>([&] { Encrypt(c.block, c.key); }), c.message);
+    for (const BlockCase& c : BlockCases()) {
+        if (c.error.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(ErrorOf<ConversionError>([&] { Encrypt(c.block, c.key); }), c.error);
     }
 }
 
 // Each refusal names the field the faces put the caret in: the block before the key, then the
-// first bad key word by its place.
+// first bad key word by its place; a block that converts is refused nowhere.
 TEST(TransformHexBlockTest, EachRefusalNamesTheFieldAtFault) {
-    const std::string badPair = "'$zz' is not a valid integer value";
-    const std::string tooLong = "Block is longer than 4096 hexadecimal digits";
-    const std::string block = "0000000000000000";
-    const std::array<std::string_view, 4> badKey{"9e3779b9", "7f4a7c15", "xyz", "nope"};
-    struct Case {
-        std::string block;
-        std::array<std::string_view, 4> key;
-        Refusal refusal;
-    };
-    const Case cases[] = {
-        {"00zz", Row2Key, {badPair, {Field::BlockText}}},
-        {"00zz", badKey, {badPair, {Field::BlockText}}},
-        {std::string(MaxBlockDigits + 1, '0'), badKey, {tooLong, {Field::BlockText}}},
-        {block,
-         {"", "7f4a7c15", "f39cc060", "5cedc834"},
-         {"'$' is not a valid integer value", KeyWordAtFault(1)}},
-        {block,
-         {"9e3779b9", "-1", "f39cc060", "5cedc834"},
-         {"'$-1' is not a valid integer value", KeyWordAtFault(2)}},
-        {block, badKey, {"'$xyz' is not a valid integer value", KeyWordAtFault(3)}},
-        {block,
-         {"9e3779b9", "7f4a7c15", "f39cc060", "100000000"},
-         {"'$100000000' is not a valid integer value", KeyWordAtFault(4)}},
-        {block, Row2Key, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.refusal.message);
-        EXPECT_EQ(RefusalOf<ConversionError>([&] { Encrypt(c.block, c.key); }), c.refusal);
+    for (const BlockCase& c : BlockCases()) {
+        SCOPED_TRACE(c.block.substr(0, 80));
+        const Refusal expected = c.error.empty() ? Refusal{} : Refusal{c.error, c.atFault};
+        EXPECT_EQ(RefusalOf<ConversionError>([&] { Encrypt(c.block, c.key); }), expected);
     }
 }
 

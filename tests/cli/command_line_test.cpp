@@ -157,7 +157,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndTouchNoFile) {
         return "key word " + std::to_string(n) + " is not a hexadecimal number of at most 32 bits";
     };
     const std::vector<UsageCase> cases{
-        {{}, "no command given (encrypt, decrypt, self-test or calc)"},
+        {{}, "no command given (encrypt, decrypt, block, self-test or calc)"},
         {{"--bogus", "self-test"}, "unknown option '--bogus'"},
         {{"--bogus=1a2b3c4d", "self-test"}, "unknown option '--bogus'"},
         {{"--ke=1,2,3,4", "encrypt", "@"}, "ambiguous option '--ke'"},
@@ -704,7 +704,8 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStdout) {
     for (const char* part :
          {"Usage: xxtea-workbench", "encrypt FILE...", "decrypt FILE...", "self-test", "calc X Y",
           "--output=FILE", "--force", "--quiet", "--key=K1,K2,K3,K4", "--key-stdin", "--no-sync",
-          "XXTEA_WORKBENCH_KEY", "process list", "Exit status"}) {
+          "XXTEA_WORKBENCH_KEY", "process list", "Exit status", "block encrypt|decrypt",
+          "--vector=N", "--trace[=rounds|steps]"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(Run({{"-h", "encrypt"}}).out, help.out) << "help wins over a command";

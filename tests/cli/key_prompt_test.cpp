@@ -18,6 +18,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -273,6 +274,28 @@ TEST_F(KeyPromptTest, EncryptAsksTwiceWithoutEchoAndDecryptOnce) {
     EXPECT_EQ(Count(shown, Again), 0U) << shown;
     EXPECT_FALSE(ShowsTheKey(shown)) << shown;
     EXPECT_TRUE(Contents(Path("notes.txt.enc.dec")).substr(0, plain.size()) == plain);
+}
+
+// The block command writes no file, so a typo loses nothing: the key is asked for once, even
+// when encrypting.
+TEST_F(KeyPromptTest, BlockAsksForTheKeyOnce) {
+    uint32_t words[2] = {0, 0};
+    XxteaBlock(words, KeyWords, 2, DirectionEncrypt);
+    char expected[19];
+    std::snprintf(expected, sizeof expected, "%08X%08X\n", __builtin_bswap32(words[0]),
+                  __builtin_bswap32(words[1]));
+    const int out = open(Path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Start({"block", "encrypt", "0000000000000000"}, true, {-1, out, -1});
+    close(out);
+    ASSERT_TRUE(Await(Prompt)) << shown;
+    EXPECT_FALSE(EchoOn()) << "the terminal echoes while the key is typed";
+    Type(std::string(Key) + "\r");
+    EXPECT_EQ(Exited(Finish()), 0) << shown;
+    EXPECT_EQ(Count(shown, "Key ("), 1U) << shown;
+    EXPECT_EQ(Count(shown, Again), 0U) << shown;
+    EXPECT_FALSE(ShowsTheKey(shown)) << shown;
+    EXPECT_EQ(Contents(Path("out")), expected);
+    EXPECT_TRUE(EchoOn());
 }
 
 TEST_F(KeyPromptTest, TwoKeysThatDifferWriteNothing) {

@@ -7,8 +7,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <array>
 #include <string>
+#include <string_view>
 
+#include "panels/messages.h"
+#include "tests/block/block_cases.h"
 #include "tests/ui/ui_form_fixture.h"
 #include "text/characters.h"
 #include "text/test_vectors.h"
@@ -43,6 +47,13 @@ class BlockPanelTest : public FormTest {
         }
         // The key display is read-only at all times.
         ExpectLooksReadOnly(form->edKey, true);
+    }
+
+    void TypeKey(const std::array<std::string_view, 4>& key) {
+        QLineEdit* fields[] = {form->edKey1, form->edKey2, form->edKey3, form->edKey4};
+        for (size_t i = 0; i < key.size(); ++i) {
+            fields[i]->setText(QString::fromStdString(std::string(key[i])));
+        }
     }
 
     QString PlainText() const { return form->memoPlainText->toPlainText(); }
@@ -142,58 +153,44 @@ TEST_F(BlockPanelTest, EncryptThenDecryptGivesTheBlockBackInUppercase) {
     EXPECT_EQ(CipherText(), encrypted);
 }
 
+// The block panel's table: 2 to 512 words, partial words, short blocks, blanks around.
 TEST_F(BlockPanelTest, ShortAndPaddedBlocks) {
-    struct Case {
-        QString block;
-        QString encrypted;
-    };
-    const Case cases[] = {
-        {"0000000000000000abcd", "31E1DD346F27E1ECABCD"},
-        {"00000000000000001", "31E1DD346F27E1EC"},
-        {"0123456789abcde", "0123456789ABCD"},
-        {"", ""},
-        {" \t\n0000000000000000\n\n  ", "31E1DD346F27E1EC"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.block.toStdString());
-        form->memoPlainText->setPlainText(c.block);
+    for (const BlockCase& c : BlockCases()) {
+        if (!c.error.empty() || c.crInText) {
+            continue;
+        }
+        SCOPED_TRACE(c.block.substr(0, 80));
+        form->memoPlainText->setPlainText(QString::fromStdString(c.block));
+        TypeKey(c.key);
         Click(form->btEncBlock);
-        EXPECT_EQ(CipherText(), c.encrypted);
+        EXPECT_EQ(CipherText(), QString::fromStdString(c.encrypted));
     }
 }
 
 TEST_F(BlockPanelTest, ErrorsShowInTheBoxAndChangeNoOutput) {
-    struct Case {
-        QString block;
-        QString key2;
-        QString shown;
-    };
-    const Case cases[] = {
-        {"00000000\n00000000", "7f4a7c15", "'$\\x0A0' is not a valid integer value."},
-        // The block is read before the key.
-        {"00zz0000", "bad", "'$zz' is not a valid integer value."},
-        {"0000000000000000", "7f4a7c15 ", "'$7f4a7c15 ' is not a valid integer value."},
-        {QString(4097, u'0'), "7f4a7c15", "Block is longer than 4096 hexadecimal digits."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown.toStdString());
-        form->memoPlainText->setPlainText(c.block);
-        form->edKey2->setText(c.key2);
+    for (const BlockCase& c : BlockCases()) {
+        if (c.error.empty() || c.crInText) {
+            continue;
+        }
+        SCOPED_TRACE(c.error);
+        form->memoPlainText->setPlainText(QString::fromStdString(c.block));
+        TypeKey(c.key);
         form->memoCiphertext->setPlainText("before");
         form->edVectorResult->setText("before");
         Click(form->btEncBlock);
-        ExpectBoxes({ErrorBox(c.shown)});
+        ExpectBoxes({ErrorBox(QString::fromStdString(ErrorBoxText(c.error)))});
         EXPECT_EQ(CipherText(), "before");
         EXPECT_EQ(Verdict(), "");
     }
     // Decrypting reports the same way and leaves the plaintext field alone.
+    form->memoPlainText->setPlainText(QString(4097, u'0'));
     form->memoCiphertext->setPlainText("0g");
     Click(form->btDecBlock);
     ExpectBoxes({ErrorBox("'$0g' is not a valid integer value.")});
     EXPECT_EQ(PlainText(), QString(4097, u'0'));
 
     // The window goes on working.
-    form->edKey2->setText("7f4a7c15");
+    TypeKey(Row2KeyTexts);
     form->memoPlainText->setPlainText("0000000000000000");
     Click(form->btEncBlock);
     EXPECT_EQ(CipherText(), "31E1DD346F27E1EC");
