@@ -185,14 +185,9 @@ echo "built ${cli_deb##*/} and ${window_deb##*/}"
 
 # Every tag lintian knows, down to the pedantic ones, on everything the build made: a tag that
 # is accepted gets an override with its reason, so anything it prints is something to fix.
-if ! lintian_report="$(lintian --pedantic --display-info --display-experimental \
-    --tag-display-limit 0 --fail-on error,warning,info,pedantic "${changes[0]}" 2>"$SCRATCH/lintian.err")"; then
+if ! lintian_report="$("$HERE/run_lintian.sh" "${changes[0]}")"; then
     echo "$lintian_report" >&2
-    grep -v 'running with root privileges' "$SCRATCH/lintian.err" >&2 || true
     fail "lintian reports tags on ${changes[0]##*/} (or failed)"
-elif [ -n "$lintian_report" ]; then
-    echo "$lintian_report" >&2
-    fail "lintian reports tags on ${changes[0]##*/}"
 else
     echo "lintian: no tags on ${changes[0]##*/} and its packages"
 fi

@@ -77,10 +77,12 @@ dsc="$(echo "$work"/source/xxtea-workbench_*.dsc)"
 # --- The build, its tests and lintian --------------------------------------------------------
 echo "building ${dsc##*/} for $suite in $tarball"
 build_status=0
-(cd "$work" && sbuild --chroot-mode=unshare --chroot="$tarball" --dist="$suite" \
+# The .changes names the changelog's distribution, as for an upload built in a chroot of
+# another suite; the packages are built against the suite's.
+distribution="$(dpkg-parsechangelog -l "$ROOT/debian/changelog" -S Distribution)"
+(cd "$work" && sbuild --chroot-mode=unshare --chroot="$tarball" --dist="$distribution" \
     --apt-update --no-apt-upgrade --no-run-piuparts --no-run-autopkgtest \
-    --run-lintian --lintian-opts="--pedantic --display-info --display-experimental \
---tag-display-limit 0 --fail-on error,warning,info,pedantic" \
+    --run-lintian --lintian-opts="$("$ROOT/packaging/run_lintian.sh" --options)" \
     --jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --build-dir="$work" \
     --nolog "$dsc") >"$work/sbuild.log" 2>&1 || build_status=$?
 changes="$(ls "$work"/xxtea-workbench_*_"$(dpkg --print-architecture)".changes 2>/dev/null || true)"

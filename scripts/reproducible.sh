@@ -94,8 +94,7 @@ else
 fi
 grep -E '^[0-9]+% tests passed' "$work/second/other.log" || true
 changes=("$work"/second/other/*.changes)
-if ! tags="$(lintian --pedantic --display-info --display-experimental --tag-display-limit 0 \
-    --fail-on error,warning,info,pedantic "${changes[0]}" 2>/dev/null)" || [ -n "$tags" ]; then
+if ! tags="$("$ROOT/packaging/run_lintian.sh" "${changes[0]}")"; then
     echo "$tags" >&2
     echo "lintian does not pass ${changes[0]}" >&2
     exit 1

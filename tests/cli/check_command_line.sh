@@ -248,11 +248,13 @@ fi
 # asleep PID: waits, up to 10 s, until the program started as PID (env having run it) sleeps on
 # a pipe, reading a stream or a key line or writing to a full pipe, which is where each signal
 # row wants it: the kernel's wait channel of one of its threads names the pipe. Where the
-# kernel shows no wait channels, until every thread of the program sleeps.
+# kernel shows no wait channels, until every thread of the program sleeps. The program is
+# known by its first argument, not by /proc/PID/exe, and its wait channels may be hidden:
+# once it is not dumpable, only root reads those of a process.
 asleep() {
     local i task channel state all
     for ((i = 0; i < 200; i++)); do
-        if [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(realpath "$PROGRAM")" ]; then
+        if [ "$(tr '\0' '\n' <"/proc/$1/cmdline" 2>/dev/null | head -n 1)" = "$PROGRAM" ]; then
             all=1
             for task in "/proc/$1/task/"*; do
                 channel="$(cat "$task/wchan" 2>/dev/null)"
