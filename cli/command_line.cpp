@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cipher/key_memory.h"
 #include "cli/command_options.h"
 #include "cli/file_commands.h"
 #include "cli/panel_commands.h"
@@ -31,9 +32,7 @@ bool RefuseFileOptions(std::string_view command, const Options& options, Command
     return false;
 }
 
-}  // namespace
-
-int RunCommand(int argc, char* const* argv, CommandStreams& io) {
+int RunParsedCommand(int argc, char* const* argv, CommandStreams& io) {
     Options options;
     std::vector<const char*> positional;
     if (!ParseOptions(argc, argv, options, positional, io)) {
@@ -78,4 +77,17 @@ int RunCommand(int argc, char* const* argv, CommandStreams& io) {
     }
     Usage(io, "unknown command " + ShellQuoted(command));
     return ExitUsage;
+}
+
+}  // namespace
+
+int RunCommand(int argc, char* const* argv, CommandStreams& io) {
+    // Any command may hold a key (the self-test's rows do): where the key memory cannot keep
+    // one safe, the command ends with the key memory's reason, not with the C++ library's.
+    try {
+        return RunParsedCommand(argc, argv, io);
+    } catch (const KeyMemoryError& error) {
+        Message(io, error.what());
+        return ExitFailed;
+    }
 }
