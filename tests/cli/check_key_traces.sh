@@ -34,8 +34,8 @@ chmod 600 key
 
 # Waits up to 10 s for `condition` (a command) to hold.
 eventually() {
-    local tries
-    for tries in $(seq 200); do
+    local _
+    for _ in $(seq 200); do
         "$@" && return 0
         sleep 0.05
     done
