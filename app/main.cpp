@@ -10,11 +10,16 @@
 #include <cstring>
 
 #include "app/launch.h"
+#include "cipher/key_memory_platform.h"
 #include "cli/command_line.h"
 #include "cli/command_signals.h"
 #include "cli/descriptor_output.h"
 
 int main(int argc, char* argv[]) {
+    // Before any option is read: a key given to the process (its argument vector, its
+    // environment, a line read later) is never readable by another process of the same user.
+    // Failing here is said, and refused, by the key memory once a key comes.
+    (void)MakeProcessUndumpable();
     if (ChooseLaunchMode(argc, argv) == LaunchMode::Window) {
         return StartWindow(argv);
     }

@@ -19,6 +19,7 @@
 #include "app/launch.h"
 #include "app/qt_translations.h"
 #include "app/workbench_icon.h"
+#include "cipher/key_memory_platform.h"
 #include "ui/dialogs.h"
 #include "ui/end_on_signals.h"
 #include "ui/main_form.h"
@@ -59,6 +60,10 @@ std::optional<QStringList> FileArguments(QStringList arguments) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before Qt starts: a key typed into a key field, even before the first job, is never
+    // readable by another process of the same user (/proc/PID/mem, ptrace). Failing here is
+    // said, and refused, by the key memory once a job needs the key.
+    (void)MakeProcessUndumpable();
     // A file-size limit is an ordinary write failure of the job, not the end of the window.
     (void)std::signal(SIGXFSZ, SIG_IGN);
     if (!HasDisplay(argc, argv)) {

@@ -3,7 +3,6 @@
 #include "cipher/key_memory.h"
 
 #include <sys/mman.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "cipher/key_memory_platform.h"
 #include "cipher/secure_wipe.h"
 
 namespace {
@@ -49,20 +49,17 @@ void Map(Region& region) {
     if (start == MAP_FAILED) {
         throw KeyMemoryError(Failure("cannot map memory for the key"));
     }
-    if (madvise(start, KeyRegionBytes, MADV_DONTDUMP) != 0) {
+    if (!KeepPagesOutOfCoreDumps(start, KeyRegionBytes)) {
         const std::string reason = Failure("cannot keep the key out of core dumps");
         munmap(start, KeyRegionBytes);
         throw KeyMemoryError(reason);
     }
-    if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+    if (!MakeProcessUndumpable()) {
         const std::string reason = Failure("cannot keep other programs from reading the key");
         munmap(start, KeyRegionBytes);
         throw KeyMemoryError(reason);
     }
-    // Locked as its pages are first used, so the untouched rest costs no memory; kernels
-    // before 4.4 (and some emulators) lock only the whole region at once.
-    region.Locked =
-        mlock2(start, KeyRegionBytes, MLOCK_ONFAULT) == 0 || mlock(start, KeyRegionBytes) == 0;
+    region.Locked = LockPages(start, KeyRegionBytes);
     region.Start = static_cast<char*>(start);
     region.Touched = 0;
 }

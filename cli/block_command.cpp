@@ -148,10 +148,11 @@ int ReadInput(CommandStreams& io, std::string& text) {
 
 // The key of the request into `key`: the row's, as the window loads it, or the file
 // commands' sources', asked for once since nothing is written that a typo could lose.
-int RequestKey(const std::optional<VectorRowTexts>& row, const Options& options, CommandStreams& io,
+// A key file that is standard input is refused while the text comes from there too.
+int RequestKey(const std::optional<VectorRowTexts>& row, const KeyFrom& from, CommandStreams& io,
                XxteaKey& key) {
     if (!row) {
-        return ReadKey(options, io, KeyPrompt::Once, key);
+        return ReadKey(from, io, KeyPrompt::Once, key);
     }
     const std::array<std::string, 4>& words = row->Key.Words;
     ParseKeyWords({words[0], words[1], words[2], words[3]}, key);
@@ -179,7 +180,8 @@ int RunBlock(const BlockRequest& request, const Options& options, CommandStreams
         return ExitFailed;
     }
     const Secret<XxteaKey> key;
-    if (const int status = RequestKey(row, options, io, *key); status != ExitSuccess) {
+    if (const int status = RequestKey(row, {options, !row && FromStdin(request)}, io, *key);
+        status != ExitSuccess) {
         return status;
     }
     if (request.trace) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cipher/key_memory.h"
 #include "cli/block_command.h"
 #include "cli/command_options.h"
 #include "cli/file_commands.h"
@@ -42,9 +43,7 @@ bool RefuseBlockOptions(std::string_view command, const Options& options, Comman
     return true;
 }
 
-}  // namespace
-
-int RunCommand(int argc, char* const* argv, CommandStreams& io) {
+int RunParsedCommand(int argc, char* const* argv, CommandStreams& io) {
     Options options;
     std::vector<const char*> positional;
     if (!ParseOptions(argc, argv, options, positional, io)) {
@@ -97,4 +96,17 @@ int RunCommand(int argc, char* const* argv, CommandStreams& io) {
     }
     Usage(io, "unknown command " + ShellQuoted(command));
     return ExitUsage;
+}
+
+}  // namespace
+
+int RunCommand(int argc, char* const* argv, CommandStreams& io) {
+    // Any command may hold a key (the self-test's rows do): where the key memory cannot keep
+    // one safe, the command ends with the key memory's reason, not with the C++ library's.
+    try {
+        return RunParsedCommand(argc, argv, io);
+    } catch (const KeyMemoryError& error) {
+        Message(io, error.what());
+        return ExitFailed;
+    }
 }

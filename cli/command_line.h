@@ -8,5 +8,6 @@
 #include "cli/command_streams.h"
 
 // Runs the command in argv[1..argc-1] (argv[0] being the program) and returns its exit
-// status. The strings are read, never copied, so a key given with --key has no other copy.
+// status. The strings are read, never copied, so a key given with --key has no other copy; once
+// read, its text there is overwritten with blanks, as is io.KeyVariable's.
 int RunCommand(int argc, char* const* argv, CommandStreams& io);

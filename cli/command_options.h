@@ -17,7 +17,7 @@ extern const std::string_view HelpText;
 // The options as given; counts where giving one twice is an error.
 struct Options {
     const char* output = nullptr;
-    const char* key = nullptr;
+    char* key = nullptr;  // in argv itself, blanked once read
     int keys = 0;
     const char* keyFile = nullptr;
     int keyFiles = 0;

@@ -27,8 +27,8 @@ struct CommandStreams {
     int OutFd = 1;      // `-` and `-o -` write here, after Out is flushed
     bool ErrIsTerminal = false;
     bool OutIsTerminal = false;
-    const char* KeyVariable = nullptr;          // XXTEA_WORKBENCH_KEY's value, if set; not copied
-    const char* Terminal = nullptr;             // where a key not given is asked for: /dev/tty
+    char* KeyVariable = nullptr;     // XXTEA_WORKBENCH_KEY's value, if set; blanked once read
+    const char* Terminal = nullptr;  // where a key not given is asked for: /dev/tty
     const std::atomic<bool>* Cancel = nullptr;  // set by a signal: the job stops, no file follows
     void (*EndAtOnce)(bool) = nullptr;          // on while waiting for the key line
     std::function<double()> Seconds = {};       // a monotonic clock; empty: std::steady_clock

@@ -170,11 +170,14 @@ bool Cancelled(const CommandStreams& io) {
         return ExitUsage;
     }
     const int32_t direction = command == "encrypt" ? DirectionEncrypt : DirectionDecrypt;
+    const bool dataOnStdin =
+        std::find(files.begin(), files.end(), std::string_view("-")) != files.end();
     // In the key memory before a word of the key is read.
     std::optional<Secret<XxteaKey>> key;
     try {
         key.emplace();
-        if (const int status = ReadKey(options, io, direction, **key); status != ExitSuccess) {
+        if (const int status = ReadKey({options, dataOnStdin}, io, direction, **key);
+            status != ExitSuccess) {
             return status;
         }
     } catch (const KeyMemoryError& error) {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/key_input.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -46,12 +47,17 @@ KeyLine::~KeyLine() {
 }
 
 KeyLine::Outcome KeyLine::ReadFrom(int fd, const std::atomic<bool>* cancel) {
+    // What follows the line in a pipe, a terminal or a socket is someone else's (the data of
+    // `-`, the shell's next command): a byte at a time, so that no read takes any of it. A
+    // regular file is read ahead, and its offset set back to the end of the line.
+    struct stat status = {};
+    const bool ahead = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     size_t got = 0;
     const char* lineEnd = nullptr;
     char* const bytes = bytes_.Data();
     const size_t room = bytes_.Size();
     while (lineEnd == nullptr && got < room) {
-        const ssize_t put = read(fd, bytes + got, room - got);
+        const ssize_t put = read(fd, bytes + got, ahead ? room - got : 1);
         if (put < 0) {
             if (errno == EINTR) {
                 if (cancel != nullptr && cancel->load()) {
@@ -69,6 +75,10 @@ KeyLine::Outcome KeyLine::ReadFrom(int fd, const std::atomic<bool>* cancel) {
         got += static_cast<size_t>(put);
     }
     size_ = lineEnd != nullptr ? static_cast<size_t>(lineEnd - bytes) : got;
+    if (lineEnd != nullptr && ahead) {
+        // Set back to the end of the line; a file that cannot seek is left where it is.
+        (void)lseek(fd, -static_cast<off_t>(got - size_ - 1), SEEK_CUR);
+    }
     if (size_ > 0 && bytes[size_ - 1] == '\r') {
         --size_;
     }

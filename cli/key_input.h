@@ -36,8 +36,10 @@ class KeyLine {
     enum Outcome { Read, Empty, TooLong, Failed, Interrupted };
 
     // Reads with read(2) up to the first line break (a "\r\n" counts as one) or the end of
-    // the input, never more than the longest line and its break. Interrupted: a signal
-    // stopped the wait and `cancel` is set; Failed: errno says why.
+    // the input, never more than the longest line and its break. Nothing after the line break
+    // is taken from `fd`: anything but a regular file is read a byte at a time, and a regular
+    // file's offset is left just after the break. Interrupted: a signal stopped the wait and
+    // `cancel` is set; Failed: errno says why.
     Outcome ReadFrom(int fd, const std::atomic<bool>* cancel);
 
     std::string_view Text() const { return {bytes_.Data(), size_}; }

@@ -170,7 +170,16 @@ int ReadKeyStdin(CommandStreams& io, KeyLine& line) {
     return ExitFailed;
 }
 
-int ReadKeyFile(const char* name, bool quiet, CommandStreams& io, KeyLine& line) {
+// Whether `fd` is the very file or pipe standard input is (a name such as /dev/stdin, a FIFO
+// standard input was opened from): reading a key from it would take the data's first bytes.
+bool IsStandardInput(int fd, const CommandStreams& io) {
+    struct stat key = {};
+    struct stat in = {};
+    return fstat(fd, &key) == 0 && fstat(io.InFd, &in) == 0 && key.st_dev == in.st_dev &&
+           key.st_ino == in.st_ino;
+}
+
+int ReadKeyFile(const char* name, const KeyFrom& from, CommandStreams& io, KeyLine& line) {
     const std::string file = "key file " + ShellQuoted(name);
     KeyLine::Outcome outcome = KeyLine::Failed;
     int error = 0;
@@ -184,6 +193,11 @@ int ReadKeyFile(const char* name, bool quiet, CommandStreams& io, KeyLine& line)
             Message(io, "cannot read " + file + ": " + std::strerror(errno));
             return ExitUsage;
         }
+        if (from.dataOnStdin && IsStandardInput(fd.Get(), io)) {
+            Usage(io, "--key-file " + ShellQuoted(name) +
+                          " is standard input, which holds the data (-)");
+            return ExitUsage;
+        }
         shared = (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
         outcome = line.ReadFrom(fd.Get(), io.Cancel);
         error = errno;
@@ -192,7 +206,7 @@ int ReadKeyFile(const char* name, bool quiet, CommandStreams& io, KeyLine& line)
         case KeyLine::Read:
             if (!line.Text().empty()) {
                 // Warned, not refused as ssh does: a key on a FAT stick cannot be made private.
-                if (shared && !quiet) {
+                if (shared && !from.options.quiet) {
                     Message(io, "warning: " + file + " can be read by other users");
                 }
                 return ExitSuccess;
@@ -235,6 +249,14 @@ int AskOnTerminal(int terminal, std::string_view prompt, CommandStreams& io, Key
             break;
     }
     return ExitFailed;
+}
+
+// Overwrites a key's text where the process list (argv) or /proc/PID/environ shows it: blanks
+// of the same length, so the strings beside it stay where they are.
+void BlankInPlace(char* text) {
+    for (; *text != '\0'; ++text) {
+        *text = ' ';
+    }
 }
 
 // The usage error of a key text that is no key, or ExitSuccess with `key` filled.
@@ -317,24 +339,28 @@ bool KeySourcesAgree(const Options& options, const std::vector<const char*>& fil
     return true;
 }
 
-int ReadKey(const Options& options, CommandStreams& io, int32_t direction, XxteaKey& key) {
-    return ReadKey(options, io, direction == DirectionEncrypt ? KeyPrompt::Twice : KeyPrompt::Once,
+int ReadKey(const KeyFrom& from, CommandStreams& io, int32_t direction, XxteaKey& key) {
+    return ReadKey(from, io, direction == DirectionEncrypt ? KeyPrompt::Twice : KeyPrompt::Once,
                    key);
 }
 
-int ReadKey(const Options& options, CommandStreams& io, KeyPrompt prompt, XxteaKey& key) {
+int ReadKey(const KeyFrom& from, CommandStreams& io, KeyPrompt prompt, XxteaKey& key) {
+    const Options& options = from.options;
     if (options.key != nullptr) {
-        return ParsedKey(options.key, io, key);
+        const int status = ParsedKey(options.key, io, key);
+        BlankInPlace(options.key);
+        return status;
     }
     if (options.keyFile != nullptr || options.keyStdin) {
         KeyLine line;
-        const int status = options.keyFile != nullptr
-                               ? ReadKeyFile(options.keyFile, options.quiet, io, line)
-                               : ReadKeyStdin(io, line);
+        const int status = options.keyFile != nullptr ? ReadKeyFile(options.keyFile, from, io, line)
+                                                      : ReadKeyStdin(io, line);
         return status != ExitSuccess ? status : ParsedKey(line.Text(), io, key);
     }
     if (io.KeyVariable != nullptr) {
-        return ParsedKey(io.KeyVariable, io, key);
+        const int status = ParsedKey(io.KeyVariable, io, key);
+        BlankInPlace(io.KeyVariable);
+        return status;
     }
     const Descriptor terminal(
         io.Terminal == nullptr ? -1 : open(io.Terminal, O_RDWR | O_NOCTTY | O_CLOEXEC));

@@ -6,16 +6,6 @@
 
 namespace {
 
-// A character the terminal would act on or cannot show: C0 controls and DEL, C1 controls
-// (U+0080 to U+009F, two bytes in UTF-8), a byte that is no character of its own.
-bool NeedsEscape(std::string_view character) {
-    const auto first = static_cast<unsigned char>(character[0]);
-    if (character.size() == 1) {
-        return first < 0x20 || first >= 0x7F;
-    }
-    return first == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
-}
-
 void AppendEscaped(std::string& quoted, std::string_view character) {
     for (const char c : character) {
         switch (c) {
@@ -57,7 +47,7 @@ void AppendEscaped(std::string& quoted, std::string_view character) {
 std::string ShellQuoted(std::string_view name) {
     bool escapes = false;
     for (size_t i = 0; i < name.size(); i += CharacterSize(name.substr(i))) {
-        escapes = escapes || NeedsEscape(name.substr(i, CharacterSize(name.substr(i))));
+        escapes = escapes || ShownAsEscape(name.substr(i, CharacterSize(name.substr(i))));
     }
     if (!escapes && name.find('\'') != std::string_view::npos &&
         name.find_first_of("\"$`\\!") == std::string_view::npos) {
@@ -88,7 +78,7 @@ std::string ShellQuoted(std::string_view name) {
         if (character == "'") {
             enter(Run::None);
             quoted += "\\'";
-        } else if (NeedsEscape(character)) {
+        } else if (ShownAsEscape(character)) {
             enter(Run::Escaped);
             AppendEscaped(quoted, character);
         } else {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 // 'name' as it is; "name" when it holds a ' but nothing a double-quoted word would expand;
-// otherwise single-quoted runs with each ' as \' between them, and control characters,
-// C1 controls and bytes that are no UTF-8 character as $'\NNN' escapes: 'no'$'\033''[31mpe'.
+// otherwise single-quoted runs with each ' as \' between them, and what a message shows as an
+// escape (ShownAsEscape: controls, bytes that are no UTF-8 character, direction overrides and
+// other invisible format characters) as $'\NNN' escapes of its bytes: 'no'$'\033''[31mpe'.
 std::string ShellQuoted(std::string_view name);

@@ -85,23 +85,33 @@ size_t CharacterCount(std::string_view text) {
     return count;
 }
 
+bool ShownAsEscape(std::string_view character) {
+    if (character.empty()) {
+        return false;
+    }
+    const auto first = static_cast<unsigned char>(character[0]);
+    if (character.size() == 1) {
+        return first < 0x20 || first >= 0x7F;
+    }
+    return (first == 0xC2 && InRange(character[1], 0x80, 0x9F)) ||
+           IsInvisibleFormat(CodePoint(character));
+}
+
 std::string VisibleText(std::string_view text) {
     std::string visible;
     visible.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const std::string_view character = text.substr(i, CharacterSize(text.substr(i)));
-        const auto first = static_cast<unsigned char>(character[0]);
-        if (character.size() == 1 && (first < 0x20 || first >= 0x7F)) {
-            AppendEscape(visible, "\\x", first);
-        } else if (character.size() == 2 && first == 0xC2 && InRange(character[1], 0x80, 0x9F)) {
-            AppendEscape(visible, "\\u00", static_cast<unsigned char>(character[1]));
-        } else if (const unsigned code = CodePoint(character); IsInvisibleFormat(code)) {
+        i += character.size();
+        if (!ShownAsEscape(character)) {
+            visible += character;
+        } else if (character.size() == 1) {
+            AppendEscape(visible, "\\x", static_cast<unsigned char>(character[0]));
+        } else {
+            const unsigned code = CodePoint(character);
             AppendEscape(visible, "\\u", code >> 8);
             AppendEscape(visible, "", code & 0xFF);
-        } else {
-            visible += character;
         }
-        i += character.size();
     }
     return visible;
 }

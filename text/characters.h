@@ -16,10 +16,15 @@ size_t CharacterSize(std::string_view text);
 // How many characters CharacterSize cuts `text` into.
 size_t CharacterCount(std::string_view text);
 
-// `text` with what a box would not show made visible: C0 controls and DEL as \xNN, a byte
-// that is no character of its own as \xNN, C1 controls and the invisible format characters
-// (zero-width, direction marks, embeddings, overrides, isolates, U+FEFF) as \uNNNN, with
-// uppercase digits. Every other character is kept as it is.
+// Whether a message shows `character` (one CharacterSize cut) as an escape: C0 controls and
+// DEL, a byte that is no character of its own, C1 controls and the invisible format
+// characters (zero-width, direction marks, embeddings U+202A to U+202E, isolates U+2066 to
+// U+2069, U+FEFF), which could hide a name or show it reversed. The one rule of every face.
+bool ShownAsEscape(std::string_view character);
+
+// `text` with what ShownAsEscape picks made visible: C0 controls, DEL and a byte that is no
+// character of its own as \xNN, the others as \uNNNN, with uppercase digits. Every other
+// character is kept as it is.
 std::string VisibleText(std::string_view text);
 
 // Drops leading and trailing bytes 0 to 32 (blanks, tabs, line breaks, control characters).

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "text/characters.h"
+
 std::string Quoted(std::string_view text) {
     std::string quoted;
     quoted.reserve(text.size() + 2);
@@ -11,6 +13,10 @@ std::string Quoted(std::string_view text) {
     quoted += text;
     quoted += '\'';
     return quoted;
+}
+
+std::string QuotedVisible(std::string_view name) {
+    return Quoted(VisibleText(name));
 }
 
 std::string FolderOf(std::string_view path) {

@@ -11,6 +11,10 @@
 // `text` between single quotes, as it is: "'a.txt'".
 std::string Quoted(std::string_view text);
 
+// A name between single quotes with what could hide it or reorder the message (controls,
+// direction overrides) as escapes (VisibleText): how the window shows a name in a message.
+std::string QuotedVisible(std::string_view name);
+
 // The folder of a path as the user gave it: "." for a bare name, "/" for a name in the root.
 std::string FolderOf(std::string_view path);
 

@@ -37,25 +37,30 @@ QString UntransformedText(const FileJobReport& report, int32_t direction) {
     return sentence;
 }
 
-// The output's path as the job named it, in full.
+// A name as a message shows it, between its quotes: nothing in it can hide or reverse it.
+QString Shown(const QString& name) {
+    return QString::fromStdString(QuotedVisible(name.toStdString()));
+}
+
+// The output's path as the job named it, in full, as a message shows it.
 QString OutputPath(const FileJobReport& report) {
     const std::string_view path = report.Output.View();
-    return QFileInfo(
-               QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))))
-        .absoluteFilePath();
+    return Shown(
+        QFileInfo(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))))
+            .absoluteFilePath());
 }
 
 }  // namespace
 
 QString ReplaceQuestion(const FileJobReport& report) {
-    return QStringLiteral("'%1' already exists. Replace it?").arg(OutputPath(report));
+    return QStringLiteral("%1 already exists. Replace it?").arg(OutputPath(report));
 }
 
 FileJobOutcomeBox FileJobOutcome(const FileJobReport& report, const QString& inputName,
                                  int32_t direction) {
     if (report.Result == FileDone) {
-        QString informative = QStringLiteral("Written to '%1', %2.")
-                                  .arg(OutputPath(report), Size(report.OutputBytes));
+        QString informative =
+            QStringLiteral("Written to %1, %2.").arg(OutputPath(report), Size(report.OutputBytes));
         if (const QString untransformed = UntransformedText(report, direction);
             !untransformed.isEmpty()) {
             informative += u'\n' + untransformed;
@@ -67,7 +72,7 @@ FileJobOutcomeBox FileJobOutcome(const FileJobReport& report, const QString& inp
     }
     // "cannot create 'a.enc': Permission denied" as a sentence.
     QString reason = QString::fromStdString(
-        FileJobFailureText(report, inputName.toStdString(), report.Output.View()));
+        FileJobFailureText(report, inputName.toStdString(), report.Output.View(), QuotedVisible));
     if (!reason.isEmpty()) {
         reason[0] = reason[0].toUpper();
         reason += u'.';
@@ -80,9 +85,10 @@ QString FileJobProgressText(const QString& inputName, int32_t direction, uint64_
     const QString verb =
         direction == DirectionEncrypt ? QStringLiteral("Encrypting") : QStringLiteral("Decrypting");
     // One arg() for all: a second would read a "%1" in a file name as its own.
-    return QStringLiteral("%1 '%2' into '%3'\n%4 of %5 MiB")
-        .arg(verb, QFileInfo(inputName).fileName(),
-             QFileInfo(QString::fromStdString(XxteaOutputName(inputName.toStdString(), direction)))
-                 .fileName(),
+    return QStringLiteral("%1 %2 into %3\n%4 of %5 MiB")
+        .arg(verb, Shown(QFileInfo(inputName).fileName()),
+             Shown(QFileInfo(
+                       QString::fromStdString(XxteaOutputName(inputName.toStdString(), direction)))
+                       .fileName()),
              MiB(done), MiB(total));
 }

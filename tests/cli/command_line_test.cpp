@@ -98,7 +98,8 @@ class CommandLineTest : public ::testing::Test {
         CommandStreams io{outText, errText, in, out};
         io.ErrIsTerminal = call.terminal;
         io.OutIsTerminal = call.terminal;
-        io.KeyVariable = call.keyVariable ? call.keyVariable->c_str() : nullptr;
+        std::string variable = call.keyVariable.value_or("");
+        io.KeyVariable = call.keyVariable ? variable.data() : nullptr;
         std::atomic<bool> cancel{call.cancelled};
         io.Cancel = &cancel;
         // A clock that moves a second per look, so that every progress call draws.

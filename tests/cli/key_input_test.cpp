@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "text/conversion_error.h"
@@ -113,6 +115,35 @@ TEST(KeyLine, ReadsOneLineOfAtMostAKibibyte) {
         EXPECT_EQ(ReadThroughPipe(bytes, line), outcome);
         if (outcome == KeyLine::Read) {
             EXPECT_EQ(line.Text(), text);
+        }
+    }
+}
+
+// What follows the line is the data's (a FILE of -, the next command's input): whether it
+// waits whole in a pipe or in a regular file, the next read after the line gets all of it.
+TEST(KeyLine, LeavesWhatFollowsTheLineUnread) {
+    const std::string rest = "data that follows\n1,2,3,4\nmore";
+    for (const std::string end : {"\n", "\r\n"}) {
+        const std::string bytes = "1,2,3,4" + end + rest;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fds[1]);
+        char name[] = "/tmp/key_line_XXXXXX";
+        const int file = mkstemp(name);
+        ASSERT_GE(file, 0);
+        unlink(name);
+        ASSERT_EQ(write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
+        for (const auto& [kind, fd] : {std::pair{"a pipe", fds[0]}, std::pair{"a file", file}}) {
+            SCOPED_TRACE(kind);
+            KeyLine line;
+            ASSERT_EQ(line.ReadFrom(fd, nullptr), KeyLine::Read);
+            EXPECT_EQ(line.Text(), "1,2,3,4");
+            std::string after(bytes.size(), '\0');
+            const ssize_t got = read(fd, after.data(), after.size());
+            EXPECT_EQ(after.substr(0, static_cast<size_t>(std::max<ssize_t>(got, 0))), rest);
+            close(fd);
         }
     }
 }

@@ -32,6 +32,9 @@ TEST(ShellQuoted, QuotesAsGnuToolsDo) {
          "'x'$'\\302\\233''1m'"},  // C1 control sequence introducer
         {"it's\n", "'it'\\''s'$'\\n'"},
         {"\x7f", "$'\\177'"},
+        // A direction override or isolate would show the rest of the message reversed.
+        {"invoice\u202Efdp.exe", "'invoice'$'\\342\\200\\256''fdp.exe'"},
+        {"a\u2066b\u2069", "'a'$'\\342\\201\\246''b'$'\\342\\201\\251'"},
     };
     for (const auto& [name, quoted] : cases) {
         EXPECT_EQ(ShellQuoted(name), quoted) << name;

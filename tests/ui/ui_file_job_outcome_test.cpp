@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cerrno>
 #include <cstdint>
 #include <utility>
 
@@ -42,6 +43,24 @@ TEST(FileJobOutcomeTest, ProgressNamesTheFilesAndCountsMiB) {
               "Encrypting 'a.txt' into 'a.txt.enc'\n0.0 of 100.0 MiB");
     EXPECT_EQ(FileJobProgressText("50%1 off %2.enc", DirectionDecrypt, 3 << 19, 3 << 20),
               "Decrypting '50%1 off %2.enc' into '50%1 off %2.enc.dec'\n1.5 of 3.0 MiB");
+}
+
+// A name with a direction override would show itself, and the rest of the line, reversed: every
+// message that names a file shows it as an escape.
+TEST(FileJobOutcomeTest, NamesShowDirectionControlsAsEscapes) {
+    FileJobReport report;
+    report.Result = FileDone;
+    report.Output.Assign("/data/a\u202Etxt.exe.enc");
+    EXPECT_EQ(FileJobOutcome(report, "/data/a\u202Etxt.exe", DirectionEncrypt).Note,
+              "Written to '/data/a\\u202Etxt.exe.enc', 0 bytes.");
+    EXPECT_EQ(ReplaceQuestion(report), "'/data/a\\u202Etxt.exe.enc' already exists. Replace it?");
+    EXPECT_EQ(FileJobProgressText("/data/a\u2067b", DirectionEncrypt, 0, 0),
+              "Encrypting 'a\\u2067b' into 'a\\u2067b.enc'\n0.0 of 0.0 MiB");
+    report.Result = FileIoFailed;
+    report.Step = FileStep::CreateOutput;
+    report.Error = EACCES;
+    EXPECT_EQ(FileJobOutcome(report, "/data/a\u202Etxt.exe", DirectionEncrypt).Note,
+              "Cannot create '/data/a\\u202Etxt.exe.enc': Permission denied.");
 }
 
 }  // namespace
