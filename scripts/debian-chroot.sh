@@ -102,10 +102,13 @@ grep -E '^[0-9]+% tests passed|tests failed out of|^Total Test time' "$work/sbui
 
 # --- The packages' tests ---------------------------------------------------------------------
 echo "running the packages' tests in $suite"
-if ! autopkgtest --quiet "$changes" -- unshare --tarball "$tarball" >"$work/autopkgtest.log" 2>&1; then
+# The tarball holds no package lists: -U updates them (and upgrades) before the tests.
+if ! autopkgtest --quiet --apt-upgrade "$changes" -- unshare --tarball "$tarball" \
+    >"$work/autopkgtest.log" 2>&1; then
     tail -n 60 "$work/autopkgtest.log" >&2
     echo "autopkgtest failed in $suite; its log is $work/autopkgtest.log" >&2
     exit 1
 fi
-grep -E '^(self-test|file-round-trip|calc|window-offscreen) ' "$work/autopkgtest.log" || true
+grep -a -E '^(self-test|file-round-trip|calc|window-offscreen) +(PASS|FAIL|SKIP)' \
+    "$work/autopkgtest.log" || true
 echo "$suite: built, tested, linted and autopkgtested in $((SECONDS - start)) s"
