@@ -109,6 +109,7 @@ if ! autopkgtest --quiet --apt-upgrade "$changes" -- unshare --tarball "$tarball
     echo "autopkgtest failed in $suite; its log is $work/autopkgtest.log" >&2
     exit 1
 fi
-grep -a -E '^(self-test|file-round-trip|calc|window-offscreen) +(PASS|FAIL|SKIP)' \
-    "$work/autopkgtest.log" || true
+# The summary, from a log whose apt progress lines end in carriage returns.
+tr '\r' '\n' <"$work/autopkgtest.log" |
+    grep -a -E '^(self-test|file-round-trip|calc|window-offscreen) +(PASS|FAIL|SKIP)' || true
 echo "$suite: built, tested, linted and autopkgtested in $((SECONDS - start)) s"
