@@ -103,7 +103,7 @@ grep -E '^[0-9]+% tests passed|tests failed out of|^Total Test time' "$work/sbui
 # --- The packages' tests ---------------------------------------------------------------------
 echo "running the packages' tests in $suite"
 # The tarball holds no package lists: -U updates them (and upgrades) before the tests.
-if ! autopkgtest --quiet --apt-upgrade "$changes" -- unshare --tarball "$tarball" \
+if ! autopkgtest --apt-upgrade "$changes" -- unshare --tarball "$tarball" \
     >"$work/autopkgtest.log" 2>&1; then
     tail -n 60 "$work/autopkgtest.log" >&2
     echo "autopkgtest failed in $suite; its log is $work/autopkgtest.log" >&2
