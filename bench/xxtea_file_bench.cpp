@@ -253,6 +253,7 @@ struct JobWay {
     int32_t workers = FileJobAutoWorkers;
     bool sync = true;
     bool writeBack = true;
+    bool positional = true;  // false: the ordered ring between the files too
 };
 
 void RunJob(int32_t direction, const JobWay& way) {
@@ -260,7 +261,7 @@ void RunJob(int32_t direction, const JobWay& way) {
     options.Sync = way.sync;
     FileJobReport report;
     if (XxteaFileJobTuned(FilePath("input"), BenchKey, direction, {}, options, report,
-                          {way.workers, way.writeBack}) != FileDone) {
+                          {way.workers, way.writeBack, way.positional}) != FileDone) {
         throw std::runtime_error("the file job failed: " + std::to_string(report.Error));
     }
 }
@@ -276,6 +277,7 @@ struct Variant {
     std::function<void()> run;
     std::vector<double> seconds = {};
     std::vector<double> cpu = {};
+    std::vector<double> switches = {};  // voluntary context switches, all threads
 };
 
 double CpuSeconds() {
@@ -285,6 +287,14 @@ double CpuSeconds() {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The process's voluntary context switches so far: each wait of a thread for another (or for
+// a lock) is one.
+double VoluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_nvcsw);
 }
 
 // --- Set-up and checks --------------------------------------------------------------------
@@ -444,6 +454,7 @@ void Measure(std::vector<Variant>& variants, int rounds, size_t repeats) {
         for (const size_t k : order) {
             Variant& v = variants[k];
             const double cpuBefore = CpuSeconds();
+            const double switchesBefore = VoluntarySwitches();
             const auto start = std::chrono::steady_clock::now();
             for (size_t r = 0; r < repeats; ++r) {
                 v.run();
@@ -459,18 +470,20 @@ void Measure(std::vector<Variant>& variants, int rounds, size_t repeats) {
             const auto n = static_cast<double>(repeats);
             v.seconds.push_back(took.count() / n);
             v.cpu.push_back((CpuSeconds() - cpuBefore) / n);
+            v.switches.push_back((VoluntarySwitches() - switchesBefore) / n);
         }
     }
 }
 
 void PrintRuns(const std::vector<Variant>& variants, size_t bytes) {
-    std::printf("%-28s %9s %9s %8s %9s %9s\n", "variant", "median s", "CPU s", "MB/s", "best s",
-                "worst s");
+    std::printf("%-28s %9s %9s %8s %9s %9s %9s %9s\n", "variant", "median s", "CPU s", "MB/s",
+                "best s", "worst s", "most CPU", "vol. cs");
     for (const Variant& v : variants) {
         const double median = Median(v.seconds);
         const auto [best, worst] = std::minmax_element(v.seconds.begin(), v.seconds.end());
-        std::printf("%-28s %9.4f %9.4f %8.0f %9.4f %9.4f\n", v.name.c_str(), median, Median(v.cpu),
-                    static_cast<double>(bytes) / median / 1e6, *best, *worst);
+        std::printf("%-28s %9.4f %9.4f %8.0f %9.4f %9.4f %9.4f %9.0f\n", v.name.c_str(), median,
+                    Median(v.cpu), static_cast<double>(bytes) / median / 1e6, *best, *worst,
+                    *std::max_element(v.cpu.begin(), v.cpu.end()), Median(v.switches));
     }
     std::printf("wall seconds / CPU seconds, round by round:\n");
     for (const Variant& v : variants) {
@@ -555,6 +568,14 @@ void RunSize(size_t sizeMib, int rounds) {
     std::vector<Variant> variants;
     variants.push_back({"job encrypt", "input.enc", [] { RunJob(DirectionEncrypt, {}); }});
     variants.push_back({"job decrypt", "input.dec", [] { RunJob(DirectionDecrypt, {}); }});
+    variants.push_back({"job, ring", "input.enc", [] {
+                            RunJob(DirectionEncrypt, {FileJobAutoWorkers, true, true, false});
+                        }});
+    variants.push_back({"job, ring, decrypt", "input.dec", [] {
+                            RunJob(DirectionDecrypt, {FileJobAutoWorkers, true, true, false});
+                        }});
+    variants.push_back(
+        {"job, 3 positional workers", "input.enc", [] { RunJob(DirectionEncrypt, {2}); }});
     variants.push_back({"job, sync, no write-back", "input.enc", [] {
                             RunJob(DirectionEncrypt, {FileJobAutoWorkers, true, false});
                         }});
@@ -580,13 +601,15 @@ void RunSize(size_t sizeMib, int rounds) {
     PrintChunkPaths(static_cast<double>(bytes) / copy / 1e6, rounds);
     std::printf(
         "speed ratios of medians       vs %-15s vs %-15s CPU vs %-13s CPU vs that + "
-        "fsync + kernel\n",
+        "fsync + kernel, median and most\n",
         large.c_str(), (large + " + fsync").c_str(), large.c_str());
     for (size_t i = 0; i < jobs; ++i) {
         const double seconds = Median(variants[i].seconds);
         const double cpu = Median(variants[i].cpu);
-        std::printf("%-28s %18.2f %18.2f %18.2f %18.2f\n", variants[i].name.c_str(), copy / seconds,
-                    synced / seconds, cpu / copyCpu, cpu / (syncedCpu + kernelCpu));
+        const double most = *std::max_element(variants[i].cpu.begin(), variants[i].cpu.end());
+        std::printf("%-28s %18.2f %18.2f %18.2f %18.2f %6.2f\n", variants[i].name.c_str(),
+                    copy / seconds, synced / seconds, cpu / copyCpu, cpu / (syncedCpu + kernelCpu),
+                    most / (syncedCpu + kernelCpu));
     }
     unlink(FilePath("input"));
 }
@@ -789,10 +812,10 @@ int RunOneJob(const char* file, int32_t direction) {
     getrusage(RUSAGE_SELF, &usage);
     std::printf(
         "result %d, %llu bytes in, %llu out, %d workers, %.3f s, %.3f CPU s, peak resident "
-        "%ld KiB\n",
+        "%ld KiB, %ld voluntary context switches\n",
         result, static_cast<unsigned long long>(report.InputBytes),
         static_cast<unsigned long long>(report.OutputBytes), FileJobWorkers(report.InputBytes),
-        took.count(), cpu, usage.ru_maxrss);
+        took.count(), cpu, usage.ru_maxrss, usage.ru_nvcsw);
     return result == FileDone ? 0 : 1;
 }
 

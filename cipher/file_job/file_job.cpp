@@ -34,6 +34,7 @@
 #include "cipher/descriptor.h"
 #include "cipher/file_job/commit.h"
 #include "cipher/file_job/file_pipeline.h"
+#include "cipher/file_job/file_positional.h"
 #include "cipher/file_job/file_stream.h"
 #include "cipher/file_job/input_end.h"
 #include "cipher/file_job/output_access.h"
@@ -68,7 +69,9 @@ constexpr size_t StreamStackBytes = 16384;
 StreamOutcome RunStream(const StreamSetup& stream, int32_t workers) {
     StreamOutcome outcome;
     try {
-        if (workers <= 0 || !StreamPipeline(stream, workers, outcome)) {
+        const bool positional = workers > 0 && stream.Positional &&
+                                StreamPositional(stream, PositionalWorkers(workers), outcome);
+        if (!positional && (workers <= 0 || !StreamPipeline(stream, workers, outcome))) {
             outcome = StreamOneThread(stream);
         }
     } catch (...) {
@@ -127,7 +130,7 @@ class Job {
     bool Fail(int32_t result, FileStep step, int error);
     bool Discard(int32_t result, FileStep step, int error);
     void DiscardOutput();
-    StreamOutcome Stream(int output, bool writeBack, int32_t workers);
+    StreamOutcome Stream(int output, bool writeBack, int32_t workers, bool positional = false);
     int32_t Finish(const StreamOutcome& outcome);
     int32_t WorkersFor(bool outputIsFile) const;
 
@@ -173,9 +176,10 @@ void Job::DiscardOutput() {
 }
 
 // Moves the input into `output` and says how that went: a cancel, a failure, or done.
-StreamOutcome Job::Stream(int output, bool writeBack, int32_t workers) {
+StreamOutcome Job::Stream(int output, bool writeBack, int32_t workers, bool positional) {
     StreamSetup setup{input_.Fd, output, key_, direction_, observer_, inputSize_, options_.Cancel};
     setup.WriteBack = writeBack;
+    setup.Positional = positional;
     const StreamOutcome outcome = RunStream(setup, workers);
     if (inputSize_ == 0) {
         report_.InputBytes = outcome.BytesRead;  // a stream, or a file that reports no size
@@ -327,7 +331,11 @@ bool Job::GiveOutputAccess() {
 
 bool Job::StreamToOutput() {
     try {
-        outcome_ = Stream(output_.Get(), options_.Sync && tuning_.WriteBack, WorkersFor(true));
+        // The job's own output, new and empty; a named input is read from its start, and one
+        // that reports no size (in /proc) only as a stream is.
+        const bool positional = tuning_.Positional && ends_.InputFd < 0 && inputSize_ > 0;
+        outcome_ =
+            Stream(output_.Get(), options_.Sync && tuning_.WriteBack, WorkersFor(true), positional);
     } catch (...) {
         Discard(FileIoFailed, FileStep::Cancelled, 0);  // the observer threw
         throw;

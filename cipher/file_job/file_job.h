@@ -50,6 +50,9 @@ inline constexpr int32_t FileJobOneThread = 0;     // read, transform, write in 
 struct FileJobTuning {
     int32_t Workers = FileJobAutoWorkers;  // a positive count forces the pipeline at any size
     bool WriteBack = true;  // false: a job that syncs leaves all the write-back to its sync
+    // Between a named regular input and the job's own output file, the workers read and write
+    // each slot at its offset (file_positional.h); false: the ordered ring there too.
+    bool Positional = true;
     // Set: a job that syncs a file it names stops before the sync and hands the finished
     // output over (a batch syncs it with others), reporting FileDone.
     FileJobPending* Pending = nullptr;

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -30,7 +29,6 @@
 #include "cipher/chunks/xxtea_chunks.h"
 #include "cipher/file_job/file_pipeline.h"
 #include "cipher/key_memory.h"
-#include "cipher/secure_wipe.h"
 
 namespace {
 
@@ -46,26 +44,6 @@ struct Slot {
     uint32_t* Words = nullptr;
     size_t Bytes = 0;  // read into it; after the transform, the bytes to write
     SlotState State = SlotState::Free;
-};
-
-// Memory that is wiped (it holds plaintext) and released however the pipeline ends.
-class WipedBuffer {
-  public:
-    explicit WipedBuffer(size_t bytes)
-        : bytes_(bytes), memory_(static_cast<uint32_t*>(std::aligned_alloc(64, bytes))) {}
-    ~WipedBuffer() {
-        if (memory_ != nullptr) {
-            SecureWipe(memory_, bytes_);
-            std::free(memory_);
-        }
-    }
-    WipedBuffer(const WipedBuffer&) = delete;
-    WipedBuffer& operator=(const WipedBuffer&) = delete;
-    uint32_t* Words() const { return memory_; }
-
-  private:
-    size_t bytes_;
-    uint32_t* memory_;
 };
 
 class Pipeline {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -66,14 +67,21 @@ bool Retry(const std::atomic<bool>* cancel) {
 
 }  // namespace
 
-ReadOutcome ReadFull(int fd, void* buffer, size_t size, const std::atomic<bool>* cancel) {
+namespace {
+
+// One loop for both kinds of read: `offset` < 0 reads at the descriptor's own offset.
+ReadOutcome ReadLoop(int fd, void* buffer, size_t size, int64_t offset,
+                     const std::atomic<bool>* cancel) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
         if (CancelPending(cancel)) {
             return {done, true};
         }
-        const ssize_t got = read(fd, bytes + done, size - done);
+        const ssize_t got = offset < 0
+                                ? read(fd, bytes + done, size - done)
+                                : pread(fd, bytes + done, size - done,
+                                        static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (Retry(cancel)) {
                 continue;
@@ -88,14 +96,19 @@ ReadOutcome ReadFull(int fd, void* buffer, size_t size, const std::atomic<bool>*
     return {done, false};
 }
 
-bool WriteFull(int fd, const void* buffer, size_t size, const std::atomic<bool>* cancel) {
+bool WriteLoop(int fd, const void* buffer, size_t size, int64_t offset,
+               const std::atomic<bool>* cancel) {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
         if (CancelPending(cancel)) {
             return false;
         }
-        const ssize_t put = write(fd, bytes + done, std::min(size - done, WritePieceBytes));
+        const size_t piece = std::min(size - done, WritePieceBytes);
+        const ssize_t put = offset < 0
+                                ? write(fd, bytes + done, piece)
+                                : pwrite(fd, bytes + done, piece,
+                                         static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (put < 0) {
             if (Retry(cancel)) {
                 continue;
@@ -109,6 +122,36 @@ bool WriteFull(int fd, const void* buffer, size_t size, const std::atomic<bool>*
         done += static_cast<size_t>(put);
     }
     return true;
+}
+
+}  // namespace
+
+ReadOutcome ReadFull(int fd, void* buffer, size_t size, const std::atomic<bool>* cancel) {
+    return ReadLoop(fd, buffer, size, -1, cancel);
+}
+
+bool WriteFull(int fd, const void* buffer, size_t size, const std::atomic<bool>* cancel) {
+    return WriteLoop(fd, buffer, size, -1, cancel);
+}
+
+ReadOutcome ReadFullAt(int fd, void* buffer, size_t size, uint64_t offset,
+                       const std::atomic<bool>* cancel) {
+    return ReadLoop(fd, buffer, size, static_cast<int64_t>(offset), cancel);
+}
+
+bool WriteFullAt(int fd, const void* buffer, size_t size, uint64_t offset,
+                 const std::atomic<bool>* cancel) {
+    return WriteLoop(fd, buffer, size, static_cast<int64_t>(offset), cancel);
+}
+
+WipedBuffer::WipedBuffer(size_t bytes)
+    : bytes_(bytes), memory_(static_cast<uint32_t*>(std::aligned_alloc(64, bytes))) {}
+
+WipedBuffer::~WipedBuffer() {
+    if (memory_ != nullptr) {
+        SecureWipe(memory_, bytes_);
+        std::free(memory_);
+    }
 }
 
 void OutputWriteBack::Reached(uint64_t written) {

@@ -25,6 +25,9 @@ struct StreamSetup {
     // The output is synced once written: start its write-back as it goes, a few MiB at a
     // time, so the sync finds little left. Needs an output written from offset 0.
     bool WriteBack = false;
+    // Both ends are regular files, the input of a known size read from offset 0 and the output
+    // empty: workers may read and write each slot at its own offset.
+    bool Positional = false;
 };
 
 struct StreamOutcome {
@@ -46,6 +49,27 @@ ReadOutcome ReadFull(int fd, void* buffer, size_t size, const std::atomic<bool>*
 // Writes all `size` bytes, at most 256 KiB per call (short writes retried, and EINTR unless
 // `cancel` is set); false with errno set otherwise.
 bool WriteFull(int fd, const void* buffer, size_t size, const std::atomic<bool>* cancel = nullptr);
+
+// The same at a file offset (pread, pwrite), leaving the descriptor's own offset alone.
+ReadOutcome ReadFullAt(int fd, void* buffer, size_t size, uint64_t offset,
+                       const std::atomic<bool>* cancel);
+bool WriteFullAt(int fd, const void* buffer, size_t size, uint64_t offset,
+                 const std::atomic<bool>* cancel);
+
+// Memory of the many-thread ways, wiped (it holds plaintext) and released however they end;
+// null when it cannot be had.
+class WipedBuffer {
+  public:
+    explicit WipedBuffer(size_t bytes);
+    ~WipedBuffer();
+    WipedBuffer(const WipedBuffer&) = delete;
+    WipedBuffer& operator=(const WipedBuffer&) = delete;
+    uint32_t* Words() const { return memory_; }
+
+  private:
+    size_t bytes_;
+    uint32_t* memory_;
+};
 
 // Starts the write-back of a stream's output as it is written, when the stream asks for it:
 // every OutputWriteBackBytes written, the range since the last start. It only starts it (the

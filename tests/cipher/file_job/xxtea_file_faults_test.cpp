@@ -16,12 +16,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -196,6 +198,10 @@ bool Strikes(CallFault& fault) {
 extern "C" {
 ssize_t __real_read(int fd, void* buffer, size_t size);
 ssize_t __real_write(int fd, const void* buffer, size_t size);
+ssize_t __real_pread(int fd, void* buffer, size_t size, off_t offset);
+ssize_t __real_pread64(int fd, void* buffer, size_t size, off64_t offset);
+ssize_t __real_pwrite(int fd, const void* buffer, size_t size, off_t offset);
+ssize_t __real_pwrite64(int fd, const void* buffer, size_t size, off64_t offset);
 int __real_close(int fd);
 int __real_openat(int folder, const char* name, int flags, ...);
 int __real_openat64(int folder, const char* name, int flags, ...);
@@ -220,6 +226,48 @@ ssize_t __wrap_read(int fd, void* buffer, size_t size) {
 ssize_t __wrap_write(int fd, const void* buffer, size_t size) {
     return Faulty(writeSeam, faults.write, fd, size,
                   [&](size_t n) { return __real_write(fd, buffer, n); });
+}
+
+// The reads and writes at an offset go through the same faults; with 64-bit file offsets the
+// calls bind to the names ending in 64. Workers call them at once, each at its own offset:
+// one call at a time, so the bytes that pass before a fault are exactly those it was given.
+// A read in /proc passes unchanged: the names of temporary files take this boot's id from
+// there, once a process, and a fault in it would change every later name.
+std::mutex positionalMutex;
+
+bool InProc(int fd) {
+    struct statfs where;
+    return fstatfs(fd, &where) == 0 && where.f_type == PROC_SUPER_MAGIC;
+}
+
+ssize_t __wrap_pread(int fd, void* buffer, size_t size, off_t offset) {
+    if (InProc(fd)) {
+        return __real_pread(fd, buffer, size, offset);
+    }
+    const std::lock_guard<std::mutex> oneAtATime(positionalMutex);
+    return Faulty(readSeam, faults.read, fd, size,
+                  [&](size_t n) { return __real_pread(fd, buffer, n, offset); });
+}
+
+ssize_t __wrap_pread64(int fd, void* buffer, size_t size, off64_t offset) {
+    if (InProc(fd)) {
+        return __real_pread64(fd, buffer, size, offset);
+    }
+    const std::lock_guard<std::mutex> oneAtATime(positionalMutex);
+    return Faulty(readSeam, faults.read, fd, size,
+                  [&](size_t n) { return __real_pread64(fd, buffer, n, offset); });
+}
+
+ssize_t __wrap_pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+    const std::lock_guard<std::mutex> oneAtATime(positionalMutex);
+    return Faulty(writeSeam, faults.write, fd, size,
+                  [&](size_t n) { return __real_pwrite(fd, buffer, n, offset); });
+}
+
+ssize_t __wrap_pwrite64(int fd, const void* buffer, size_t size, off64_t offset) {
+    const std::lock_guard<std::mutex> oneAtATime(positionalMutex);
+    return Faulty(writeSeam, faults.write, fd, size,
+                  [&](size_t n) { return __real_pwrite64(fd, buffer, n, offset); });
 }
 
 // As on Linux, the descriptor is released even when close reports an error.
