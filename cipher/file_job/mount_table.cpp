@@ -11,15 +11,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <sstream>
+#include <array>
 #include <string_view>
-#include <vector>
 
 namespace {
 
 // The whole table: read with pread, which a test's wrapper of read does not count.
 std::string ReadTable() {
     std::string table;
+    table.reserve(1 << 16);  // most tables at once
     const int fd = openat(AT_FDCWD, "/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return table;
@@ -38,13 +38,17 @@ std::string ReadTable() {
     return table;
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream words(line);
-    for (std::string word; words >> word;) {
-        fields.push_back(word);
+// The fields of one line, split at spaces (the table escapes those in names); a line of more
+// fields than a mount line has leaves the rest in the last.
+constexpr size_t MostFields = 24;
+size_t Fields(std::string_view line, std::array<std::string_view, MostFields>& fields) {
+    size_t count = 0;
+    while (!line.empty() && count < MostFields) {
+        const size_t space = count + 1 == MostFields ? std::string_view::npos : line.find(' ');
+        fields[count++] = line.substr(0, space);
+        line = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     }
-    return fields;
+    return count;
 }
 
 bool HasOption(std::string_view options, std::string_view option) {
@@ -60,18 +64,19 @@ bool HasOption(std::string_view options, std::string_view option) {
     return false;
 }
 
-MountFacts FactsOf(const std::vector<std::string>& fields, size_t dash) {
+MountFacts FactsOf(const std::array<std::string_view, MostFields>& fields, size_t count,
+                   size_t dash) {
     MountFacts facts;
     facts.Known = true;
-    facts.Type = fields[dash + 1];
-    const std::string& options = fields[5];
-    const std::string superOptions = dash + 3 < fields.size() ? fields[dash + 3] : "";
+    const std::string_view type = fields[dash + 1];
+    facts.Type = type;
+    const std::string_view options = fields[5];
+    const std::string_view superOptions = dash + 3 < count ? fields[dash + 3] : "";
     const auto has = [&](std::string_view option) {
         return HasOption(options, option) || HasOption(superOptions, option);
     };
-    facts.KernelOwned = facts.Type == "devtmpfs" || facts.Type == "proc" || facts.Type == "sysfs";
-    const bool fuse = facts.Type == "fuse" || facts.Type == "fuseblk" ||
-                      std::string_view(facts.Type).starts_with("fuse.");
+    facts.KernelOwned = type == "devtmpfs" || type == "proc" || type == "sysfs";
+    const bool fuse = type == "fuse" || type == "fuseblk" || type.starts_with("fuse.");
     facts.ModesUnenforced = fuse && has("allow_other") && !has("default_permissions");
     return facts;
 }
@@ -87,18 +92,23 @@ MountFacts MountOf(int folder) {
     const std::string id = std::to_string(info.stx_mnt_id);
     const std::string device =
         std::to_string(info.stx_dev_major) + ":" + std::to_string(info.stx_dev_minor);
-    std::istringstream lines(ReadTable());
+    const std::string table = ReadTable();
+    std::string_view rest = table;
+    std::array<std::string_view, MostFields> fields;
     MountFacts found;
-    for (std::string line; std::getline(lines, line);) {
-        const std::vector<std::string> fields = Fields(line);
+    while (!rest.empty()) {
+        const size_t newline = rest.find('\n');
+        const std::string_view line = rest.substr(0, newline);
+        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
+        const size_t count = Fields(line, fields);
         size_t dash = 6;
-        while (dash < fields.size() && fields[dash] != "-") {
+        while (dash < count && fields[dash] != "-") {
             ++dash;
         }
-        if (dash + 1 >= fields.size() || (byId ? fields[0] != id : fields[2] != device)) {
+        if (dash + 1 >= count || (byId ? fields[0] != id : fields[2] != device)) {
             continue;
         }
-        found = FactsOf(fields, dash);
+        found = FactsOf(fields, count, dash);
         if (byId) {
             break;
         }
