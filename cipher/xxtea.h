@@ -93,15 +93,15 @@ enum class FileStep {
     OutputNotWritable,    // the output named is a block device or a socket
     OthersOutputInSharedFolder,  // the output named is another user's FIFO or device in a
                                  // sticky or world-writable folder: perhaps planted there
-    OutputOpenToEveryone,  // a decrypt's output would be readable by users the input was closed
-                           // to, since its file system keeps no permission bits (exFAT, FAT)
-                           // or shows bits it does not enforce (FUSE with allow_other)
+    OutputOpenToEveryone,   // a decrypt's output would be readable by users the input was closed
+                            // to, since its file system keeps no permission bits (exFAT, FAT)
+                            // or shows bits it does not enforce (FUSE with allow_other)
     DescriptorNotWritable,  // the output names a descriptor of the program (/dev/stdout,
                             // /dev/fd/N) that is not open for writing
     KernelFolder,           // the output's folder belongs to the kernel (devtmpfs, procfs,
                             // sysfs): no file is created, replaced or renamed there
-    OutputAppeared,  // on a file system without links or rename flags, the name the job had
-                     // reserved was taken by another file before the rename
+    OutputAppeared,         // on a file system without links or rename flags, the name the job had
+                            // reserved was taken by another file before the rename
 };
 
 // One file on a system, by device and inode.
@@ -157,7 +157,7 @@ struct FileJobOptions {
     // one that appears while the job runs included, ends the job with OutputExists, reporting
     // that file (FileJobReport::Existing), so that the user can be asked about it.
     FileIdentity ReplaceOnly;
-    bool Sync = true;     // false: the output is named without waiting for it to reach the disk
+    bool Sync = true;  // false: the output is named without waiting for it to reach the disk
     // true: a decrypt goes on where the output's file system gives it wider access than the
     // input had (exFAT and FAT let every user read every file); false: it ends with
     // OutputOpenToEveryone before a byte is written. An encrypt always goes on.

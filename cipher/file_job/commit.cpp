@@ -46,8 +46,7 @@ bool MayReplaceNow(const FinishedOutput& held) {
         return true;
     }
     const FileIdentity now = IdentityAt(held.Folder, held.OutputName.c_str());
-    return now.Set && now.Device == held.ReplaceOnly.Device &&
-           now.Inode == held.ReplaceOnly.Inode;
+    return now.Set && now.Device == held.ReplaceOnly.Device && now.Inode == held.ReplaceOnly.Inode;
 }
 
 // Names the finished unnamed file. Where the output name is free, or may not be replaced, or
@@ -125,7 +124,8 @@ bool Reserve(int folder, const std::string& outputName, struct stat& mine) {
     close(reserved);
     if (!marked) {
         struct stat now;
-        if (fstatat(folder, outputName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_size == 0) {
+        if (fstatat(folder, outputName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_size == 0) {
             unlinkat(folder, outputName.c_str(), 0);
         }
         errno = error;
@@ -192,9 +192,10 @@ bool CommitNamed(FinishedOutput& held, FileJobReport& report) {
         unlinkat(folder, temporary.c_str(), 0);
     } else {
         const int linkError = errno;
-        const Renamed renamed = NoHardLinks(linkError) ? RenameWithoutReplacing(folder, temporary, name)
-                                : linkError == EEXIST   ? Renamed::Taken
-                                                        : Renamed::Failed;
+        const Renamed renamed = NoHardLinks(linkError)
+                                    ? RenameWithoutReplacing(folder, temporary, name)
+                                : linkError == EEXIST ? Renamed::Taken
+                                                      : Renamed::Failed;
         if (renamed == Renamed::Taken) {
             return RefuseTaken(held, report);
         }

@@ -352,7 +352,8 @@ bool Job::GiveOutputAccess() {
     // Where the file system keeps no permission bits (exFAT, FAT), or shows bits it does not
     // enforce (FUSE with allow_other), every user may read the output: a plaintext is not
     // written there unless the caller allows it.
-    if ((wider || modesUnenforced_) && direction_ != DirectionEncrypt && !options_.AllowWiderAccess) {
+    if ((wider || modesUnenforced_) && direction_ != DirectionEncrypt &&
+        !options_.AllowWiderAccess) {
         return Discard(FileOpenFailed, FileStep::OutputOpenToEveryone, 0);
     }
     return true;

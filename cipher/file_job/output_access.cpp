@@ -198,8 +198,8 @@ bool NoAclToRemove(int output, int error) {
     if (error != EPERM) {
         return false;
     }
-    const bool none = fgetxattr(output, AclAttribute, nullptr, 0) < 0 &&
-                      (errno == ENODATA || KeepsNoAcl(errno));
+    const bool none =
+        fgetxattr(output, AclAttribute, nullptr, 0) < 0 && (errno == ENODATA || KeepsNoAcl(errno));
     errno = error;
     return none;
 }

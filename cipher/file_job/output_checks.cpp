@@ -18,9 +18,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cerrno>
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');

@@ -326,8 +326,12 @@ TEST_F(FileEndsTest, NamesOfTheProgramsDescriptorsAreWrittenThrough) {
     fs::create_symlink("to-fd", Path("to-link"));
     const Bytes expected = ExpectedFileOutput(input_, TestKey, DirectionEncrypt);
     const std::string names[] = {
-        "/dev/fd/" + n, "/proc/self/fd/" + n, "/proc/" + std::to_string(getpid()) + "/fd/" + n,
-        "//dev//fd/./" + n, Path("to-fd").string(), Path("to-proc").string(),
+        "/dev/fd/" + n,
+        "/proc/self/fd/" + n,
+        "/proc/" + std::to_string(getpid()) + "/fd/" + n,
+        "//dev//fd/./" + n,
+        Path("to-fd").string(),
+        Path("to-proc").string(),
         Path("to-link").string(),
     };
     for (const std::string& name : names) {
@@ -340,9 +344,9 @@ TEST_F(FileEndsTest, NamesOfTheProgramsDescriptorsAreWrittenThrough) {
             options.OutputName = name;
             options.Replace = replace;
             FileJobReport report;
-            EXPECT_EQ(XxteaJob({Path("in").string()}, TestKey, DirectionEncrypt, {}, options,
-                               report),
-                      FileDone)
+            EXPECT_EQ(
+                XxteaJob({Path("in").string()}, TestKey, DirectionEncrypt, {}, options, report),
+                FileDone)
                 << FileJobFailureText(report, "in", name);
             EXPECT_EQ(ReadFile(Path("out")), expected);
             ExpectOnlyChanged(before, "out");
@@ -361,7 +365,7 @@ TEST_F(FileEndsTest, NamesOfTheProgramsDescriptorsAreWrittenThrough) {
     } refused[] = {
         {"/dev/fd/" + std::to_string(readOnly), FileStep::DescriptorNotWritable, EBADF},
         {"/proc/self/fd/" + std::to_string(readOnly), FileStep::DescriptorNotWritable, EBADF},
-        {"/dev/fd/999", FileStep::DescriptorNotWritable, EBADF},  // not open
+        {"/dev/fd/999", FileStep::DescriptorNotWritable, EBADF},           // not open
         {Path("to-fd").string(), FileStep::DescriptorNotWritable, EBADF},  // `out`, now closed
         {"/dev/fd/" + std::to_string(appending), FileStep::OutputIsInput, 0},
     };
