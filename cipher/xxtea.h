@@ -104,11 +104,15 @@ enum class FileStep {
                             // reserved was taken by another file before the rename
 };
 
-// One file on a system, by device and inode.
+// One file on a system, by device and inode, and its change time: an inode number freed is
+// soon given to a new file, which has a change time of its own.
 struct FileIdentity {
     bool Set = false;
     uint64_t Device = 0;
     uint64_t Inode = 0;
+    int64_t Changed = 0;  // nanoseconds since the epoch
+
+    bool operator==(const FileIdentity&) const = default;
 };
 
 // A path as a job reports it, kept in the report itself so that a report stays a plain record.

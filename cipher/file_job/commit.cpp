@@ -45,8 +45,7 @@ bool MayReplaceNow(const FinishedOutput& held) {
     if (!held.ReplaceOnly.Set) {
         return true;
     }
-    const FileIdentity now = IdentityAt(held.Folder, held.OutputName.c_str());
-    return now.Set && now.Device == held.ReplaceOnly.Device && now.Inode == held.ReplaceOnly.Inode;
+    return IdentityAt(held.Folder, held.OutputName.c_str()) == held.ReplaceOnly;
 }
 
 // Names the finished unnamed file. Where the output name is free, or may not be replaced, or

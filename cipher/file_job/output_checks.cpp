@@ -95,12 +95,21 @@ OutputNameCheck Refusal(FileStep step, int error) {
 
 }  // namespace
 
+namespace {
+
+FileIdentity IdentityOf(const struct stat& entry) {
+    return {true, static_cast<uint64_t>(entry.st_dev), static_cast<uint64_t>(entry.st_ino),
+            static_cast<int64_t>(entry.st_ctim.tv_sec) * 1'000'000'000 + entry.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
 FileIdentity IdentityAt(int folder, const char* name) {
     struct stat entry;
     if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         return {};
     }
-    return {true, static_cast<uint64_t>(entry.st_dev), static_cast<uint64_t>(entry.st_ino)};
+    return IdentityOf(entry);
 }
 
 OutputNameCheck CheckOutputName(int folder, const char* name, const struct stat* input,
@@ -116,15 +125,13 @@ OutputNameCheck CheckOutputName(int folder, const char* name, const struct stat*
     if (S_ISDIR(entry.st_mode)) {
         return Refusal(FileStep::CreateOutput, EISDIR);
     }
-    const FileIdentity existing{true, static_cast<uint64_t>(entry.st_dev),
-                                static_cast<uint64_t>(entry.st_ino)};
+    const FileIdentity existing = IdentityOf(entry);
     struct stat target;
     const bool leads = fstatat(folder, name, &target, 0) == 0;
     if (input != nullptr && leads && SameFile(target, *input)) {
         return Refusal(FileStep::OutputIsInput, 0);
     }
-    if (!replace || (replaceOnly.Set && (replaceOnly.Device != existing.Device ||
-                                         replaceOnly.Inode != existing.Inode))) {
+    if (!replace || (replaceOnly.Set && replaceOnly != existing)) {
         check = Refusal(FileStep::OutputExists, EEXIST);
         check.Existing = existing;
         return check;

@@ -418,6 +418,40 @@ TEST_F(FilePanelTest, AnExistingOutputIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(QFile(output).size(), 40);
 }
 
+// Yes replaces only the file the question was about: another file in its place when the job
+// names its output is asked about again, and No to that keeps it.
+TEST_F(FilePanelTest, YesReplacesOnlyTheFileItWasAbout) {
+    const QString input = PathOf("p.txt");
+    const QString output = input + ".enc";
+    Write(input, "forty bytes of plain text for the file.\n");
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "Yes again" : "No to the other file");
+        Write(output, "an earlier output");
+        int jobs = 0;
+        form->FileJobs->Job = [&](std::string_view name, const XxteaKey& key, int32_t direction,
+                                  const FileProgress& progress, const FileJobOptions& options,
+                                  FileJobReport& report) {
+            if (++jobs == 2) {  // after the first Yes: another file takes the name
+                QFile::remove(output);
+                Write(output, "swapped in");
+            }
+            return CoreFileJob(name, key, direction, progress, options, report);
+        };
+        form->edFilename->setText(input);
+        dialogs.questionAnswers = {true, second};
+        Click(form->btEncDec);
+        if (second) {
+            ExpectBoxes({ReplaceQuestionBox(output), ReplaceQuestionBox(output),
+                         InformationBox("Success!")});
+            EXPECT_EQ(QFile(output).size(), 40);
+        } else {
+            ExpectBoxes({ReplaceQuestionBox(output), ReplaceQuestionBox(output)});
+            EXPECT_EQ(Contents(output), "swapped in");
+        }
+        EXPECT_EQ(jobs, second ? 3 : 2);
+    }
+}
+
 // A job slowed down to about 100 ms a progress report, and what the window shows of it.
 class SlowJobTest : public FilePanelTest {
   protected:
