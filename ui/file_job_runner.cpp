@@ -170,7 +170,7 @@ void FileJobRunner::StartJob(State& job, QEventLoop& loop, const QByteArray& nam
 
 std::optional<FileJobReport> FileJobRunner::Run(const QString& fileName, const XxteaKey& key,
                                                 int32_t direction, bool replace,
-                                                FileIdentity replaceOnly) {
+                                                const FileIdentity& replaceOnly) {
     // The job's thread ends the wait through the loop, so the loop outlives the thread.
     QEventLoop loop;
     job_ = std::make_unique<State>();

@@ -47,7 +47,7 @@ class FileJobRunner {
     // program is ending, so the job was cancelled and waited for, and there is no outcome to show.
     std::optional<FileJobReport> Run(const QString& fileName, const XxteaKey& key,
                                      int32_t direction, bool replace = true,
-                                     FileIdentity replaceOnly = {});
+                                     const FileIdentity& replaceOnly = {});
     bool Running() const { return job_ != nullptr; }
     // A running job stops at its next report and ends as cancelled.
     void Cancel();

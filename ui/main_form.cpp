@@ -420,7 +420,7 @@ void TForm1::btEncDecClick() {
         SecureWipe(key->data(), sizeof(XxteaKey));
     };
     const auto wipe = qScopeGuard(wipeKey);
-    const auto run = [&](bool replace, FileIdentity replaceOnly) {
+    const auto run = [&](bool replace, const FileIdentity& replaceOnly) {
         const PanelFields fields = KeyFields({edKKey1, edKKey2, edKKey3, edKKey4});
         keyTexts.emplace(fields.KeyWords);
         // The key stays alive for the whole job: the engine reads it through a reference.

@@ -71,7 +71,10 @@ MountFacts FactsOf(const std::array<std::string_view, MostFields>& fields, size_
     const std::string_view type = fields[dash + 1];
     facts.Type = type;
     const std::string_view options = fields[5];
-    const std::string_view superOptions = dash + 3 < count ? fields[dash + 3] : "";
+    std::string_view superOptions;
+    if (dash + 3 < count) {
+        superOptions = fields[dash + 3];
+    }
     const auto has = [&](std::string_view option) {
         return HasOption(options, option) || HasOption(superOptions, option);
     };

@@ -21,6 +21,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -228,8 +230,15 @@ int OwnDescriptorOf(const std::string& path) {
         if (size <= 0) {
             return -1;
         }
-        const std::string next(target, static_cast<size_t>(size));
-        current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
+        const std::string_view next(target, static_cast<size_t>(size));
+        if (next[0] == '/') {
+            current = next;
+        } else {
+            std::string joined = FolderOf(current);
+            joined += '/';
+            joined += next;
+            current = std::move(joined);
+        }
     }
     return -1;
 }
