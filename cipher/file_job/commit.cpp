@@ -106,11 +106,15 @@ enum class Renamed { Done, Taken, Appeared, Failed };
 bool StillReserved(int folder, const std::string& outputName, const struct stat& mine) {
     struct stat now;
     return fstatat(folder, outputName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-           SameFile(now, mine) && IsReservation(now);
+           SameFile(now, mine) && S_ISREG(now.st_mode) && now.st_size == 0 &&
+           now.st_mtim.tv_sec == mine.st_mtim.tv_sec && now.st_mtim.tv_nsec == mine.st_mtim.tv_nsec;
 }
 
 // Makes the output name, empty and marked, exclusively (a file that took it meanwhile
-// stays). False with errno set and nothing left under the name.
+// stays). A file system that shows every file as another user's (exFAT through FUSE, for an
+// ordinary user) lets no time be set: the reservation is then checked by the time it got,
+// and a kill leaves it for good, as before there was a mark. False with errno set and
+// nothing left under the name.
 bool Reserve(int folder, const std::string& outputName, struct stat& mine) {
     const int reserved = openat(folder, outputName.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -118,10 +122,11 @@ bool Reserve(int folder, const std::string& outputName, struct stat& mine) {
         return false;
     }
     const struct timespec mark[2] = {{ReservationMark, 0}, {ReservationMark, 0}};
-    const bool marked = futimens(reserved, mark) == 0 && fstat(reserved, &mine) == 0;
+    const bool marked = futimens(reserved, mark) == 0 || errno == EPERM || errno == EACCES;
+    const bool known = marked && fstat(reserved, &mine) == 0;
     const int error = errno;
     close(reserved);
-    if (!marked) {
+    if (!known) {
         struct stat now;
         if (fstatat(folder, outputName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
             now.st_size == 0) {
@@ -129,7 +134,7 @@ bool Reserve(int folder, const std::string& outputName, struct stat& mine) {
         }
         errno = error;
     }
-    return marked;
+    return known;
 }
 
 // Renames the temporary onto the output name where no file has it, on a file system without
