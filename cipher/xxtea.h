@@ -93,8 +93,26 @@ enum class FileStep {
     OutputNotWritable,    // the output named is a block device or a socket
     OthersOutputInSharedFolder,  // the output named is another user's FIFO or device in a
                                  // sticky or world-writable folder: perhaps planted there
-    OutputOpenToEveryone,  // a decrypt's output would be readable by users the input was closed
-                           // to, since its file system keeps no permission bits (exFAT, FAT)
+    OutputOpenToEveryone,   // a decrypt's output would be readable by users the input was closed
+                            // to, since its file system keeps no permission bits (exFAT, FAT)
+                            // or shows bits it does not enforce (FUSE with allow_other)
+    DescriptorNotWritable,  // the output names a descriptor of the program (/dev/stdout,
+                            // /dev/fd/N) that is not open for writing
+    KernelFolder,           // the output's folder belongs to the kernel (devtmpfs, procfs,
+                            // sysfs): no file is created, replaced or renamed there
+    OutputAppeared,         // on a file system without links or rename flags, the name the job had
+                            // reserved was taken by another file before the rename
+};
+
+// One file on a system, by device and inode, and its change time: an inode number freed is
+// soon given to a new file, which has a change time of its own.
+struct FileIdentity {
+    bool Set = false;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Changed = 0;  // nanoseconds since the epoch
+
+    bool operator==(const FileIdentity&) const = default;
 };
 
 // A path as a job reports it, kept in the report itself so that a report stays a plain record.
@@ -114,6 +132,8 @@ struct FileJobReport {
     uint64_t OutputBytes = 0;         // the finished output's size
     uint64_t UntransformedBytes = 0;  // a last chunk of 1 to 4 bytes, written as it was
     FileJobPath Output;  // the output's path, its default worked out; empty for a descriptor
+    // With OutputExists: the file that has the output's name, for FileJobOptions::ReplaceOnly.
+    FileIdentity Existing;
 };
 
 // Called on the thread that called the job, never on another, with the bytes read so far and
@@ -130,12 +150,18 @@ int32_t XxteaFileJob(const char* fileName, const XxteaKey& key, int32_t directio
 // How a job names, replaces and keeps its output. The defaults are XxteaFile's own.
 struct FileJobOptions {
     // The output's path; empty: XxteaOutputName's. A name given here may be an existing FIFO
-    // or character device (/dev/null, a pipe's /dev/stdout), which is then written as it
-    // comes, as a shell's redirection would, with no commit; a default name never is.
+    // or character device, which is then written as it comes, as a shell's redirection
+    // would, with no commit; or a descriptor of the program (/dev/stdout, /dev/stderr,
+    // /dev/fd/N, /proc/self/fd/N, or a link that leads to one), written through as the
+    // descriptor itself is; a default name never is either.
     std::string_view OutputName = {};
     bool Replace = true;  // false: a file of the output's name, even one that appears while the
                           // job runs, is never replaced: the job ends with OutputExists
-    bool Sync = true;     // false: the output is named without waiting for it to reach the disk
+    // Set (with Replace): only this file may be replaced; any other at the output's name,
+    // one that appears while the job runs included, ends the job with OutputExists, reporting
+    // that file (FileJobReport::Existing), so that the user can be asked about it.
+    FileIdentity ReplaceOnly;
+    bool Sync = true;  // false: the output is named without waiting for it to reach the disk
     // true: a decrypt goes on where the output's file system gives it wider access than the
     // input had (exFAT and FAT let every user read every file); false: it ends with
     // OutputOpenToEveryone before a byte is written. An encrypt always goes on.

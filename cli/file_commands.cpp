@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/file_commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -55,8 +57,10 @@ void RunEngineJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& al
         ends.InputName = job.input;
     }
     FileJobOptions options;
+    if (toStdout || !job.output.empty()) {
+        io.Out.flush();  // a name may lead to standard output too
+    }
     if (toStdout) {
-        io.Out.flush();
         ends.OutputFd = io.OutFd;
     } else {
         options.OutputName = job.output;
@@ -103,7 +107,7 @@ void RunEngineJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& al
         }
         std::string reason =
             FileJobFailureText(report, fromStdin ? "" : input, report.Output.View(), ShellQuoted);
-        if (report.Step == FileStep::OutputExists) {
+        if (report.Step == FileStep::OutputExists || report.Step == FileStep::OutputAppeared) {
             reason += "; --force replaces it";
         } else if (report.Step == FileStep::OutputOpenToEveryone) {
             reason += ", or use --force";
@@ -128,7 +132,10 @@ void RunJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& allDone)
         return;
     }
     const std::string_view output = job.input == "-" && job.output.empty() ? "-" : job.output;
-    if (output == "-" && encrypting && io.OutIsTerminal && !job.options.force) {
+    // A name that leads to a descriptor of the program (/dev/stdout) is that descriptor.
+    const int named = output.empty() || output == "-" ? -1 : FileJobOwnDescriptor(output);
+    const bool toTerminal = output == "-" ? io.OutIsTerminal : named >= 0 && isatty(named) == 1;
+    if (toTerminal && encrypting && !job.options.force) {
         Message(io,
                 "encrypted data is not written to a terminal; redirect it, or give -o FILE or "
                 "--force");

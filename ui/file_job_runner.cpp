@@ -169,7 +169,8 @@ void FileJobRunner::StartJob(State& job, QEventLoop& loop, const QByteArray& nam
 }
 
 std::optional<FileJobReport> FileJobRunner::Run(const QString& fileName, const XxteaKey& key,
-                                                int32_t direction, bool replace) {
+                                                int32_t direction, bool replace,
+                                                const FileIdentity& replaceOnly) {
     // The job's thread ends the wait through the loop, so the loop outlives the thread.
     QEventLoop loop;
     job_ = std::make_unique<State>();
@@ -183,6 +184,7 @@ std::optional<FileJobReport> FileJobRunner::Run(const QString& fileName, const X
     const QByteArray name = QFile::encodeName(fileName);
     FileJobOptions options;
     options.Replace = replace;
+    options.ReplaceOnly = replaceOnly;
     options.Cancel = &job.cancel;
     FileJobReport report;
     StartJob(job, loop, name, key, direction, options, report);

@@ -42,11 +42,12 @@ class FileJobRunner {
 
     // Runs `Job` on the file named `fileName` (as typed) and returns its report once it has
     // ended; the event loop runs meanwhile. Without `replace`, an existing output ends the job
-    // with OutputExists. Rethrows what the job threw. Nothing when the
-    // application's event loops were told to exit meanwhile: the program is ending, so the
-    // job was cancelled and waited for, and there is no outcome to show.
+    // with OutputExists; with `replaceOnly` set, any output but that file does. Rethrows what the
+    // job threw. Nothing when the application's event loops were told to exit meanwhile: the
+    // program is ending, so the job was cancelled and waited for, and there is no outcome to show.
     std::optional<FileJobReport> Run(const QString& fileName, const XxteaKey& key,
-                                     int32_t direction, bool replace = true);
+                                     int32_t direction, bool replace = true,
+                                     const FileIdentity& replaceOnly = {});
     bool Running() const { return job_ != nullptr; }
     // A running job stops at its next report and ends as cancelled.
     void Cancel();

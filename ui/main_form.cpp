@@ -420,23 +420,26 @@ void TForm1::btEncDecClick() {
         SecureWipe(key->data(), sizeof(XxteaKey));
     };
     const auto wipe = qScopeGuard(wipeKey);
-    const auto run = [&](bool replace) {
+    const auto run = [&](bool replace, const FileIdentity& replaceOnly) {
         const PanelFields fields = KeyFields({edKKey1, edKKey2, edKKey3, edKKey4});
         keyTexts.emplace(fields.KeyWords);
         // The key stays alive for the whole job: the engine reads it through a reference.
         NotingFieldAtFault(fields, fieldAtFault_, [&] { ParseKeyWords(keyTexts->Views(), *key); });
-        std::optional<FileJobReport> report = FileJobs->Run(typed, *key, direction, replace);
+        std::optional<FileJobReport> report =
+            FileJobs->Run(typed, *key, direction, replace, replaceOnly);
         wipeKey();
         return report;
     };
-    std::optional<FileJobReport> report = run(false);
-    // An output is replaced only once the user said so; one that appeared while the job ran
-    // asks again.
+    std::optional<FileJobReport> report = run(false, {});
+    // An output is replaced only once the user said so, and only the file asked about; another
+    // one at that name (one that appeared while the job ran, or took its place) asks again.
     while (report && report->Step == FileStep::OutputExists && !closeAfterJob_) {
         if (!dialogs_.Question(this, ReplaceQuestion(*report))) {
             return;
         }
-        report = run(true);
+        FileIdentity agreed = report->Existing;
+        agreed.Set = true;  // none known: nothing that has the name may be replaced
+        report = run(true, agreed);
     }
     if (!report) {
         return;  // the program is ending

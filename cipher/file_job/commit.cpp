@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "cipher/descriptor.h"
+#include "cipher/file_job/output_checks.h"
 #include "cipher/file_job/temporary_files.h"
 
 namespace {
@@ -30,6 +31,21 @@ bool Refuse(FileJobReport& report, int32_t result, FileStep step, int error) {
     report.Step = step;
     report.Error = error;
     return false;
+}
+
+// The name is another file's: the report says which, so that the caller can ask about it.
+bool RefuseTaken(const FinishedOutput& held, FileJobReport& report) {
+    report.Existing = IdentityAt(held.Folder, held.OutputName.c_str());
+    return Refuse(report, FileOpenFailed, FileStep::OutputExists, EEXIST);
+}
+
+// Whether the output name may be replaced now: with ReplaceOnly, only while it still holds
+// the file the caller agreed to.
+bool MayReplaceNow(const FinishedOutput& held) {
+    if (!held.ReplaceOnly.Set) {
+        return true;
+    }
+    return IdentityAt(held.Folder, held.OutputName.c_str()) == held.ReplaceOnly;
 }
 
 // Names the finished unnamed file. Where the output name is free, or may not be replaced, or
@@ -56,7 +72,7 @@ bool CommitUnnamed(FinishedOutput& held, FileJobReport& report) {
             return Refuse(report, FileIoFailed, FileStep::Commit, linkError);
         }
         if (!held.Replace) {
-            return Refuse(report, FileOpenFailed, FileStep::OutputExists, EEXIST);
+            return RefuseTaken(held, report);
         }
         if (held.AppendOnly) {
             return Refuse(report, FileOpenFailed, FileStep::AppendOnlyFolder, EEXIST);
@@ -67,6 +83,9 @@ bool CommitUnnamed(FinishedOutput& held, FileJobReport& report) {
     }
     if (held.Cancelled()) {
         return Refuse(report, FileCancelled, FileStep::Cancelled, 0);  // the caller unlinks it
+    }
+    if (!MayReplaceNow(held)) {
+        return RefuseTaken(held, report);
     }
     if (renameat(held.Folder, held.Temporary.c_str(), held.Folder, held.OutputName.c_str()) != 0) {
         return Refuse(report, FileIoFailed, FileStep::Commit, errno);
@@ -80,38 +99,75 @@ bool NoHardLinks(int error) {
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// Renames the temporary onto the output name where no file has it, on a file system without
-// hard links: with RENAME_NOREPLACE where the file system takes it, else by first making the
-// name, empty, exclusively (a file that took it meanwhile stays) and renaming over that. A
-// kill between those two calls leaves that empty file. False with errno set; EEXIST when the
-// name is taken.
-bool RenameWithoutReplacing(int folder, const std::string& temporary,
-                            const std::string& outputName) {
-    if (renameat2(folder, temporary.c_str(), folder, outputName.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        return false;
-    }
+// How a rename without replacing ended.
+enum class Renamed { Done, Taken, Appeared, Failed };
+
+// Whether the name still holds the reservation made as `mine`: the same file, empty, marked.
+bool StillReserved(int folder, const std::string& outputName, const struct stat& mine) {
+    struct stat now;
+    return fstatat(folder, outputName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameFile(now, mine) && S_ISREG(now.st_mode) && now.st_size == 0 &&
+           now.st_mtim.tv_sec == mine.st_mtim.tv_sec && now.st_mtim.tv_nsec == mine.st_mtim.tv_nsec;
+}
+
+// Makes the output name, empty and marked, exclusively (a file that took it meanwhile
+// stays). A file system that shows every file as another user's (exFAT through FUSE, for an
+// ordinary user) lets no time be set: the reservation is then checked by the time it got,
+// and a kill leaves it for good, as before there was a mark. False with errno set and
+// nothing left under the name.
+bool Reserve(int folder, const std::string& outputName, struct stat& mine) {
     const int reserved = openat(folder, outputName.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (reserved < 0) {
         return false;
     }
-    struct stat mine;
-    const bool known = fstat(reserved, &mine) == 0;
+    const struct timespec mark[2] = {{ReservationMark, 0}, {ReservationMark, 0}};
+    const bool marked = futimens(reserved, mark) == 0 || errno == EPERM || errno == EACCES;
+    const bool known = marked && fstat(reserved, &mine) == 0;
+    const int error = errno;
     close(reserved);
+    if (!known) {
+        struct stat now;
+        if (fstatat(folder, outputName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_size == 0) {
+            unlinkat(folder, outputName.c_str(), 0);
+        }
+        errno = error;
+    }
+    return known;
+}
+
+// Renames the temporary onto the output name where no file has it, on a file system without
+// hard links: with RENAME_NOREPLACE where the file system takes it, else onto a reservation
+// made just before (see Reserve), checked to be still the job's own right before the rename.
+// What a kill leaves between the two, a later job removes (RemoveLeftovers). errno is set
+// for Failed; Taken when the name was another file's, Appeared when it became one's.
+Renamed RenameWithoutReplacing(int folder, const std::string& temporary,
+                               const std::string& outputName) {
+    if (renameat2(folder, temporary.c_str(), folder, outputName.c_str(), RENAME_NOREPLACE) == 0) {
+        return Renamed::Done;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return errno == EEXIST ? Renamed::Taken : Renamed::Failed;
+    }
+    struct stat mine;
+    if (!Reserve(folder, outputName, mine)) {
+        return errno == EEXIST ? Renamed::Taken : Renamed::Failed;
+    }
+    // Another writer may have replaced the reservation, or written into it: then the name is
+    // its, and stays as it is.
+    if (!StillReserved(folder, outputName, mine)) {
+        return Renamed::Appeared;
+    }
     if (renameat(folder, temporary.c_str(), folder, outputName.c_str()) == 0) {
-        return true;
+        return Renamed::Done;
     }
     const int renameError = errno;
-    struct stat now;
-    if (known && fstatat(folder, outputName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        now.st_dev == mine.st_dev && now.st_ino == mine.st_ino) {
+    if (StillReserved(folder, outputName, mine)) {
         unlinkat(folder, outputName.c_str(), 0);  // still the empty file made here
     }
     errno = renameError;
-    return false;
+    return Renamed::Failed;
 }
 
 // Names the finished file that already has a temporary name: closed (a failed close may mean
@@ -129,6 +185,9 @@ bool CommitNamed(FinishedOutput& held, FileJobReport& report) {
     const std::string& temporary = held.Temporary;
     const std::string& name = held.OutputName;
     if (held.Replace) {
+        if (!MayReplaceNow(held)) {
+            return RefuseTaken(held, report);
+        }
         if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
             return Refuse(report, FileIoFailed, FileStep::Commit, errno);
         }
@@ -136,14 +195,20 @@ bool CommitNamed(FinishedOutput& held, FileJobReport& report) {
         // A link fails where a rename would replace: a file that took the name meanwhile stays.
         unlinkat(folder, temporary.c_str(), 0);
     } else {
-        int commitError = errno;
-        if (NoHardLinks(commitError)) {
-            commitError = RenameWithoutReplacing(folder, temporary, name) ? 0 : errno;
+        const int linkError = errno;
+        const Renamed renamed = NoHardLinks(linkError)
+                                    ? RenameWithoutReplacing(folder, temporary, name)
+                                : linkError == EEXIST ? Renamed::Taken
+                                                      : Renamed::Failed;
+        if (renamed == Renamed::Taken) {
+            return RefuseTaken(held, report);
         }
-        if (commitError != 0) {
-            return commitError == EEXIST
-                       ? Refuse(report, FileOpenFailed, FileStep::OutputExists, EEXIST)
-                       : Refuse(report, FileIoFailed, FileStep::Commit, commitError);
+        if (renamed == Renamed::Appeared) {
+            return Refuse(report, FileOpenFailed, FileStep::OutputAppeared, EEXIST);
+        }
+        if (renamed == Renamed::Failed) {
+            return Refuse(report, FileIoFailed, FileStep::Commit,
+                          NoHardLinks(linkError) ? errno : linkError);
         }
     }
     held.Temporary.clear();

@@ -18,6 +18,7 @@ struct FinishedOutput {
     bool OutputExists = false;  // a file had the output's name when the job looked
     bool AppendOnly = false;    // the folder lets names be added, none replaced
     bool Replace = true;        // as FileJobOptions::Replace
+    FileIdentity ReplaceOnly;   // as FileJobOptions::ReplaceOnly
     const std::atomic<bool>* Cancel = nullptr;
     std::string OutputName;  // in the folder
     std::string Temporary;   // empty: the output has no name yet

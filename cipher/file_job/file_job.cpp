@@ -37,6 +37,7 @@
 #include "cipher/file_job/file_positional.h"
 #include "cipher/file_job/file_stream.h"
 #include "cipher/file_job/input_end.h"
+#include "cipher/file_job/mount_table.h"
 #include "cipher/file_job/output_access.h"
 #include "cipher/file_job/output_checks.h"
 #include "cipher/file_job/temporary_files.h"
@@ -114,8 +115,9 @@ class Job {
     Job& operator=(const Job&) = delete;
 
     bool OpenInput();
-    int32_t StreamToDescriptor();
+    int32_t StreamToDescriptor(int output);
     bool WorkOutOutputPath();
+    bool WriteToOwnDescriptor(int32_t& result);
     bool WriteToDevice(int32_t& result);
     bool OpenOutputFolder();
     bool CheckOutputName();
@@ -148,6 +150,7 @@ class Job {
     Descriptor folder_;
     bool folderSyncable_ = false;
     FolderInfo folderInfo_;
+    bool modesUnenforced_ = false;
     OutputNameCheck nameCheck_;
     mode_t mode_ = 0600;
     Descriptor output_;
@@ -219,16 +222,16 @@ bool Job::OpenInput() {
     return true;
 }
 
-// An output descriptor given (standard output): written as it comes, unless it is the input.
-int32_t Job::StreamToDescriptor() {
+// An output descriptor given (standard output), or named: written as it comes, unless it is
+// the input.
+int32_t Job::StreamToDescriptor(int output) {
     struct stat outputInfo;
-    const bool outputIsFile =
-        fstat(ends_.OutputFd, &outputInfo) == 0 && S_ISREG(outputInfo.st_mode);
+    const bool outputIsFile = fstat(output, &outputInfo) == 0 && S_ISREG(outputInfo.st_mode);
     if (outputIsFile && input_.IsFile && SameFile(outputInfo, input_.Info)) {
         Fail(FileOpenFailed, FileStep::OutputIsInput, 0);
         return report_.Result;
     }
-    return Finish(Stream(ends_.OutputFd, false, WorkersFor(outputIsFile)));
+    return Finish(Stream(output, false, WorkersFor(outputIsFile)));
 }
 
 // The output's path, given or worked out from the input's name; the whole of it must fit a
@@ -249,6 +252,28 @@ bool Job::WorkOutOutputPath() {
     if (NamesAFolder(outputPath_)) {
         return Fail(FileOpenFailed, FileStep::CreateOutput, EISDIR);
     }
+    return true;
+}
+
+// A name the caller gave that leads to a descriptor of this process (/dev/stdout, /dev/fd/N):
+// written into that descriptor as a shell's redirection would, never replaced. One not open
+// for writing is refused before the input is read. True with the job's `result` when the
+// name was one.
+bool Job::WriteToOwnDescriptor(int32_t& result) {
+    if (options_.OutputName.empty()) {
+        return false;
+    }
+    const int fd = OwnDescriptorOf(outputPath_);
+    if (fd < 0) {
+        return false;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_PATH) != 0 || (flags & O_ACCMODE) == O_RDONLY) {
+        Fail(FileOpenFailed, FileStep::DescriptorNotWritable, EBADF);
+        result = report_.Result;
+        return true;
+    }
+    result = StreamToDescriptor(fd);
     return true;
 }
 
@@ -282,14 +307,21 @@ bool Job::OpenOutputFolder() {
         return Fail(FileOpenFailed, FileStep::CreateOutput, errno);
     }
     folderInfo_ = InfoOf(folder_.Get());
+    // The kernel's own names come and go with its devices and processes: none is made there.
+    const MountFacts mount = MountOf(folder_.Get());
+    if (mount.KernelOwned) {
+        return Fail(FileOpenFailed, FileStep::KernelFolder, 0);
+    }
+    modesUnenforced_ = mount.ModesUnenforced;
     return true;
 }
 
 bool Job::CheckOutputName() {
-    nameCheck_ =
-        ::CheckOutputName(folder_.Get(), outputName_.c_str(),
-                          input_.IsFile ? &input_.Info : nullptr, folderInfo_, options_.Replace);
+    nameCheck_ = ::CheckOutputName(folder_.Get(), outputName_.c_str(),
+                                   input_.IsFile ? &input_.Info : nullptr, folderInfo_,
+                                   options_.Replace, options_.ReplaceOnly);
     if (nameCheck_.Refused != FileStep::None) {
+        report_.Existing = nameCheck_.Existing;
         return Fail(FileOpenFailed, nameCheck_.Refused, nameCheck_.Error);
     }
     return true;
@@ -321,9 +353,11 @@ bool Job::GiveOutputAccess() {
                       : !NarrowAccess(output_.Get(), mode_, ceiling, wider, error)) {
         return Discard(FileOpenFailed, FileStep::CreateOutput, error);
     }
-    // Where the file system keeps no permission bits (exFAT, FAT), every user may read the
-    // output: a plaintext is not written there unless the caller allows it.
-    if (wider && direction_ != DirectionEncrypt && !options_.AllowWiderAccess) {
+    // Where the file system keeps no permission bits (exFAT, FAT), or shows bits it does not
+    // enforce (FUSE with allow_other), every user may read the output: a plaintext is not
+    // written there unless the caller allows it.
+    if ((wider || modesUnenforced_) && direction_ != DirectionEncrypt &&
+        !options_.AllowWiderAccess) {
         return Discard(FileOpenFailed, FileStep::OutputOpenToEveryone, 0);
     }
     return true;
@@ -369,7 +403,9 @@ int32_t Job::Commit() {
     finished.FolderSyncable = folderSyncable_;
     finished.OutputExists = nameCheck_.Exists;
     finished.AppendOnly = folderInfo_.AppendOnly;
-    finished.Replace = options_.Replace;
+    // Only the file the caller agreed to replace: where none had the name, none is replaced.
+    finished.Replace = options_.Replace && (!options_.ReplaceOnly.Set || nameCheck_.Exists);
+    finished.ReplaceOnly = options_.ReplaceOnly;
     finished.Cancel = options_.Cancel;
     finished.OutputName = outputName_;
     finished.Temporary = std::exchange(temporary_, {});
@@ -395,6 +431,10 @@ void FileJobPath::Assign(std::string_view path) {
 
 std::string FileJobTemporaryName(int folder, const std::string& outputName) {
     return TemporaryName(folder, outputName);
+}
+
+int FileJobOwnDescriptor(std::string_view outputName) {
+    return OwnDescriptorOf(std::string(outputName));
 }
 
 std::string XxteaOutputName(std::string_view fileName, int32_t direction) {
@@ -450,18 +490,23 @@ int32_t XxteaJobTuned(const FileJobEnds& ends, const XxteaKey& key, int32_t dire
     }
     CipherContext.Key = &key;
     if (ends.OutputFd >= 0) {
-        return job.StreamToDescriptor();
+        return job.StreamToDescriptor(ends.OutputFd);
     }
     if (!job.WorkOutOutputPath()) {
         return report.Result;
     }
-    if (int32_t written = FileOpenFailed; job.WriteToDevice(written)) {
+    if (int32_t written = FileOpenFailed;
+        job.WriteToOwnDescriptor(written) || job.WriteToDevice(written)) {
         return written;
     }
-    if (!job.OpenOutputFolder() || !job.CheckOutputName()) {
+    if (!job.OpenOutputFolder()) {
         return report.Result;
     }
+    // Before the name is looked at: what a killed job left under it goes first.
     job.RemoveLeftoversOnce();
+    if (!job.CheckOutputName()) {
+        return report.Result;
+    }
     if (!job.CreateOutput() || !job.GiveOutputAccess() || !job.StreamToOutput() ||
         !job.CheckInputUnchanged()) {
         return report.Result;

@@ -74,3 +74,7 @@ int32_t XxteaFileJobTuned(std::string_view fileName, const XxteaKey& key, int32_
 // A name that a named temporary file of this process could get beside `outputName` in the
 // folder open as `folder`: what a job killed here would leave.
 std::string FileJobTemporaryName(int folder, const std::string& outputName);
+
+// The descriptor of this process that an output name leads to (/dev/stdout, /dev/fd/N, a link
+// to one), which a job writes into as it is; -1 when it leads to none.
+int FileJobOwnDescriptor(std::string_view outputName);

@@ -80,6 +80,13 @@ std::string FileJobFailureText(const FileJobReport& report, std::string_view inp
         case FileStep::OutputOpenToEveryone:
             return quote(FolderOf(outputName)) + " is on a file system that lets every user read " +
                    quote(outputName) + "; decrypt it elsewhere";
+        case FileStep::DescriptorNotWritable:
+            return Failure("cannot write to", quote(outputName), report.Error);
+        case FileStep::KernelFolder:
+            return "cannot create " + quote(outputName) + ": the program makes no files in " +
+                   quote(FolderOf(outputName));
+        case FileStep::OutputAppeared:
+            return quote(outputName) + " appeared while the job ran";
     }
     return {};
 }

@@ -183,6 +183,27 @@ bool ChmodRefused(int error) {
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+// A file system that keeps no ACL refuses to set one: EOPNOTSUPP (ENOTSUP), or EPERM from
+// FUSE file systems such as exfat-fuse. The bits, already no wider than the ACL, decide there.
+bool KeepsNoAcl(int error) {
+    return error == EOPNOTSUPP || error == ENOTSUP || error == EPERM;
+}
+
+// Whether a failed removal of the output's ACL (`error`) leaves it with none: the file system
+// keeps none, or the output has none to remove. An ACL that is there and stays is a failure.
+bool NoAclToRemove(int output, int error) {
+    if (error == ENODATA || error == EOPNOTSUPP || error == ENOTSUP) {
+        return true;
+    }
+    if (error != EPERM) {
+        return false;
+    }
+    const bool none =
+        fgetxattr(output, AclAttribute, nullptr, 0) < 0 && (errno == ENODATA || KeepsNoAcl(errno));
+    errno = error;
+    return none;
+}
+
 // Whether the output's group or other users may read it where `asked` does not let them. What
 // else a file system without permission bits adds (write and execute bits) exposes nothing.
 bool WiderThan(int output, mode_t asked, bool& wider, int& error) {
@@ -229,7 +250,7 @@ bool CopyAccess(int output, int input, const struct stat& inputInfo, mode_t ceil
         DropGroups(acl);
     }
     Narrow(acl, ceiling);
-    if (fremovexattr(output, AclAttribute) != 0 && errno != ENODATA && errno != EOPNOTSUPP) {
+    if (fremovexattr(output, AclAttribute) != 0 && !NoAclToRemove(output, errno)) {
         error = errno;
         return false;
     }
@@ -244,7 +265,7 @@ bool CopyAccess(int output, int input, const struct stat& inputInfo, mode_t ceil
     if (hasAcl) {
         const std::vector<unsigned char> bytes = AclBytes(acl);
         if (fsetxattr(output, AclAttribute, bytes.data(), bytes.size(), 0) != 0 &&
-            errno != EOPNOTSUPP) {
+            !KeepsNoAcl(errno)) {
             error = errno;
             return false;
         }

@@ -19,6 +19,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -93,8 +97,26 @@ OutputNameCheck Refusal(FileStep step, int error) {
 
 }  // namespace
 
+namespace {
+
+FileIdentity IdentityOf(const struct stat& entry) {
+    return {true, static_cast<uint64_t>(entry.st_dev), static_cast<uint64_t>(entry.st_ino),
+            static_cast<int64_t>(entry.st_ctim.tv_sec) * 1'000'000'000 + entry.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+FileIdentity IdentityAt(int folder, const char* name) {
+    struct stat entry;
+    if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        return {};
+    }
+    return IdentityOf(entry);
+}
+
 OutputNameCheck CheckOutputName(int folder, const char* name, const struct stat* input,
-                                const FolderInfo& folderInfo, bool replace) {
+                                const FolderInfo& folderInfo, bool replace,
+                                const FileIdentity& replaceOnly) {
     OutputNameCheck check;
     struct stat entry;
     check.Exists = fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) == 0;
@@ -105,12 +127,16 @@ OutputNameCheck CheckOutputName(int folder, const char* name, const struct stat*
     if (S_ISDIR(entry.st_mode)) {
         return Refusal(FileStep::CreateOutput, EISDIR);
     }
+    const FileIdentity existing = IdentityOf(entry);
     struct stat target;
-    if (input != nullptr && fstatat(folder, name, &target, 0) == 0 && SameFile(target, *input)) {
+    const bool leads = fstatat(folder, name, &target, 0) == 0;
+    if (input != nullptr && leads && SameFile(target, *input)) {
         return Refusal(FileStep::OutputIsInput, 0);
     }
-    if (!replace) {
-        return Refusal(FileStep::OutputExists, EEXIST);
+    if (!replace || (replaceOnly.Set && replaceOnly != existing)) {
+        check = Refusal(FileStep::OutputExists, EEXIST);
+        check.Existing = existing;
+        return check;
     }
     if (folderInfo.AppendOnly) {
         return Refusal(FileStep::AppendOnlyFolder, EPERM);
@@ -120,10 +146,101 @@ OutputNameCheck CheckOutputName(int folder, const char* name, const struct stat*
         !MayRemoveOthersFiles()) {
         return Refusal(FileStep::OutputOfAnotherUser, EPERM);
     }
-    if (S_ISREG(entry.st_mode)) {
-        check.Ceiling = (entry.st_mode & 0666) | 0111;
+    // A link's own bits say nothing: the file it leads to had the access the user chose.
+    if (S_ISREG(entry.st_mode) || (S_ISLNK(entry.st_mode) && leads && S_ISREG(target.st_mode))) {
+        check.Ceiling = ((S_ISREG(entry.st_mode) ? entry.st_mode : target.st_mode) & 0666) | 0111;
     }
+    check.Existing = existing;
     return check;
+}
+
+namespace {
+
+// The path with runs of slashes and "." parts taken out; ".." is left, since a link before it
+// decides where it leads.
+std::string Tidied(const std::string& path) {
+    std::string tidy;
+    size_t at = 0;
+    while (at < path.size()) {
+        const size_t slash = path.find('/', at);
+        const size_t end = slash == std::string::npos ? path.size() : slash;
+        const std::string part = path.substr(at, end - at);
+        if (!part.empty() && part != ".") {
+            tidy += (tidy.empty() && path[0] != '/') ? "" : "/";
+            tidy += part;
+        }
+        at = end + 1;
+    }
+    return tidy.empty() ? path : tidy;
+}
+
+// N of "PREFIXN" when the rest is a decimal number as the kernel writes it; -1 otherwise.
+int NumberAfter(std::string_view path, std::string_view prefix) {
+    if (!path.starts_with(prefix) || path.size() == prefix.size() ||
+        path.size() - prefix.size() > 9) {
+        return -1;
+    }
+    const std::string_view digits = path.substr(prefix.size());
+    if (digits.size() > 1 && digits[0] == '0') {
+        return -1;
+    }
+    int number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+int DescriptorNamed(const std::string& path) {
+    if (path == "/dev/stdin") {
+        return 0;
+    }
+    if (path == "/dev/stdout") {
+        return 1;
+    }
+    if (path == "/dev/stderr") {
+        return 2;
+    }
+    const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
+    for (const std::string_view prefix :
+         {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+          std::string_view("/proc/thread-self/fd/"), std::string_view(own)}) {
+        if (const int fd = NumberAfter(path, prefix); fd >= 0) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int OwnDescriptorOf(const std::string& path) {
+    // As many links as the kernel follows (MAXSYMLINKS).
+    std::string current = path;
+    for (int hop = 0; hop <= 40; ++hop) {
+        current = Tidied(current);
+        if (const int fd = DescriptorNamed(current); fd >= 0) {
+            return fd;
+        }
+        char target[PATH_MAX];
+        const ssize_t size = readlink(current.c_str(), target, sizeof(target) - 1);
+        if (size <= 0) {
+            return -1;
+        }
+        const std::string_view next(target, static_cast<size_t>(size));
+        if (next[0] == '/') {
+            current = next;
+        } else {
+            std::string joined = FolderOf(current);
+            joined += '/';
+            joined += next;
+            current = std::move(joined);
+        }
+    }
+    return -1;
 }
 
 DeviceOutcome OpenDeviceOutput(const std::string& path, const FileJobOptions& options) {
@@ -138,14 +255,20 @@ DeviceOutcome OpenDeviceOutput(const std::string& path, const FileJobOptions& op
         return {};
     }
     // Another user's FIFO or link in a folder everyone may write to is perhaps a trap laid for
-    // whoever writes there (as the kernel's protected_fifos has it).
-    struct stat entry;
-    struct stat folder;
-    if (lstat(path.c_str(), &entry) != 0 || stat(FolderOf(path).c_str(), &folder) != 0) {
-        return {-2, FileStep::CreateOutput, errno};
-    }
-    if (entry.st_uid != geteuid() && (folder.st_mode & (S_ISVTX | S_IWOTH)) != 0) {
-        return {-2, FileStep::OthersOutputInSharedFolder, EPERM};
+    // whoever writes there (as the kernel's protected_fifos has it). A link of one's own does
+    // not launder another user's node: the node and its folder are judged too.
+    char* const resolved = realpath(path.c_str(), nullptr);
+    const std::string node = resolved != nullptr ? resolved : path;
+    std::free(resolved);
+    for (const std::string& name : {path, node}) {
+        struct stat entry;
+        struct stat folder;
+        if (lstat(name.c_str(), &entry) != 0 || stat(FolderOf(name).c_str(), &folder) != 0) {
+            return {-2, FileStep::CreateOutput, errno};
+        }
+        if (entry.st_uid != geteuid() && (folder.st_mode & (S_ISVTX | S_IWOTH)) != 0) {
+            return {-2, FileStep::OthersOutputInSharedFolder, EPERM};
+        }
     }
     int fd = -1;
     do {

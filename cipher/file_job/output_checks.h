@@ -47,7 +47,9 @@ struct OutputNameCheck {
     FileStep Refused = FileStep::None;  // why it cannot be replaced; None when it can
     int Error = 0;
     bool Exists = false;    // whether a file has that name now
-    mode_t Ceiling = 0777;  // the permission bits of the regular file it replaces
+    FileIdentity Existing;  // which file, when one has
+    // The permission bits of the regular file it replaces, or of the one a link there leads to.
+    mode_t Ceiling = 0777;
 };
 
 // Why the existing output name, if any, cannot be replaced. A folder cannot be renamed over;
@@ -55,12 +57,25 @@ struct OutputNameCheck {
 // rename would replace only the name, because the user surely did not mean it. What the
 // output's folder forbids (another user's file in a sticky folder, any file in an append-only
 // one) is refused here too, before any work, as are names too long for the file system.
+// With `replaceOnly` set, any other file than that one is refused as OutputExists.
 OutputNameCheck CheckOutputName(int folder, const char* name, const struct stat* input,
-                                const FolderInfo& folderInfo, bool replace);
+                                const FolderInfo& folderInfo, bool replace,
+                                const FileIdentity& replaceOnly = {});
+
+// The file that has `name` in `folder` now; Set false when none has.
+FileIdentity IdentityAt(int folder, const char* name);
+
+// The descriptor of this process that `path` names, as the kernel would resolve it: /dev/stdin,
+// /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N,
+// /proc/PID/fd/N with this process's PID, or a link (through links) to one of these. -1 when
+// it names none.
+int OwnDescriptorOf(const std::string& path);
 
 // An output named by the caller that is an existing FIFO or character device, written as it
 // comes: opened for writing, neither created nor truncated, following links as a shell's
-// redirection does. Fd -1 with Step None when the name is none (or nothing): the job goes on
+// redirection does. Another user's node in a folder everyone may write to is refused, and so
+// is a link of another user's there; through links, it is the node itself and its folder that
+// decide. Fd -1 with Step None when the name is none (or nothing): the job goes on
 // the usual way. Otherwise the opened descriptor, or -2 with the step and error when it is
 // refused; a cancel while a FIFO waits for its reader gives FileStep::Cancelled.
 struct DeviceOutcome {

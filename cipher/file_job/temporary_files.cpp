@@ -8,10 +8,11 @@
 // What a kill can leave: a named temporary (".xxtea-PID-…tmp", see TemporaryName), either
 // the part written so far where the file system has no unnamed files, or, for the instant
 // between the two calls of a replace, the whole new output; and, without rename flags, an
-// empty file under the output name for the instant between making it and the rename. A
-// temporary stays until the next job in that folder, which removes it if it was made in this
-// boot and PID namespace by this user and its process is gone; a crash of the system leaves it
-// until it is removed by hand. A cancel or failure removes the job's own file before the job
+// empty file under the output name, marked (ReservationMark), for the instant between making
+// it and the rename. A temporary stays until the next job in that folder, which removes it if
+// it was made in this boot and PID namespace by this user and its process is gone, and with it
+// such a marked empty file under its output's name; a crash of the system leaves them until
+// they are removed by hand. A cancel or failure removes the job's own file before the job
 // returns.
 
 #include "cipher/file_job/temporary_files.h"
@@ -131,8 +132,10 @@ bool TakeNumber(std::string_view text, size_t& at, size_t count, bool hex, uint6
     return hex ? taken == count : taken > 0 && text[start] != '0';
 }
 
-// The process id and system hash of a name TemporaryName could have made; false for any other.
-bool ParseTemporaryName(std::string_view name, pid_t& pid, uint32_t& hash) {
+// The process id, system hash and output name (perhaps cut) of a name TemporaryName could
+// have made; false for any other.
+bool ParseTemporaryName(std::string_view name, pid_t& pid, uint32_t& hash,
+                        std::string_view& outputName) {
     if (!name.starts_with(TemporaryPrefix) || !name.ends_with(TemporarySuffix)) {
         return false;
     }
@@ -150,6 +153,7 @@ bool ParseTemporaryName(std::string_view name, pid_t& pid, uint32_t& hash) {
         return false;
     }
     pid = static_cast<pid_t>(number);
+    outputName = name.substr(at, name.size() - TemporarySuffix.size() - at);
     return true;
 }
 
@@ -186,20 +190,32 @@ void RemoveLeftovers(int folder, const FolderInfo& folderInfo) {
     }
     const uid_t self = geteuid();
     const bool folderOfOwnerless = folderInfo.Owner == self && KeepsNoOwners(folder);
+    const auto removable = [&](const char* name, struct stat& info) {
+        return fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+               (info.st_uid == self || folderOfOwnerless);
+    };
     while (const dirent* entry = readdir(entries)) {
         pid_t pid = 0;
         uint32_t hash = 0;
+        std::string_view outputName;
         struct stat info;
-        if (!ParseTemporaryName(entry->d_name, pid, hash) || hash != system ||
-            fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode) || (info.st_uid != self && !folderOfOwnerless)) {
+        if (!ParseTemporaryName(entry->d_name, pid, hash, outputName) || hash != system ||
+            !removable(entry->d_name, info) || kill(pid, 0) == 0 || errno != ESRCH) {
             continue;
         }
-        if (kill(pid, 0) != 0 && errno == ESRCH) {
-            unlinkat(folder, entry->d_name, 0);
+        // A job killed between its reservation and its rename left both: the reservation goes
+        // first, so a kill of this job leaves the temporary for the next one to find.
+        const std::string reserved(outputName);
+        if (!reserved.empty() && removable(reserved.c_str(), info) && IsReservation(info)) {
+            unlinkat(folder, reserved.c_str(), 0);
         }
+        unlinkat(folder, entry->d_name, 0);
     }
     closedir(entries);
+}
+
+bool IsReservation(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_size == 0 && info.st_mtim.tv_sec == ReservationMark;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // unnamed files, else under a temporary name beside the output; the names themselves, and the
 // removal of what killed jobs left.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -14,6 +15,14 @@
 // A temporary name beside the output: ".xxtea-PID-SYSTEM-RANDOM.NAME.tmp" (see
 // temporary_files.cpp), cut to the file system's name limit.
 std::string TemporaryName(int folder, const std::string& outputName);
+
+// The modification time of the empty file that reserves an output name on a file system
+// without links or rename flags until the rename over it: 1980-01-02 00:00:00 UTC, which
+// FAT's two-second and exFAT's ten-millisecond times keep, and which no file written now has.
+inline constexpr time_t ReservationMark = 315619200;
+
+// Whether `info` is such a reservation: an empty regular file with the mark.
+bool IsReservation(const struct stat& info);
 
 // Removes from the folder the temporary files that killed jobs left and that are safe to
 // remove (see temporary_files.cpp); leaves everything else.

@@ -146,8 +146,40 @@ row 0      tiny.bin   =../tiny.enc     ''                                       
 # Every way in and out goes through the one engine: a device or FIFO named with -o is written
 # into, a folder and an output that is the input are refused before a byte is read, a stream's
 # plaintext stays private, a long name works on every path, /proc files are read.
-row 0      -          ''               ''                                                            -- encrypt plain.bin -f -o /dev/null
-[ -c /dev/null ] || fail "-o /dev/null replaced the device"
+# The FIFO and the character device are the test's own: a null device (1:3) in its folder.
+mkfifo fifo
+cat fifo >../fifo.enc &
+reader=$!
+row 0      -          ''               ''                                                            -- encrypt plain.bin -f -o fifo
+wait "$reader"
+cmp -s ../fifo.enc ../plain.enc && [ -p fifo ] || fail "-f -o fifo: not written into the FIFO"
+rm -f fifo ../fifo.enc
+if [ "$(id -u)" = 0 ] && mknod null c 1 3 2>/dev/null && : 2>/dev/null >null; then
+    row 0  -          ''               ''                                                            -- encrypt plain.bin -f -o null
+    [ -c null ] || fail "-f -o null replaced the device"
+else
+    echo "not root, or the test folder is on a nodev mount: -o onto a character device is left out"
+fi
+rm -f null
+# A name that leads to a descriptor of the program is written into it, as a shell's redirection
+# does, and never replaced; a descriptor not open for writing is refused before a byte is read.
+ln -s /proc/self/fd/1 to-stdout
+for name in /dev/stdout /dev/fd/1 /proc/self/fd/1 to-stdout; do
+    "$PROGRAM" encrypt plain.bin -o "$name" >descriptor.enc 2>../err.txt &&
+        cmp -s descriptor.enc ../plain.enc || fail "-o $name onto a file: '$(cat ../err.txt)'"
+    "$PROGRAM" encrypt plain.bin -f -o "$name" 2>../err.txt | cmp -s - ../plain.enc ||
+        fail "-f -o $name onto a pipe: '$(cat ../err.txt)'"
+    [ "$(readlink to-stdout)" = /proc/self/fd/1 ] || fail "-o $name replaced the link"
+done
+"$PROGRAM" encrypt plain.bin -o /dev/stderr 2>descriptor.enc && cmp -s descriptor.enc ../plain.enc ||
+    fail "-o /dev/stderr: not written into standard error"
+rm -f to-stdout descriptor.enc
+exec 9>&-  # whatever started the test may have left it open
+row 1      -          ''               "$P: cannot write to '/dev/fd/9': Bad file descriptor$N"      -- encrypt plain.bin -f -o /dev/fd/9
+row 1      -          ''               "$P: cannot write to '/dev/stdin': Bad file descriptor$N"     -- encrypt plain.bin -o /dev/stdin
+# The kernel's own folders get no new names, with or without --force (procfs refuses them
+# anyway, so a fault here harms nothing).
+row 1      -          ''               "$P: cannot create '/proc/self/x.enc': the program makes no files in '/proc/self'$N" -- encrypt plain.bin -f -o /proc/self/x.enc
 mkdir folder
 row 1      -          ''               "$P: cannot create 'folder/': Is a directory$N"               -- encrypt plain.bin -o folder/
 row 1      plain.bin  ''               "$P: cannot create 'folder/': Is a directory$N"               -- encrypt - -o folder/
@@ -159,6 +191,9 @@ cp plain.bin self.bin
 "$PROGRAM" encrypt - <self.bin >>self.bin 2>../err.txt
 [ $? -eq 1 ] && matches "$P: standard output is the input file itself$N" ../err.txt ||
     fail "encrypt - < self.bin >> self.bin: '$(cat ../err.txt)'"
+"$PROGRAM" encrypt self.bin -f -o /dev/stdout >>self.bin 2>../err.txt
+[ $? -eq 1 ] && matches "$P: '/dev/stdout' is the input file itself$N" ../err.txt ||
+    fail "encrypt self.bin -o /dev/stdout >> self.bin: '$(cat ../err.txt)'"
 cmp -s self.bin plain.bin || fail "a job fed on its own output"
 rm -f self.bin
 (umask 022 && cat ../plain.enc | "$PROGRAM" decrypt - -o private.dec)
@@ -357,6 +392,13 @@ got=$?
 [ "$got" -eq 1 ] && grep -q 'encrypted data is not written to a terminal' ../tty.err ||
     fail "stdout on a terminal, stderr to a file: exit $got, '$(cat ../tty.err)'"
 rm -f ../tty.enc ../tty.err
+# A name of standard output is standard output: the same rule.
+script -qec "'$PROGRAM' encrypt tiny.bin -o /dev/stdout" /dev/null >../tty.txt 2>&1
+got=$?
+[ "$got" -eq 1 ] && grep -q 'encrypted data is not written to a terminal' ../tty.txt ||
+    fail "encrypting onto /dev/stdout on a terminal: exit $got, '$(cat ../tty.txt)'"
+script -qec "'$PROGRAM' encrypt tiny.bin -q -o /dev/stdout --force" /dev/null >../tty.txt 2>&1 ||
+    fail "encrypting onto /dev/stdout on a terminal with --force failed: '$(cat ../tty.txt)'"
 
 # --- The window, through the front program --------------------------------------------------
 row 1 - '' "$P: no display found.*" --

@@ -418,6 +418,58 @@ TEST_F(FilePanelTest, AnExistingOutputIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(QFile(output).size(), 40);
 }
 
+// Yes replaces only the file the question was about: another file in its place, before the job
+// looks at the name or while it runs, is asked about again, and No to that keeps it.
+TEST_F(FilePanelTest, YesReplacesOnlyTheFileItWasAbout) {
+    const QString input = PathOf("p.txt");
+    const QString output = input + ".enc";
+    Write(input, "forty bytes of plain text for the file.\n");
+    const struct {
+        const char* what;
+        bool whileRunning;  // swapped from the job's first progress report
+        bool secondYes;
+    } rows[] = {{"before the job, No to the other file", false, false},
+                {"before the job, Yes again", false, true},
+                {"while the job runs, No to the other file", true, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Write(output, "an earlier output");
+        int jobs = 0;
+        const auto swap = [&] {
+            QFile::remove(output);
+            Write(output, "swapped in");
+        };
+        form->FileJobs->Job = [&](std::string_view name, const XxteaKey& key, int32_t direction,
+                                  const FileProgress& progress, const FileJobOptions& options,
+                                  FileJobReport& report) {
+            const bool swapping = ++jobs == 2;  // after the first Yes
+            if (swapping && !row.whileRunning) {
+                swap();
+            }
+            bool swapped = false;
+            const FileProgress observer = [&](uint64_t done, uint64_t total) {
+                if (swapping && row.whileRunning && !std::exchange(swapped, true)) {
+                    swap();
+                }
+                return !progress || progress(done, total);
+            };
+            return CoreFileJob(name, key, direction, observer, options, report);
+        };
+        form->edFilename->setText(input);
+        dialogs.questionAnswers = {true, row.secondYes};
+        Click(form->btEncDec);
+        if (row.secondYes) {
+            ExpectBoxes({ReplaceQuestionBox(output), ReplaceQuestionBox(output),
+                         InformationBox("Success!")});
+            EXPECT_EQ(QFile(output).size(), 40);
+        } else {
+            ExpectBoxes({ReplaceQuestionBox(output), ReplaceQuestionBox(output)});
+            EXPECT_EQ(Contents(output), "swapped in");
+        }
+        EXPECT_EQ(jobs, row.secondYes ? 3 : 2);
+    }
+}
+
 // A job slowed down to about 100 ms a progress report, and what the window shows of it.
 class SlowJobTest : public FilePanelTest {
   protected:

@@ -7,14 +7,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/cipher/file_job/file_test_support.h"
 #include "tests/test_random.h"
@@ -199,16 +205,54 @@ TEST_F(FileEndsTest, EachOutputKindFromEachWayIn) {
     }
 }
 
+// Why the test cannot make device nodes of its own in its folder; empty when it can.
+std::string WhyNoNodes(const fs::path& folder) {
+    if (geteuid() != 0) {
+        return "only root can make device nodes";
+    }
+    struct statvfs system;
+    if (statvfs(folder.c_str(), &system) == 0 && (system.f_flag & ST_NODEV) != 0) {
+        return "the test folder is on a nodev mount, where device nodes do not open";
+    }
+    return {};
+}
+
+// A block device number that no driver serves: a major of those kept for local use
+// (240 to 254) that /proc/devices does not list, so that opening it can only fail.
+std::optional<dev_t> UnservedBlockDevice() {
+    std::ifstream list("/proc/devices");
+    std::set<unsigned> used;
+    for (std::string line; std::getline(list, line);) {
+        unsigned major = 0;
+        if (std::sscanf(line.c_str(), "%u", &major) == 1) {
+            used.insert(major);
+        }
+    }
+    for (unsigned major = 240; major <= 254; ++major) {
+        if (used.count(major) == 0) {
+            return makedev(major, 0);
+        }
+    }
+    return std::nullopt;
+}
+
 // A FIFO or character device named by the caller is written through, as a shell's redirection
-// would: it stays what it is, and a FIFO's reader gets the output.
+// would: it stays what it is, and a FIFO's reader gets the output. The character device is a
+// null device of the test's own (1:3), never the machine's.
 TEST_F(FileEndsTest, AFifoOrDeviceNamedIsWrittenThrough) {
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    const std::string whyNoNodes = WhyNoNodes(dir_);
+    std::vector<std::string> outputs = {Path("fifo").string()};
+    if (whyNoNodes.empty()) {
+        ASSERT_EQ(mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        outputs.push_back(Path("null").string());
+    }
     const Bytes expected = ExpectedFileOutput(input_, TestKey, DirectionEncrypt);
     for (const Way way : {Way::NamedFile, Way::StdinFile, Way::StdinPipe}) {
         SCOPED_TRACE(NameOf(way));
         Bytes received;
         std::thread reader([&] { received = ReadFile(Path("fifo")); });
-        for (const std::string& output : {Path("fifo").string(), std::string("/dev/null")}) {
+        for (const std::string& output : outputs) {
             Input in;
             Open(way, in);
             FileJobOptions options;
@@ -221,15 +265,21 @@ TEST_F(FileEndsTest, AFifoOrDeviceNamedIsWrittenThrough) {
         reader.join();
         EXPECT_EQ(received, expected);
         EXPECT_EQ(Describe(Path("fifo")), "fifo");
-        struct stat null;
-        ASSERT_EQ(stat("/dev/null", &null), 0);
-        EXPECT_TRUE(S_ISCHR(null.st_mode));
+        if (whyNoNodes.empty()) {
+            struct stat null;
+            ASSERT_EQ(lstat(Path("null").c_str(), &null), 0);
+            EXPECT_TRUE(S_ISCHR(null.st_mode));
+        }
     }
-    EXPECT_EQ(Take().size(), 2u) << "in and fifo, nothing more";
+    EXPECT_EQ(Take().size(), outputs.size() + 1) << "in and the outputs, nothing more";
+    if (!whyNoNodes.empty()) {
+        GTEST_SKIP() << "the FIFO was tried, a character device not: " << whyNoNodes;
+    }
 }
 
 // Only a name the caller gave is written through: a FIFO at the default name is replaced as a
-// whole and its reader gets nothing. A block device or a socket is never written.
+// whole and its reader gets nothing. A block device (one of the test's own, that no driver
+// serves) or a socket is never written.
 TEST_F(FileEndsTest, AFifoAtTheDefaultNameIsReplacedAndOtherDevicesRefused) {
     ASSERT_EQ(mkfifo(Path("in.enc").c_str(), 0600), 0);
     const int reader = open(Path("in.enc").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -242,14 +292,165 @@ TEST_F(FileEndsTest, AFifoAtTheDefaultNameIsReplacedAndOtherDevicesRefused) {
     EXPECT_EQ(read(reader, &byte, 1), 0) << "the FIFO's reader got data";
     close(reader);
 
-    struct stat loop;
-    if (stat("/dev/loop0", &loop) == 0 && S_ISBLK(loop.st_mode)) {
+    std::string whyNot = WhyNoNodes(dir_);
+    const std::optional<dev_t> unserved = UnservedBlockDevice();
+    if (whyNot.empty() && !unserved) {
+        whyNot = "every major from 240 to 254 is in use";
+    }
+    if (!whyNot.empty()) {
+        GTEST_SKIP() << "no block device of the test's own: " << whyNot;
+    }
+    const std::string block = Path("block").string();
+    ASSERT_EQ(mknod(block.c_str(), S_IFBLK | 0600, *unserved), 0);
+    for (const bool replace : {false, true}) {
         FileJobOptions options;
-        options.OutputName = "/dev/loop0";
+        options.OutputName = block;
+        options.Replace = replace;
         EXPECT_EQ(XxteaJob({name}, TestKey, DirectionEncrypt, {}, options, report), FileOpenFailed);
         EXPECT_EQ(report.Step, FileStep::OutputNotWritable);
-    } else {
-        ADD_FAILURE() << "no block device to try; /dev/loop0 is expected on Linux";
+        struct stat node;
+        ASSERT_EQ(lstat(block.c_str(), &node), 0);
+        EXPECT_TRUE(S_ISBLK(node.st_mode) && node.st_rdev == *unserved) << "the node was replaced";
+    }
+}
+
+// A name that leads to a descriptor of the program is that descriptor, written as it is, as a
+// shell's redirection does: never replaced, whether replacing is allowed or not; the output
+// that is the input and a descriptor not open for writing are refused before a byte is read.
+TEST_F(FileEndsTest, NamesOfTheProgramsDescriptorsAreWrittenThrough) {
+    const int out = open(Path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    const std::string n = std::to_string(out);
+    fs::create_symlink("/dev/fd/" + n, Path("to-fd"));
+    fs::create_symlink("/proc/self/fd/" + n, Path("to-proc"));
+    fs::create_symlink("to-fd", Path("to-link"));
+    const Bytes expected = ExpectedFileOutput(input_, TestKey, DirectionEncrypt);
+    const std::string names[] = {
+        "/dev/fd/" + n,
+        "/proc/self/fd/" + n,
+        "/proc/" + std::to_string(getpid()) + "/fd/" + n,
+        "//dev//fd/./" + n,
+        Path("to-fd").string(),
+        Path("to-proc").string(),
+        Path("to-link").string(),
+    };
+    for (const std::string& name : names) {
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE(name + (replace ? ", replacing" : ""));
+            ASSERT_EQ(ftruncate(out, 0), 0);
+            ASSERT_EQ(lseek(out, 0, SEEK_SET), 0);
+            const Snapshot before = Take();
+            FileJobOptions options;
+            options.OutputName = name;
+            options.Replace = replace;
+            FileJobReport report;
+            EXPECT_EQ(
+                XxteaJob({Path("in").string()}, TestKey, DirectionEncrypt, {}, options, report),
+                FileDone)
+                << FileJobFailureText(report, "in", name);
+            EXPECT_EQ(ReadFile(Path("out")), expected);
+            ExpectOnlyChanged(before, "out");
+        }
+    }
+    close(out);
+
+    const int readOnly = open(Path("in").c_str(), O_RDONLY | O_CLOEXEC);
+    const int appending = open(Path("in").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    ASSERT_GE(appending, 0);
+    const struct {
+        std::string name;
+        FileStep step;
+        int error;
+    } refused[] = {
+        {"/dev/fd/" + std::to_string(readOnly), FileStep::DescriptorNotWritable, EBADF},
+        {"/proc/self/fd/" + std::to_string(readOnly), FileStep::DescriptorNotWritable, EBADF},
+        {"/dev/fd/999", FileStep::DescriptorNotWritable, EBADF},           // not open
+        {Path("to-fd").string(), FileStep::DescriptorNotWritable, EBADF},  // `out`, now closed
+        {"/dev/fd/" + std::to_string(appending), FileStep::OutputIsInput, 0},
+    };
+    for (const auto& row : refused) {
+        for (const Way way : {Way::NamedFile, Way::StdinFile}) {
+            SCOPED_TRACE(row.name + ", " + NameOf(way));
+            Input in;
+            Open(way, in);
+            const Snapshot before = Take();
+            FileJobOptions options;
+            options.OutputName = row.name;
+            options.Replace = true;
+            FileJobReport report;
+            EXPECT_EQ(XxteaJob(in.ends, TestKey, DirectionEncrypt, {}, options, report),
+                      FileOpenFailed);
+            EXPECT_EQ(report.Step, row.step);
+            EXPECT_EQ(report.Error, row.error);
+            EXPECT_EQ(Unread(way, in), InputBytes) << "the input was read";
+            ExpectOnlyChanged(before);
+        }
+    }
+    FileJobReport unwritable;
+    unwritable.Step = FileStep::DescriptorNotWritable;
+    unwritable.Error = EBADF;
+    EXPECT_EQ(FileJobFailureText(unwritable, "in", "/dev/fd/9"),
+              "cannot write to '/dev/fd/9': Bad file descriptor");
+    close(readOnly);
+    close(appending);
+}
+
+// A link in a folder of one's own to another user's FIFO in a shared folder is refused as that
+// FIFO named directly is: the node and the folder that holds it decide, not the link.
+TEST_F(FileEndsTest, ALinkOfOnesOwnToAnotherUsersFifoIsRefused) {
+    if (!CanBecomeOthers()) {
+        GTEST_SKIP() << "only root can give a FIFO to another user";
+    }
+    const fs::path shared = Path("sticky");
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string fifo = (shared / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(chown(fifo.c_str(), 12345, 12345), 0);
+    fs::create_symlink(fifo, Path("mylink"));
+    fs::create_symlink("mylink", Path("mylink2"));
+    fs::create_symlink(fifo, shared / "mylink");  // one's own link beside it
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    for (const fs::path& link : {Path("mylink"), Path("mylink2"), shared / "mylink"}) {
+        SCOPED_TRACE(link.string());
+        FileJobOptions options;
+        options.OutputName = link.native();
+        FileJobReport report;
+        EXPECT_EQ(XxteaJob({Path("in").string()}, TestKey, DirectionEncrypt, {}, options, report),
+                  FileOpenFailed);
+        EXPECT_EQ(report.Step, FileStep::OthersOutputInSharedFolder);
+        EXPECT_TRUE(fs::is_symlink(link)) << Describe(link);
+    }
+    char byte;
+    EXPECT_EQ(read(reader, &byte, 1), 0) << "the FIFO's reader got data";
+    close(reader);
+}
+
+// Replacing a link to a regular file: the new output's read and write bits are at most those
+// of the file the link led to, as they are for that file replaced itself.
+TEST_F(FileEndsTest, AReplacedLinkNarrowsTheOutputToItsTarget) {
+    ASSERT_EQ(chmod(Path("in").c_str(), 0644), 0);
+    const struct {
+        mode_t target;
+        mode_t expected;
+    } rows[] = {{0600, 0600}, {0640, 0640}, {0666, 0644}, {0400, 0400}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.target);
+        fs::remove(Path("target"));
+        fs::remove(Path("in.enc"));
+        MakeFile("target", Bytes(5, 1));
+        ASSERT_EQ(chmod(Path("target").c_str(), row.target), 0);
+        fs::create_symlink("target", Path("in.enc"));
+        FileJobReport report;
+        EXPECT_EQ(XxteaJob({Path("in").string()}, TestKey, DirectionEncrypt, {}, {}, report),
+                  FileDone);
+        struct stat output;
+        ASSERT_EQ(lstat(Path("in.enc").c_str(), &output), 0);
+        EXPECT_TRUE(S_ISREG(output.st_mode));
+        EXPECT_EQ(output.st_mode & 07777, row.expected);
+        EXPECT_EQ(ReadFile(Path("target")), Bytes(5, 1)) << "written through the link";
     }
 }
 

@@ -22,6 +22,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
@@ -35,6 +36,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <new>
@@ -90,6 +93,12 @@ struct Faults {
     std::atomic<bool>* cancel = nullptr;
     // The process is killed (SIGKILL) as the call of this name returns.
     std::string killAfter;
+    CallFault removeAcl;  // fremovexattr
+    // A file read in place of /proc/self/mountinfo: the mounts as the test gives them.
+    std::string mountTable;
+    // Run once the empty file that reserves the output's name (on a file system without links
+    // or rename flags) is made and closed: what another process may do before the rename.
+    std::function<void()> afterReservation;
 };
 
 // A file system without unnamed files, as the job sees it.
@@ -134,6 +143,7 @@ Faults faults;
 IoSeam readSeam;
 IoSeam writeSeam;
 int createCalls = 0;
+int reservationFd = -1;  // the reservation's descriptor until it is closed
 // The syncs, links, renames and removals that succeeded while armed, in order.
 std::vector<std::string> commitCalls;
 
@@ -207,6 +217,7 @@ int __real_openat(int folder, const char* name, int flags, ...);
 int __real_openat64(int folder, const char* name, int flags, ...);
 int __real_fchmod(int fd, mode_t mode);
 int __real_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
+int __real_fremovexattr(int fd, const char* name);
 int __real_fdatasync(int fd);
 int __real_fsync(int fd);
 int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
@@ -275,6 +286,10 @@ int __wrap_close(int fd) {
     const bool failWriters = armed && fd > STDERR_FILENO && faults.failCloseOfWriters;
     const int flags = failWriters ? fcntl(fd, F_GETFL) : -1;
     const int result = __real_close(fd);
+    if (armed && fd == reservationFd) {
+        reservationFd = -1;
+        faults.afterReservation();
+    }
     if (result == 0 && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
         errno = EIO;
         return -1;
@@ -297,13 +312,21 @@ int OpenThroughSeam(int (*real)(int, const char*, int, ...), int folder, const c
                     int flags, va_list arguments) {
     mode_t mode = 0;
     const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    if (armed && !faults.mountTable.empty() && std::strcmp(name, "/proc/self/mountinfo") == 0) {
+        name = faults.mountTable.c_str();
+    }
     if (unnamed || (flags & O_CREAT) != 0) {
         mode = static_cast<mode_t>(va_arg(arguments, int));
         if (CreateStrikes(unnamed)) {
             return -1;
         }
     }
-    return real(folder, name, flags, mode);
+    const int fd = real(folder, name, flags, mode);
+    if (armed && fd >= 0 && faults.afterReservation && !unnamed && (flags & O_CREAT) != 0 &&
+        std::strncmp(name, ".xxtea-", 7) != 0) {
+        reservationFd = fd;
+    }
+    return fd;
 }
 
 int __wrap_openat(int folder, const char* name, int flags, ...) {
@@ -329,6 +352,10 @@ int __wrap_fchmod(int fd, mode_t mode) {
 
 int __wrap_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
     return Strikes(faults.setAcl) ? -1 : __real_fsetxattr(fd, name, value, size, flags);
+}
+
+int __wrap_fremovexattr(int fd, const char* name) {
+    return Strikes(faults.removeAcl) ? -1 : __real_fremovexattr(fd, name);
 }
 
 // Sets the cancel when the call `name` is the one a test waits for.
@@ -460,6 +487,7 @@ class ArmedFaults {
         readSeam = {};
         writeSeam = {};
         createCalls = 0;
+        reservationFd = -1;
         commitCalls.clear();
         writeBacks.clear();
         armed = true;
@@ -954,15 +982,259 @@ TEST_F(FileFaultTest, AnAclTheOutputCannotKeepBecomesNarrowerBits) {
         if (const int error = SetAcl(Path("in"), c.acl); error != 0) {
             GTEST_SKIP() << "the test folder's file system keeps no ACL: " << std::strerror(error);
         }
+        // exfat-fuse says EPERM where others say EOPNOTSUPP.
+        for (const int error : {EOPNOTSUPP, EPERM}) {
+            SCOPED_TRACE(std::strerror(error));
+            fs::remove(Path("in.enc"));
+            FileJobReport report;
+            {
+                const ArmedFaults armedFaults(With(&Faults::setAcl, CallFault{error, 1}));
+                EXPECT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0], report), FileDone);
+            }
+            struct stat info;
+            ASSERT_EQ(stat(Path("in.enc").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.bits);
+            EXPECT_FALSE(GetAcl(Path("in.enc")).has_value()) << "an ACL the seam refused";
+        }
+    }
+}
+
+// Removing the new output's ACL where the file system cannot (EPERM from FUSE file systems such
+// as exfat-fuse): no failure while the output has none, a failure while one stays on it.
+TEST_F(FileFaultTest, AnAclThatCannotBeRemovedFailsOnlyWhereThereIsOne) {
+    MakeFile("in", Bytes(100, 0x41));
+    ASSERT_EQ(chmod(Path("in").c_str(), 0600), 0);
+    FileJobReport report;
+    {
+        const ArmedFaults armedFaults(With(&Faults::removeAcl, CallFault{EPERM, 1}));
+        EXPECT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0], report), FileDone)
+            << FileJobFailureText(report, "in", "in.enc");
+    }
+    // A folder's default ACL gives the new file one: that one cannot be left in place.
+    fs::create_directory(Path("acl"));
+    const TestAcl inherited = {
+        {ACL_USER_OBJ, 7}, {ACL_USER, 7, 60001}, {ACL_GROUP_OBJ, 7}, {ACL_MASK, 7}, {ACL_OTHER, 7}};
+    if (const int error = SetAcl(Path("acl"), inherited, "system.posix_acl_default"); error != 0) {
+        GTEST_SKIP() << "the test folder's file system keeps no ACL: " << std::strerror(error);
+    }
+    const Snapshot before = Take();
+    FileJobOptions options;
+    const std::string output = Path("acl/out").string();
+    options.OutputName = output;
+    {
+        const ArmedFaults armedFaults(With(&Faults::removeAcl, CallFault{EPERM, 1}));
+        EXPECT_EQ(XxteaFileJob(Path("in").string(), TestKey, DirectionEncrypt, {}, options, report),
+                  FileOpenFailed);
+    }
+    EXPECT_EQ(report.Step, FileStep::CreateOutput);
+    EXPECT_EQ(report.Error, EPERM);
+    ExpectOnlyChanged(before);
+}
+
+// The mounts as the job reads them (/proc/self/mountinfo), with the test folder's mount given
+// the type and options of a row: the kernel's own folders get no new names, with or without
+// replacing; a FUSE mount that lets every user in without checking modes takes no plaintext
+// unless allowed. Never a real devtmpfs: it has one instance, the machine's /dev.
+TEST_F(FileFaultTest, TheFolderMountsTypeDecidesWhatMayBeWrittenThere) {
+    struct statx folder;
+    ASSERT_EQ(statx(AT_FDCWD, dir_.c_str(), 0, STATX_MNT_ID, &folder), 0);
+    const Bytes plain(Chunk + 3, 0x33);
+    MakeFile("in", plain);
+    MakeFile("in.enc", ExpectedFileOutput(plain, TestKey, DirectionEncrypt));
+    ASSERT_EQ(chmod(Path("in").c_str(), 0600), 0);
+    ASSERT_EQ(chmod(Path("in.enc").c_str(), 0600), 0);
+    const struct {
+        const char* type;
+        const char* superOptions;
+        int32_t direction;
+        bool allowWider;
+        FileStep step;
+    } rows[] = {
+        {"devtmpfs", "rw,size=1024k,mode=755", DirectionEncrypt, true, FileStep::KernelFolder},
+        {"proc", "rw", DirectionDecrypt, true, FileStep::KernelFolder},
+        {"sysfs", "rw", DirectionEncrypt, false, FileStep::KernelFolder},
+        {"tmpfs", "rw", DirectionDecrypt, false, FileStep::None},
+        {"fuse.exfat", "rw,user_id=0,group_id=0,allow_other", DirectionDecrypt, false,
+         FileStep::OutputOpenToEveryone},
+        {"fuseblk", "rw,user_id=0,group_id=0,allow_other", DirectionDecrypt, false,
+         FileStep::OutputOpenToEveryone},
+        {"fuse.exfat", "rw,user_id=0,group_id=0,allow_other", DirectionDecrypt, true,
+         FileStep::None},
+        {"fuse.exfat", "rw,user_id=0,group_id=0,allow_other", DirectionEncrypt, false,
+         FileStep::None},
+        {"fuse.fusefat", "rw,user_id=0,group_id=0,default_permissions,allow_other",
+         DirectionDecrypt, false, FileStep::None},
+        {"fuse.fusefat", "rw,user_id=0,group_id=0", DirectionDecrypt, false, FileStep::None},
+    };
+    const std::string table =
+        (dir_.parent_path() / (dir_.filename().string() + ".mounts")).string();
+    for (const auto& row : rows) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(row.type) + " " + row.superOptions +
+                         (existing ? ", an existing output" : ""));
+            {
+                std::ofstream mounts(table);
+                mounts << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       << folder.stx_mnt_id << " 1 " << folder.stx_dev_major << ':'
+                       << folder.stx_dev_minor << " / " << dir_.string() << " rw,relatime - "
+                       << row.type << " xxtea-test " << row.superOptions << "\n";
+            }
+            const char* input = row.direction == DirectionEncrypt ? "in" : "in.enc";
+            const std::string output = Path("out").string();
+            fs::remove(Path("out"));
+            if (existing) {
+                MakeFile("out", Bytes(3, 0xEE));
+            }
+            const Snapshot before = Take();
+            FileJobOptions options;
+            options.OutputName = output;
+            options.Replace = true;
+            options.AllowWiderAccess = row.allowWider;
+            Faults faults;
+            faults.mountTable = table;
+            FileJobReport report;
+            int32_t result = 0;
+            {
+                const ArmedFaults armedFaults(faults);
+                result =
+                    XxteaFileJob(Path(input).string(), TestKey, row.direction, {}, options, report);
+            }
+            EXPECT_EQ(report.Step, row.step) << FileJobFailureText(report, input, output);
+            if (row.step == FileStep::None) {
+                EXPECT_EQ(result, FileDone);
+                ExpectOnlyChanged(before, "out");
+            } else {
+                EXPECT_EQ(result, FileOpenFailed);
+                ExpectOnlyChanged(before);
+            }
+            if (row.step == FileStep::KernelFolder) {
+                EXPECT_EQ(FileJobFailureText(report, input, output),
+                          "cannot create '" + output + "': the program makes no files in '" +
+                              dir_.string() + "'");
+            }
+        }
+    }
+    fs::remove(table);
+}
+
+// Without links or rename flags the job reserves the output's name with an empty, marked file
+// and renames over it; a name that no longer holds that very reservation when the job comes
+// to rename (another file there, data written into it, its mark gone, the name removed) is
+// left as it is: the job refuses and removes its temporary.
+TEST_F(FileFaultTest, AReservationThatChangedBeforeTheRenameIsNotReplaced) {
+    Faults noFlags = With(&Faults::unnamed, NoUnnamedFiles);
+    noFlags.link = {EPERM, 1 << 30};
+    noFlags.renameNoReplace = {EINVAL, 1 << 30};
+    const std::string name = Path("in.enc").string();
+    const Bytes theirs(7, 0x7E);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool stays;  // something remains under the name
+    } rows[] = {
+        {"another file took the name",
+         [&] {
+             fs::remove(name);
+             WriteFile(name, theirs);
+         },
+         true},
+        {"written into", [&] { WriteFile(name, theirs); }, true},
+        {"its mark gone", [&] { ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), nullptr, 0), 0); },
+         true},
+        {"removed", [&] { fs::remove(name); }, false},
+    };
+    MakeFile("in", Bytes(2 * Chunk + 7, 0x52));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove(name);
+        const Snapshot before = Take();
+        Faults faults = noFlags;
+        faults.afterReservation = row.change;
+        FileJobOptions options;
+        options.Replace = false;
         FileJobReport report;
         {
-            const ArmedFaults armedFaults(With(&Faults::setAcl, CallFault{EOPNOTSUPP, 1}));
-            EXPECT_EQ(RunJob(Path("in"), DirectionEncrypt, JobWays[0], report), FileDone);
+            const ArmedFaults armedFaults(faults);
+            EXPECT_EQ(
+                XxteaFileJob(Path("in").string(), TestKey, DirectionEncrypt, {}, options, report),
+                FileOpenFailed);
         }
-        struct stat info;
-        ASSERT_EQ(stat(Path("in.enc").c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, c.bits);
-        EXPECT_FALSE(GetAcl(Path("in.enc")).has_value()) << "an ACL the seam refused";
+        EXPECT_EQ(report.Step, FileStep::OutputAppeared);
+        EXPECT_EQ(FileJobFailureText(report, "in", name),
+                  "'" + name + "' appeared while the job ran");
+        EXPECT_EQ(fs::exists(name), row.stays);
+        if (row.stays && std::string(row.what) != "its mark gone") {
+            EXPECT_EQ(ReadFile(name), theirs);
+        }
+        ExpectOnlyChanged(before, "in.enc");
+        EXPECT_EQ(Take().size(), before.size() + (row.stays ? 1 : 0)) << "a temporary was left";
+    }
+}
+
+// A job killed between its reservation and its rename leaves the empty, marked file under the
+// output's name and the whole output in its temporary: the next job in the folder, for that
+// name or another, removes both, and one for that name then writes it. An empty file without
+// the mark is someone's own and stays.
+TEST_F(FileFaultTest, AReservationLeftByAKilledJobGoesWithItsTemporary) {
+    Faults noFlags = With(&Faults::unnamed, NoUnnamedFiles);
+    noFlags.link = {EPERM, 1 << 30};
+    noFlags.renameNoReplace = {EINVAL, 1 << 30};
+    const Bytes input(2 * Chunk + 7, 0x52);
+    MakeFile("in", input);
+    MakeFile("other", Bytes(10, 0x18));
+    const struct {
+        const char* what;
+        const char* next;  // the next job's input
+        bool unmark;       // the empty file loses its mark before the next job
+    } rows[] = {
+        {"the next job writes the same name", "in", false},
+        {"the next job writes another name", "other", false},
+        {"an unmarked empty file stays", "other", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove(Path("in.enc"));
+        fs::remove(Path("other.enc"));
+        const Snapshot before = Take();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Faults faults = noFlags;
+            faults.afterReservation = [] { raise(SIGKILL); };
+            const ArmedFaults armedFaults(faults);
+            FileJobOptions options;
+            options.Replace = false;
+            FileJobReport report;
+            XxteaFileJob(Path("in").string(), TestKey, DirectionEncrypt, {}, options, report);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        ASSERT_EQ(Take().size(), before.size() + 2) << "the reservation and the temporary";
+        ASSERT_EQ(fs::file_size(Path("in.enc")), 0u);
+        if (row.unmark) {
+            ASSERT_EQ(utimensat(AT_FDCWD, Path("in.enc").c_str(), nullptr, 0), 0);
+        }
+        FileJobOptions options;
+        options.Replace = false;
+        FileJobReport report;
+        EXPECT_EQ(
+            XxteaFileJob(Path(row.next).string(), TestKey, DirectionEncrypt, {}, options, report),
+            FileDone)
+            << FileJobFailureText(report, row.next, "");
+        const std::string written = std::string(row.next) + ".enc";
+        Snapshot after = Take();
+        EXPECT_EQ(after.erase(written), 1u);
+        Snapshot expected = before;
+        if (row.unmark) {
+            EXPECT_EQ(after.erase("in.enc"), 1u) << "the unmarked empty file was removed";
+        }
+        EXPECT_EQ(after, expected) << "something of the killed job stayed";
+        if (std::string(row.next) == "in") {
+            EXPECT_EQ(ReadFile(Path("in.enc")),
+                      ExpectedFileOutput(input, TestKey, DirectionEncrypt));
+        }
     }
 }
 
