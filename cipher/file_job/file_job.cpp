@@ -7,10 +7,10 @@
 // A job goes through its steps in one order, each in a room of its own: the input opened
 // (input_end.h); the output's name, folder and kind checked before any work
 // (output_checks.h); the output made as a temporary file (temporary_files.h) and given the
-// input's access (output_access.h); the bytes streamed through the transform (file_stream.h,
-// file_pipeline.h); the input seen not to have changed; then the commit, which syncs and names
-// the output (commit.h). A job that fails or is cancelled at any step leaves the folder as it
-// was.
+// input's access (output_access.h); the bytes streamed through the transform the way the work
+// asks (stream_ways.h: one thread, the pipeline, or positional workers); the input seen not to have
+// changed; then the commit, which syncs and names the output (commit.h). A job that fails or is
+// cancelled at any step leaves the folder as it was.
 //
 // The output is never open to anyone the input was closed to: before a byte is written it has
 // the input's group where that is allowed (or no group rights), its permission bits, and its
@@ -34,59 +34,19 @@
 #include "cipher/descriptor.h"
 #include "cipher/file_job/commit.h"
 #include "cipher/file_job/file_pipeline.h"
-#include "cipher/file_job/file_positional.h"
 #include "cipher/file_job/file_stream.h"
 #include "cipher/file_job/input_end.h"
 #include "cipher/file_job/mount_table.h"
 #include "cipher/file_job/output_access.h"
 #include "cipher/file_job/output_checks.h"
+#include "cipher/file_job/stream_ways.h"
 #include "cipher/file_job/temporary_files.h"
-#include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
 
 namespace {
 
 constexpr char EncryptSuffix[] = ".enc";
 constexpr char DecryptSuffix[] = ".dec";
-
-// The observer the streams see: a cancel set from a signal handler stops them as it would.
-FileProgress WithCancel(const FileProgress& progress, const FileJobOptions& options) {
-    if (options.Cancel == nullptr) {
-        return progress;
-    }
-    return [&progress, &options](uint64_t done, uint64_t total) {
-        return !options.Cancelled() && (!progress || progress(done, total));
-    };
-}
-
-// The transforms may leave copies of key words in the stack below their callers (registers
-// spilled there; every frame of an unoptimised build): the job clears that much stack once its
-// stream is done.
-constexpr size_t StreamStackBytes = 16384;
-
-// Runs the stream the chosen way and says how it ended; a read or write that a cancel cut
-// short is the cancel, not a failure of the file.
-// The stack the stream ran on is cleared however it ended, a throwing observer included.
-StreamOutcome RunStream(const StreamSetup& stream, int32_t workers) {
-    StreamOutcome outcome;
-    try {
-        const bool positional = workers > 0 && stream.Positional &&
-                                StreamPositional(stream, PositionalWorkers(workers), outcome);
-        if (!positional && (workers <= 0 || !StreamPipeline(stream, workers, outcome))) {
-            outcome = StreamOneThread(stream);
-        }
-    } catch (...) {
-        WipeStackBelow<StreamStackBytes>();
-        throw;
-    }
-    WipeStackBelow<StreamStackBytes>();
-    if ((outcome.Step == FileStep::Read || outcome.Step == FileStep::Write) &&
-        stream.Cancel != nullptr && stream.Cancel->load()) {
-        outcome.Step = FileStep::Cancelled;
-        outcome.Error = 0;
-    }
-    return outcome;
-}
 
 void SetOutcome(FileJobReport& report, const StreamOutcome& outcome) {
     report.OutputBytes = outcome.BytesWritten;
