@@ -64,8 +64,8 @@ build_as_user() {
             "$scratch/source/packaging/build_debs.sh" "$scratch/source" "$scratch/out/builds" "$name") \
         >"$folder.log" 2>&1 || status=$?
     mkdir -p "$folder"
-    cp "$scratch"/out/builds/*.deb "$scratch"/out/builds/*.changes "$scratch"/out/builds/*.dsc \
-        "$scratch"/out/builds/*.tar.* "$folder/" 2>/dev/null || true
+    # Everything the .changes lists (packages, .dsc, tarball, .buildinfo), and the .changes.
+    find "$scratch/out/builds" -maxdepth 1 -type f -exec cp -t "$folder/" {} +
     rm -rf "$scratch"
     trap - EXIT
     if [ "$status" -ne 0 ]; then
