@@ -171,6 +171,11 @@ case "$MODE" in
             echo "SKIP: needs root and setpriv (to read another user's /proc/PID/environ and to run as nobody)"
             exit 77
         fi
+        # A package build's folder may be closed to other users (sbuild's is its user's alone).
+        if ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$PROGRAM"; then
+            echo "SKIP: nobody cannot run $PROGRAM (a folder on its path is closed to other users)"
+            exit 77
+        fi
         process_checks "$THIRD"
         ;;
     *) echo "unknown mode $MODE" >&2; exit 2 ;;

@@ -214,6 +214,14 @@ std::string WhyNoNodes(const fs::path& folder) {
     if (statvfs(folder.c_str(), &system) == 0 && (system.f_flag & ST_NODEV) != 0) {
         return "the test folder is on a nodev mount, where device nodes do not open";
     }
+    // Root of a user namespace (a package build in an unshare chroot, a container) may not
+    // make nodes: a null device of the test's own tells.
+    const fs::path probe = folder / "node-probe";
+    if (mknod(probe.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        return std::string("device nodes cannot be made here (") + std::strerror(errno) +
+               "), as in a user namespace";
+    }
+    unlink(probe.c_str());
     return {};
 }
 
