@@ -170,6 +170,9 @@ configure_and_build "$arch"
 skip='^cli\.command_line_(program|installed)$|^cli\.KeyPromptTest\.'
 if [ "$arch" != i386 ]; then
     skip+='|^FileFaultTest\.NoThreadsForThePipelineMeansOneThread$'
+    # These start the built program itself, which only the emulator runs here; the block
+    # command's checks below stand in for them.
+    skip+='|^cli\.BlockCommandTest\.|^cli\.key_traces$|^cli\.not_dumpable_from_start$'
 fi
 # Without Crypto++ the build links a stand-in reference that fails every test calling it.
 if [[ " ${libraries[*]} " != *" libcrypto++-dev "* ]]; then
@@ -209,6 +212,18 @@ fail() {
 if ! "${run[@]}" "$cli" self-test >"$work/self-test.out" 2>&1; then
     cat "$work/self-test.out" >&2
     fail "self-test failed"
+fi
+
+# The block command: every known-answer row matches, and the first row's rounds step by step
+# are the x86-64 program's.
+for row in $(seq 1 20); do
+    if [ "$("${run[@]}" "$cli" block encrypt --vector "$row" 2>&1 | tail -n 1)" != MATCH ]; then
+        fail "block encrypt --vector $row does not say MATCH"
+    fi
+done
+if [ "$("${run[@]}" "$cli" block encrypt --vector 1 --trace=steps 2>&1)" != \
+    "$("$native" block encrypt --vector 1 --trace=steps 2>&1)" ]; then
+    fail "block encrypt --vector 1 --trace=steps differs from the x86-64 program's"
 fi
 
 # Encrypts $1 with the x86-64 program and the target's, each in a folder of its own, compares
