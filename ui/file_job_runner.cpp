@@ -83,7 +83,14 @@ class FileJobRunner::Progress {
 
     void Close() {
         refreshTimer_.stop();
+        // The dialog took the activation from the window: the window gets it back, which not
+        // every platform does by itself (offscreen does not). A dialog the user left for
+        // another program is not active, and nothing is taken from that program.
+        const bool active = dialog_ != nullptr && dialog_->isActiveWindow();
         dialog_.reset();
+        if (active) {
+            window_->activateWindow();
+        }
     }
 
   private:

@@ -163,6 +163,25 @@ TEST_F(FileJobRunnerTest, AShortJobShowsNoProgressDialog) {
     EXPECT_FALSE(shown);
 }
 
+// A job long enough for its progress dialog gives the window back as it was: active, with
+// the focus where it was before the job (the dialog took both while it was up).
+TEST_F(FileJobRunnerTest, TheWindowIsActiveWithItsFocusAfterTheProgressDialog) {
+    auto* field = new QPushButton("field", panel);
+    field->show();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    bool shown = false;
+    const std::optional<FileJobReport> report = RunPolling([&] { shown = shown || Progress(); });
+    ASSERT_TRUE(report.has_value());
+    ASSERT_TRUE(shown) << "no progress dialog";
+    QTest::qWait(50);
+    EXPECT_TRUE(window.isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
 // Cancel() and the dialog's Cancel both stop the job at its next report.
 TEST_F(FileJobRunnerTest, ACancelStopsTheJobAtItsNextReport) {
     steps = 1000;
