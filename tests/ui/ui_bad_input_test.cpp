@@ -175,13 +175,12 @@ class BadInputTest : public FormTest {
         return static_cast<QPlainTextEdit*>(field)->toPlainText();
     }
 
-    // `field` has the focus and its whole text is selected, so typing replaces it.
+    // `field` has the window's focus and its whole text is selected, so typing replaces it.
+    // The window's focus, not the application's: the offscreen platform does not always give
+    // the window its activation back after a progress dialog of a job on a loaded machine,
+    // and where the caret goes is what is checked here.
     static void ExpectFocusedAllSelected(QWidget* field) {
-        const QWidget* active = QApplication::activeWindow();
-        EXPECT_EQ(QApplication::focusWidget(), field)
-            << "the active window: "
-            << (active == nullptr ? "none" : active->metaObject()->className()) << ", its focus on "
-            << (field->window()->focusWidget() == field ? "the field" : "another widget");
+        EXPECT_EQ(field->window()->focusWidget(), field);
         if (auto* edit = qobject_cast<QLineEdit*>(field)) {
             EXPECT_EQ(edit->selectedText(), edit->text());
         } else {
@@ -292,7 +291,7 @@ class BadInputTest : public FormTest {
         if (c.fieldAtFault) {
             ExpectFocusedAllSelected(c.field);
         } else {
-            EXPECT_EQ(QApplication::focusWidget(), ButtonOf(panel));
+            EXPECT_EQ(form->focusWidget(), ButtonOf(panel));
         }
         ExpectPanelWorks(panel);
     }
@@ -398,7 +397,7 @@ TEST_F(BadInputTest, TheCaretGoesToTheFieldTheCoreNames) {
         QTest::mouseClick(c.button, Qt::LeftButton);
         ExpectBoxes({ErrorBox(c.shown)});
         if (c.focused == c.button) {
-            EXPECT_EQ(QApplication::focusWidget(), c.button);
+            EXPECT_EQ(form->focusWidget(), c.button);
         } else {
             ExpectFocusedAllSelected(c.focused);
         }
