@@ -234,7 +234,7 @@ row 1      -          ''               "$P: cannot open 'no'\\$'\\\\033''\\[31mp
 row 1      -          ''               "$P: cannot open \"it's\": No such file or directory$N"      -- decrypt "it's"
 row 1      -          ''               "$P: '/' is not a regular file$N"                              -- decrypt /
 # An output is synced before it is named, unless --no-sync.
-if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+if command -v strace >/dev/null && strace -o ../strace-probe.txt true 2>/dev/null; then
     for way in "plain.bin" "- -o plain.bin.enc"; do
         # shellcheck disable=SC2086
         strace -f -qq -e trace=fdatasync,fsync -o ../trace.txt "$PROGRAM" encrypt -fq $way <plain.bin
@@ -378,26 +378,26 @@ rm -f big.bin
 
 # --- A terminal ---------------------------------------------------------------------------
 # Encrypted bytes are not written to a terminal unless --force.
-script -qec "'$PROGRAM' encrypt tiny.bin -o -" /dev/null >../tty.txt 2>&1
+script -qec "'$PROGRAM' encrypt tiny.bin -o -" ../typescript.txt >../tty.txt 2>&1
 got=$?
 [ "$got" -eq 1 ] || fail "encrypting to a terminal: exit $got, not 1"
 grep -q 'encrypted data is not written to a terminal' ../tty.txt || fail "encrypting to a terminal: '$(cat ../tty.txt)'"
-script -qec "'$PROGRAM' encrypt tiny.bin -q -o - --force" /dev/null >../tty.txt 2>&1 ||
+script -qec "'$PROGRAM' encrypt tiny.bin -q -o - --force" ../typescript.txt >../tty.txt 2>&1 ||
     fail "encrypting to a terminal with --force failed: '$(cat ../tty.txt)'"
 # It is standard output that must not be a terminal, whatever standard error is.
-script -qec "'$PROGRAM' encrypt tiny.bin -o - >../tty.enc" /dev/null >../tty.txt 2>&1 &&
+script -qec "'$PROGRAM' encrypt tiny.bin -o - >../tty.enc" ../typescript.txt >../tty.txt 2>&1 &&
     cmp -s ../tty.enc ../tiny.enc || fail "stdout to a file from a terminal: '$(cat ../tty.txt)'"
-script -qec "'$PROGRAM' encrypt tiny.bin -o - 2>../tty.err" /dev/null >../tty.txt 2>&1
+script -qec "'$PROGRAM' encrypt tiny.bin -o - 2>../tty.err" ../typescript.txt >../tty.txt 2>&1
 got=$?
 [ "$got" -eq 1 ] && grep -q 'encrypted data is not written to a terminal' ../tty.err ||
     fail "stdout on a terminal, stderr to a file: exit $got, '$(cat ../tty.err)'"
 rm -f ../tty.enc ../tty.err
 # A name of standard output is standard output: the same rule.
-script -qec "'$PROGRAM' encrypt tiny.bin -o /dev/stdout" /dev/null >../tty.txt 2>&1
+script -qec "'$PROGRAM' encrypt tiny.bin -o /dev/stdout" ../typescript.txt >../tty.txt 2>&1
 got=$?
 [ "$got" -eq 1 ] && grep -q 'encrypted data is not written to a terminal' ../tty.txt ||
     fail "encrypting onto /dev/stdout on a terminal: exit $got, '$(cat ../tty.txt)'"
-script -qec "'$PROGRAM' encrypt tiny.bin -q -o /dev/stdout --force" /dev/null >../tty.txt 2>&1 ||
+script -qec "'$PROGRAM' encrypt tiny.bin -q -o /dev/stdout --force" ../typescript.txt >../tty.txt 2>&1 ||
     fail "encrypting onto /dev/stdout on a terminal with --force failed: '$(cat ../tty.txt)'"
 
 # --- The window, through the front program --------------------------------------------------
