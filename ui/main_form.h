@@ -128,10 +128,6 @@ class TForm1 : public QWidget {
   private:
     void CreateControls();
     void ConfigureControls();
-    void SetTabOrder();
-    void SetAccessibleNames();
-    void SetDescriptions();
-    void SetBuddies();
     void ConnectHandlers();
     // The block panel's transform of the block in `memo` under the block key; when the core
     // refuses a field, that field is noted as the one at fault.
