@@ -39,16 +39,20 @@ def wait_for(find, what, seconds=20):
     sys.exit(1)
 
 
-# The notifications that said they are showing, by name, as a screen reader hears them.
+# What a screen reader is told: the notifications that said they are showing, by name (Qt
+# before 6.8), or AT-SPI's announcements (Qt 6.8 and later).
 announced = []
 
 
-def on_showing(event):
-    if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+def on_event(event):
+    if event.type.startswith("object:announcement"):
+        announced.append(str(event.any_data))
+    elif event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
         announced.append(event.source.name)
 
 
-pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+pyatspi.Registry.registerEventListener(on_event, "object:state-changed:showing",
+                                       "object:announcement")
 
 
 def announcement(seconds=20):
