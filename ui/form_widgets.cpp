@@ -106,6 +106,19 @@ void ApplyTabOrder(const QWidget* client) {
     }
 }
 
+// Laid out right to left (-reverse, or a right-to-left language), the form is mirrored as a
+// whole; each control then lays its own text out right to left. Labels have their sizes by now.
+void MirrorIfRightToLeft(const QWidget* client) {
+    if (!client->isRightToLeft()) {
+        return;
+    }
+    for (const FormControl& control : FormControls()) {
+        auto* widget = FormWidget<QWidget>(client, control.Name);
+        const ControlPlace place = MirroredPlace(control, widget->width());
+        widget->move(place.X, place.Y);
+    }
+}
+
 }  // namespace
 
 void BuildFormControls(QWidget* client, std::string_view separator) {
@@ -116,6 +129,7 @@ void BuildFormControls(QWidget* client, std::string_view separator) {
         MakeControl(parent, control, separator);
     }
     ApplyFonts(client);
+    MirrorIfRightToLeft(client);
     ApplyNamesAndBuddies(client, separator);
     ApplyTabOrder(client);
 }

@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,6 +32,7 @@
 #include "panels/math_panel.h"
 #include "panels/messages.h"
 #include "panels/vector_panel.h"
+#include "text/decimal_separator.h"
 #include "text/hex.h"
 #include "text/test_vectors.h"
 #include "ui/classic_look.h"
@@ -76,7 +76,7 @@ void FocusWithTextSelected(QWidget* field) {
 }  // namespace
 
 QString SystemDecimalSeparator() {
-    return QLocale::system().decimalPoint();
+    return FromStd(LocaleDecimalSeparator());
 }
 
 TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* parent)
@@ -103,7 +103,12 @@ TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* paren
     ConfigureControls();
     ConnectHandlers();
     LetEnterPressButtons(this);
-    LetFilesDropOn(this, edFilename, [this] { return FileJobs->Running(); });
+    LetFilesDropOn(
+        this, edFilename, [this] { return FileJobs->Running(); },
+        [this](const QString& path) { TakeFile(path); });
+    Announcements = new Announcer(this);
+    // A running job's progress dialog takes the key too (ui/file_job_runner.cpp).
+    LetQuitKeyClose(this, this);
     RunGuarded(&TForm1::FormCreate);
 }
 
@@ -267,15 +272,20 @@ void TForm1::btEncBlockClick() {
     edVectorResult->clear();
     const std::string out = TransformBlockField(memoPlainText, DirectionEncrypt);
     memoCiphertext->setPlainText(FromStd(out));
+    std::string said = ResultAnnouncement("memoCiphertext", out);
     if (chkVectors->isChecked()) {
-        edVectorResult->setText(FromStd(std::string(VectorVerdict(out, ExpectedCiphertext))));
+        const std::string verdict(VectorVerdict(out, ExpectedCiphertext));
+        edVectorResult->setText(FromStd(verdict));
+        said += "\n" + ResultAnnouncement("edVectorResult", verdict);
     }
+    Announcements->Announce(FromStd(said));
 }
 
 void TForm1::btDecBlockClick() {
     edVectorResult->clear();
     const std::string out = TransformBlockField(memoCiphertext, DirectionDecrypt);
     memoPlainText->setPlainText(FromStd(out));
+    Announcements->Announce(FromStd(ResultAnnouncement("memoPlainText", out)));
 }
 
 // File panel.
@@ -294,8 +304,16 @@ void TForm1::edSelectFileClick() {
     OpenDialog1.FileName.clear();
     OpenDialog1.Filter = rbEnc->isChecked() ? PlainFilesFilter : EncodedFilesFilter;
     if (const std::optional<QString> path = dialogs_.OpenFile(this, OpenDialog1)) {
-        OpenDialog1.FileName = *path;
-        edFilename->setText(*path);
+        TakeFile(*path);
+    }
+}
+
+void TForm1::TakeFile(const QString& path) {
+    OpenDialog1.FileName = path;
+    edFilename->setText(path);
+    if (IsEncryptedName(path.toStdString())) {
+        rbDec->setChecked(true);
+        rbDecClick();
     }
 }
 
@@ -336,6 +354,8 @@ void TForm1::btEncDecClick() {
         return;  // the program is ending
     }
     const FileJobOutcomeBox outcome = FileJobOutcome(*report, typed, direction);
+    Announcements->Announce(outcome.Note.isEmpty() ? outcome.Text
+                                                   : outcome.Text + "\n" + outcome.Note);
     dialogs_.InformationWithNote(this, outcome.Text, outcome.Note);
     if (std::exchange(closeAfterJob_, false)) {
         close();
@@ -351,9 +371,9 @@ void TForm1::btCalcClick() {
         NotingFieldAtFault(NumberFields(edDouble, ed64bitInt), fieldAtFault_,
                            [&] { return MathPanelResult(x, y, decimalSeparator_); });
     edResult->setText(FromStd(result));
+    Announcements->Announce(FromStd(ResultAnnouncement("edResult", result)));
 }
 
 void TForm1::OpenWith(const QString& path) {
-    OpenDialog1.FileName = path;
-    edFilename->setText(path);
+    TakeFile(path);
 }
