@@ -41,16 +41,19 @@
 #include "ui/panel_fields.h"
 #include "ui/read_only_look.h"
 #include "ui/screen_fit.h"
+#include "ui/translated.h"
 
 std::string ExpectedCiphertext;
 
 namespace {
 
-constexpr auto PlainFilesFilter = "Text Files|*.txt|Office Documents|*.doc|All Files|*.*";
-constexpr auto EncodedFilesFilter = "Encoded files|*.enc";
+// TRANSLATORS: the open dialog's filters, "description|pattern" pairs joined by "|"; keep
+// the patterns and the "|" as they are.
+constexpr auto PlainFilesFilter = N_("Text Files|*.txt|Office Documents|*.doc|All Files|*.*");
+constexpr auto EncodedFilesFilter = N_("Encoded files|*.enc");
 // The file panel's button keeps its Alt+R whichever way it goes.
-constexpr auto EncryptCaption = "Enc&rypt";
-constexpr auto DecryptCaption = "Dec&rypt";
+constexpr auto EncryptCaption = N_("Enc&rypt");
+constexpr auto DecryptCaption = N_("Dec&rypt");
 
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -125,55 +128,55 @@ void TForm1::CreateControls() {
     // The layout, one row per control: its kind, panel, name, place in the panel (x, y, width,
     // height) and caption or starting text. Panels come first, so their controls have a parent.
     // clang-format off
-    GroupBox2      = Place<QGroupBox>     (Client,     "GroupBox2",      {383,  23, 354, 198}, "XXTea Encrypt/Decrypt File");
-    GroupBox3      = Place<QGroupBox>     (Client,     "GroupBox3",      { 29, 238, 716, 232}, "XXTea Block Enc and Test Vectors");
-    GroupBox1      = Place<QGroupBox>     (Client,     "GroupBox1",      { 32,  24, 329, 193}, "Math - Calculate sin(x^2 / y)");
+    GroupBox2      = Place<QGroupBox>     (Client,     "GroupBox2",      {383,  23, 354, 198}, Tr("XXTea Encrypt/Decrypt File"));
+    GroupBox3      = Place<QGroupBox>     (Client,     "GroupBox3",      { 29, 238, 716, 232}, Tr("XXTea Block Enc and Test Vectors"));
+    GroupBox1      = Place<QGroupBox>     (Client,     "GroupBox1",      { 32,  24, 329, 193}, Tr("Math - Calculate sin(x^2 / y)"));
 
-    Label14        = Place<QLabel>        (GroupBox2, "Label14",        { 16,  18,   0,   0}, "Select &File to Encrypt/Decrypt:");
+    Label14        = Place<QLabel>        (GroupBox2, "Label14",        { 16,  18,   0,   0}, Tr("Select &File to Encrypt/Decrypt:"));
     edFilename     = Place<QLineEdit>     (GroupBox2, "edFilename",     { 16,  37, 305,  21});
-    edSelectFile   = Place<QPushButton>   (GroupBox2, "edSelectFile",   {216,  64, 112,  25}, "&Select File");
-    rbEnc          = Place<QRadioButton>  (GroupBox2, "rbEnc",          {  3,  68,  78,  17}, "Encrypt");
-    rbDec          = Place<QRadioButton>  (GroupBox2, "rbDec",          { 87,  68,  98,  17}, "Decrypt");
-    Label15        = Place<QLabel>        (GroupBox2, "Label15",        {  3, 104,   0,   0}, "Key&1:");
+    edSelectFile   = Place<QPushButton>   (GroupBox2, "edSelectFile",   {216,  64, 112,  25}, Tr("&Select File"));
+    rbEnc          = Place<QRadioButton>  (GroupBox2, "rbEnc",          {  3,  68,  78,  17}, Tr("Encrypt"));
+    rbDec          = Place<QRadioButton>  (GroupBox2, "rbDec",          { 87,  68,  98,  17}, Tr("Decrypt"));
+    Label15        = Place<QLabel>        (GroupBox2, "Label15",        {  3, 104,   0,   0}, Tr("Key&1:"));
     edKKey1        = Place<QLineEdit>     (GroupBox2, "edKKey1",        { 37, 101, 121,  21}, "7310592");
-    Label16        = Place<QLabel>        (GroupBox2, "Label16",        {164, 104,   0,   0}, "Key&2:");
+    Label16        = Place<QLabel>        (GroupBox2, "Label16",        {164, 104,   0,   0}, Tr("Key&2:"));
     edKKey2        = Place<QLineEdit>     (GroupBox2, "edKKey2",        {196, 101, 121,  21}, "8402916");
-    Label17        = Place<QLabel>        (GroupBox2, "Label17",        {  3, 128,   0,   0}, "Key&3:");
+    Label17        = Place<QLabel>        (GroupBox2, "Label17",        {  3, 128,   0,   0}, Tr("Key&3:"));
     edKKey3        = Place<QLineEdit>     (GroupBox2, "edKKey3",        { 37, 128, 121,  21}, "5190273");
-    Label18        = Place<QLabel>        (GroupBox2, "Label18",        {164, 128,   0,   0}, "Key&4:");
+    Label18        = Place<QLabel>        (GroupBox2, "Label18",        {164, 128,   0,   0}, Tr("Key&4:"));
     edKKey4        = Place<QLineEdit>     (GroupBox2, "edKKey4",        {197, 128, 121,  21}, "6023815");
-    btEncDec       = Place<QPushButton>   (GroupBox2, "btEncDec",       {184, 155, 136,  25}, EncryptCaption);
+    btEncDec       = Place<QPushButton>   (GroupBox2, "btEncDec",       {184, 155, 136,  25}, Tr(EncryptCaption));
 
-    Label7         = Place<QLabel>        (GroupBox3, "Label7",         { 19,  26,   0,   0}, "XXTEA Test &Vectors - Select test:");
+    Label7         = Place<QLabel>        (GroupBox3, "Label7",         { 19,  26,   0,   0}, Tr("XXTEA Test &Vectors - Select test:"));
     cbVectors      = Place<QComboBox>     (GroupBox3, "cbVectors",      { 19,  45, 321,  21});
-    chkVectors     = Place<QCheckBox>     (GroupBox3, "chkVectors",     {362,  49,  97,  17}, "Vector Test");
-    Label8         = Place<QLabel>        (GroupBox3, "Label8",         {483,  26,   0,   0}, "Vect&or Test Result");
+    chkVectors     = Place<QCheckBox>     (GroupBox3, "chkVectors",     {362,  49,  97,  17}, Tr("Vector Test"));
+    Label8         = Place<QLabel>        (GroupBox3, "Label8",         {483,  26,   0,   0}, Tr("Vect&or Test Result"));
     edVectorResult = Place<QLineEdit>     (GroupBox3, "edVectorResult", {483,  45, 121,  21});
-    Label9         = Place<QLabel>        (GroupBox3, "Label9",         {  8,  72,   0,   0}, "128-bit &Test Vector Key:");
+    Label9         = Place<QLabel>        (GroupBox3, "Label9",         {  8,  72,   0,   0}, Tr("128-bit &Test Vector Key:"));
     edKey          = Place<QLineEdit>     (GroupBox3, "edKey",          {131,  72, 294,  21});
-    Label2         = Place<QLabel>        (GroupBox3, "Label2",         { 16,  96,   0,   0}, "&Key1");
-    Label3         = Place<QLabel>        (GroupBox3, "Label3",         {103,  96,   0,   0}, "K&ey2");
-    Label4         = Place<QLabel>        (GroupBox3, "Label4",         {183,  96,   0,   0}, "Ke&y3");
-    Label5         = Place<QLabel>        (GroupBox3, "Label5",         {263,  96,   0,   0}, "Key&4");
+    Label2         = Place<QLabel>        (GroupBox3, "Label2",         { 16,  96,   0,   0}, Tr("&Key1"));
+    Label3         = Place<QLabel>        (GroupBox3, "Label3",         {103,  96,   0,   0}, Tr("K&ey2"));
+    Label4         = Place<QLabel>        (GroupBox3, "Label4",         {183,  96,   0,   0}, Tr("Ke&y3"));
+    Label5         = Place<QLabel>        (GroupBox3, "Label5",         {263,  96,   0,   0}, Tr("Key&4"));
     edKey1         = Place<QLineEdit>     (GroupBox3, "edKey1",         { 16, 112,  66,  21}, Row2KeyWord(0));
     edKey2         = Place<QLineEdit>     (GroupBox3, "edKey2",         { 98, 112,  66,  21}, Row2KeyWord(1));
     edKey3         = Place<QLineEdit>     (GroupBox3, "edKey3",         {180, 112,  66,  21}, Row2KeyWord(2));
     edKey4         = Place<QLineEdit>     (GroupBox3, "edKey4",         {263, 112,  66,  21}, Row2KeyWord(3));
-    Label1         = Place<QLabel>        (GroupBox3, "Label1",         { 16, 142,   0,   0}, "&Plain text:");
+    Label1         = Place<QLabel>        (GroupBox3, "Label1",         { 16, 142,   0,   0}, Tr("&Plain text:"));
     memoPlainText  = Place<QPlainTextEdit>(GroupBox3, "memoPlainText",  { 16, 161, 290,  64}, "0000000000000000");
-    btEncBlock     = Place<QPushButton>   (GroupBox3, "btEncBlock",     {312, 160, 105,  25}, "E&ncrypt Block >>");
-    btDecBlock     = Place<QPushButton>   (GroupBox3, "btDecBlock",     {312, 191, 105,  25}, "<<&Decrypt Block");
-    Label6         = Place<QLabel>        (GroupBox3, "Label6",         {423, 141,   0,   0}, "Cip&hertext");
+    btEncBlock     = Place<QPushButton>   (GroupBox3, "btEncBlock",     {312, 160, 105,  25}, Tr("E&ncrypt Block >>"));
+    btDecBlock     = Place<QPushButton>   (GroupBox3, "btDecBlock",     {312, 191, 105,  25}, Tr("<<&Decrypt Block"));
+    Label6         = Place<QLabel>        (GroupBox3, "Label6",         {423, 141,   0,   0}, Tr("Cip&hertext"));
     memoCiphertext = Place<QPlainTextEdit>(GroupBox3, "memoCiphertext", {423, 160, 268,  57});
 
-    Label10        = Place<QLabel>        (GroupBox1, "Label10",        { 13,  24,   0,   0}, "Assume Radians not Degrees");
-    Label11        = Place<QLabel>        (GroupBox1, "Label11",        { 13,  45,   0,   0}, "Floating Point number (&x):");
+    Label10        = Place<QLabel>        (GroupBox1, "Label10",        { 13,  24,   0,   0}, Tr("Assume Radians not Degrees"));
+    Label11        = Place<QLabel>        (GroupBox1, "Label11",        { 13,  45,   0,   0}, Tr("Floating Point number (&x):"));
     edDouble       = Place<QLineEdit>     (GroupBox1, "edDouble",       { 13,  64, 121,  21}, DefaultX(decimalSeparator_));
-    Label12        = Place<QLabel>        (GroupBox1, "Label12",        {179,  45,   0,   0}, "64-bit &integer (y):");
+    Label12        = Place<QLabel>        (GroupBox1, "Label12",        {179,  45,   0,   0}, Tr("64-bit &integer (y):"));
     ed64bitInt     = Place<QLineEdit>     (GroupBox1, "ed64bitInt",     {175,  64, 146,  21}, "-1344567890123456789");
-    Label13        = Place<QLabel>        (GroupBox1, "Label13",        { 56, 112,   0,   0}, "Res&ult:");
+    Label13        = Place<QLabel>        (GroupBox1, "Label13",        { 56, 112,   0,   0}, Tr("Res&ult:"));
     edResult       = Place<QLineEdit>     (GroupBox1, "edResult",       {104, 112, 203,  21});
-    btCalc         = Place<QPushButton>   (GroupBox1, "btCalc",         {128, 152, 177,  25}, "&Calculate sin(x^2 / y)");
+    btCalc         = Place<QPushButton>   (GroupBox1, "btCalc",         {128, 152, 177,  25}, Tr("&Calculate sin(x^2 / y)"));
     // clang-format on
 }
 
@@ -217,33 +220,33 @@ void TForm1::SetTabOrder() {
 void TForm1::SetAccessibleNames() {
     // Buttons and boxes are named by their captions; fields by what their labels say.
     const std::pair<QWidget*, const char*> names[] = {
-        {edFilename, "File to encrypt or decrypt"},
-        {edKKey1, "File key word 1"},
-        {edKKey2, "File key word 2"},
-        {edKKey3, "File key word 3"},
-        {edKKey4, "File key word 4"},
-        {cbVectors, "Test vector"},
-        {edVectorResult, "Vector test result"},
-        {edKey, "128-bit test vector key"},
-        {edKey1, "Block key word 1"},
-        {edKey2, "Block key word 2"},
-        {edKey3, "Block key word 3"},
-        {edKey4, "Block key word 4"},
-        {memoPlainText, "Plain text"},
-        {memoCiphertext, "Ciphertext"},
-        {edDouble, "Floating point number x"},
-        {ed64bitInt, "64-bit integer y"},
-        {edResult, "Result"},
+        {edFilename, N_("File to encrypt or decrypt")},
+        {edKKey1, N_("File key word 1")},
+        {edKKey2, N_("File key word 2")},
+        {edKKey3, N_("File key word 3")},
+        {edKKey4, N_("File key word 4")},
+        {cbVectors, N_("Test vector")},
+        {edVectorResult, N_("Vector test result")},
+        {edKey, N_("128-bit test vector key")},
+        {edKey1, N_("Block key word 1")},
+        {edKey2, N_("Block key word 2")},
+        {edKey3, N_("Block key word 3")},
+        {edKey4, N_("Block key word 4")},
+        {memoPlainText, N_("Plain text")},
+        {memoCiphertext, N_("Ciphertext")},
+        {edDouble, N_("Floating point number x")},
+        {ed64bitInt, N_("64-bit integer y")},
+        {edResult, N_("Result")},
     };
     for (const auto& [widget, name] : names) {
-        widget->setAccessibleName(QString::fromLatin1(name));
+        widget->setAccessibleName(Tr(name));
     }
 }
 
 void TForm1::SetDescriptions() {
     // What each field takes, for a screen reader and as the field's tooltip.
-    const QString keyWord = "A hexadecimal word of up to 8 digits, one of the key's four words";
-    const QString block = "Hexadecimal text, two digits a byte";
+    const QString keyWord = Tr("A hexadecimal word of up to 8 digits, one of the key's four words");
+    const QString block = Tr("Hexadecimal text, two digits a byte");
     const std::pair<QWidget*, QString> descriptions[] = {
         {edKKey1, keyWord},
         {edKKey2, keyWord},
@@ -255,9 +258,10 @@ void TForm1::SetDescriptions() {
         {edKey4, keyWord},
         {memoPlainText, block},
         {memoCiphertext, block},
-        {edDouble, QString("A decimal number, with '%1' as its decimal separator")
-                       .arg(FromStd(decimalSeparator_))},
-        {ed64bitInt, "A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807"},
+        {edDouble,
+         Tr("A decimal number, with '%s' as its decimal separator", {FromStd(decimalSeparator_)})},
+        {ed64bitInt,
+         Tr("A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807")},
     };
     for (const auto& [widget, description] : descriptions) {
         widget->setAccessibleDescription(description);
@@ -328,7 +332,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // Block and vector panel.
 
 void TForm1::FormCreate() {
-    cbVectors->addItem("Not testing");
+    cbVectors->addItem(Tr("Not testing"));
     for (const TestVectorStruct& row : TestVectors) {
         cbVectors->addItem(FromStd(row.Name));
     }
@@ -390,18 +394,18 @@ void TForm1::btDecBlockClick() {
 // File panel.
 
 void TForm1::rbEncClick() {
-    btEncDec->setText(EncryptCaption);
+    btEncDec->setText(Tr(EncryptCaption));
 }
 
 void TForm1::rbDecClick() {
-    btEncDec->setText(DecryptCaption);
+    btEncDec->setText(Tr(DecryptCaption));
 }
 
 void TForm1::edSelectFileClick() {
     OpenDialog1.InitialDir = dialogs_.DocumentsFolder();
-    OpenDialog1.Title = "Select File";
+    OpenDialog1.Title = Tr("Select File");
     OpenDialog1.FileName.clear();
-    OpenDialog1.Filter = rbEnc->isChecked() ? PlainFilesFilter : EncodedFilesFilter;
+    OpenDialog1.Filter = Tr(rbEnc->isChecked() ? PlainFilesFilter : EncodedFilesFilter);
     if (const std::optional<QString> path = dialogs_.OpenFile(this, OpenDialog1)) {
         OpenDialog1.FileName = *path;
         edFilename->setText(*path);
