@@ -184,6 +184,10 @@ int32_t XxteaFileJob(std::string_view fileName, const XxteaKey& key, int32_t dir
 // The name XxteaFile writes for an input: fileName + ".enc" (encrypting) or ".dec".
 std::string XxteaOutputName(std::string_view fileName, int32_t direction);
 
+// True when `fileName` ends in ".enc", the name encrypting writes: the program's own output,
+// which is decrypted rather than encrypted again.
+bool IsEncryptedName(std::string_view fileName);
+
 // Why a job failed, in a few words that name the file concerned and give the system's reason,
 // as a terminal tool says it: "cannot create 'a.txt.enc': Permission denied". Empty for a job
 // that succeeded. An empty name stands for a descriptor: "standard input" or "standard

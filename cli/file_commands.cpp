@@ -110,7 +110,7 @@ void RunEngineJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& al
 void RunJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& allDone) {
     const bool encrypting = job.direction == DirectionEncrypt;
     if (encrypting && !job.options.force && job.output.empty() && job.input != "-" &&
-        job.input.ends_with(".enc")) {
+        IsEncryptedName(job.input)) {
         if (!job.options.quiet) {
             Message(io, Formatted(Translated("%s already has the .enc suffix; skipped (--force "
                                              "encrypts it)"),

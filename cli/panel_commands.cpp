@@ -16,6 +16,7 @@
 #include "panels/messages.h"
 #include "panels/vector_panel.h"
 #include "text/conversion_error.h"
+#include "text/decimal_separator.h"
 #include "text/test_vectors.h"
 #include "text/translation.h"
 
@@ -54,8 +55,7 @@ int RunSelfTest(CommandStreams& io) {
 int RunCalc(const char* xText, const char* yText, CommandStreams& io) {
     // A locale that is not installed leaves the C locale, and its '.'.
     (void)std::setlocale(LC_ALL, "");
-    const char* point = std::localeconv()->decimal_point;
-    const std::string separator = point != nullptr && *point != '\0' ? point : ".";
+    const std::string separator = LocaleDecimalSeparator();
     try {
         io.Out << MathPanelResult(xText, yText, separator) << '\n';
         return ExitSuccess;

@@ -14,7 +14,8 @@ fi
 SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/xxtea-completion.XXXXXX")"
 trap 'rm -rf "$SCRATCH"' EXIT
 cd "$SCRATCH" || exit 1
-touch notes.txt notes.txt.enc
+touch notes.txt notes.txt.enc other.txt
+mkdir docs docs.enc
 # shellcheck disable=SC1090
 source "$LIBRARY"
 # shellcheck disable=SC1090
@@ -50,8 +51,16 @@ offers "xxtea-workbench encrypt --no" --no-sync
 offers "xxtea-workbench encrypt --key" --key= --key-file= --key-stdin
 offers "xxtea-workbench encrypt --key-file no" notes.txt notes.txt.enc
 offers "xxtea-workbench encrypt --key-file=no" notes.txt notes.txt.enc
-offers "xxtea-workbench encrypt no" notes.txt notes.txt.enc
+# encrypt skips the program's own outputs (.enc) unless forced; decrypt offers them, and any
+# file where none matches. Folders are offered either way, to go into.
+offers "xxtea-workbench encrypt no" notes.txt
+offers "xxtea-workbench encrypt " notes.txt other.txt docs docs.enc
+offers "xxtea-workbench encrypt --force no" notes.txt notes.txt.enc
+offers "xxtea-workbench -f encrypt a.txt no" notes.txt notes.txt.enc
 offers "xxtea-workbench decrypt no" notes.txt.enc
+offers "xxtea-workbench decrypt " notes.txt.enc docs docs.enc
+offers "xxtea-workbench decrypt ot" other.txt
+offers "xxtea-workbench decrypt do" docs docs.enc
 offers "xxtea-workbench -q decrypt -o no" notes.txt notes.txt.enc
 offers "xxtea-workbench encrypt --key "
 offers "xxtea-workbench calc "

@@ -28,8 +28,8 @@ constexpr std::array Controls{
     FormControl{Label,       "GroupBox2", "Label14",        { 16,  18,   0,   0}, N_("Select &File to Encrypt/Decrypt:"), Written, 0, "edFilename"},
     FormControl{LineEdit,    "GroupBox2", "edFilename",     { 16,  37, 305,  21}, "", Written, 0, "", N_("File to encrypt or decrypt")},
     FormControl{PushButton,  "GroupBox2", "edSelectFile",   {216,  64, 112,  25}, N_("&Select File")},
-    FormControl{RadioButton, "GroupBox2", "rbEnc",          {  3,  68,  78,  17}, N_("Encrypt")},
-    FormControl{RadioButton, "GroupBox2", "rbDec",          { 87,  68,  98,  17}, N_("Decrypt")},
+    FormControl{RadioButton, "GroupBox2", "rbEnc",          {  3,  68,  78,  17}, N_("E&ncrypt")},
+    FormControl{RadioButton, "GroupBox2", "rbDec",          { 87,  68,  98,  17}, N_("&Decrypt")},
     FormControl{Label,       "GroupBox2", "Label15",        {  3, 104,   0,   0}, N_("Key&1:"), Written, 0, "edKKey1"},
     FormControl{LineEdit,    "GroupBox2", "edKKey1",        { 37, 101, 121,  21}, "7310592", Written, 0, "", N_("File key word 1")},
     FormControl{Label,       "GroupBox2", "Label16",        {164, 104,   0,   0}, N_("Key&2:"), Written, 0, "edKKey2"},
@@ -40,9 +40,9 @@ constexpr std::array Controls{
     FormControl{LineEdit,    "GroupBox2", "edKKey4",        {197, 128, 121,  21}, "6023815", Written, 0, "", N_("File key word 4")},
     FormControl{PushButton,  "GroupBox2", "btEncDec",       {184, 155, 136,  25}, N_("Enc&rypt")},
 
-    FormControl{Label,       "GroupBox3", "Label7",         { 19,  26,   0,   0}, N_("XXTEA Test &Vectors - Select test:"), Written, 0, "cbVectors"},
+    FormControl{Label,       "GroupBox3", "Label7",         { 19,  26,   0,   0}, N_("XXTE&A Test Vectors - Select test:"), Written, 0, "cbVectors"},
     FormControl{ComboBox,    "GroupBox3", "cbVectors",      { 19,  45, 321,  21}, "", Written, 0, "", N_("Test vector")},
-    FormControl{CheckBox,    "GroupBox3", "chkVectors",     {362,  49,  97,  17}, N_("Vector Test")},
+    FormControl{CheckBox,    "GroupBox3", "chkVectors",     {362,  49,  97,  17}, N_("&Vector Test")},
     FormControl{Label,       "GroupBox3", "Label8",         {483,  26,   0,   0}, N_("Vect&or Test Result"), Written, 0, "edVectorResult"},
     FormControl{LineEdit,    "GroupBox3", "edVectorResult", {483,  45, 121,  21}, "", Written, 0, "", N_("Vector test result")},
     FormControl{Label,       "GroupBox3", "Label9",         {  8,  72,   0,   0}, N_("128-bit &Test Vector Key:"), Written, 0, "edKey"},
@@ -57,8 +57,8 @@ constexpr std::array Controls{
     FormControl{LineEdit,    "GroupBox3", "edKey4",         {263, 112,  66,  21}, "", KeyWord, 3, "", N_("Block key word 4")},
     FormControl{Label,       "GroupBox3", "Label1",         { 16, 142,   0,   0}, N_("&Plain text:"), Written, 0, "memoPlainText"},
     FormControl{Memo,        "GroupBox3", "memoPlainText",  { 16, 161, 290,  64}, "0000000000000000", Written, 0, "", N_("Plain text")},
-    FormControl{PushButton,  "GroupBox3", "btEncBlock",     {312, 160, 105,  25}, N_("E&ncrypt Block >>")},
-    FormControl{PushButton,  "GroupBox3", "btDecBlock",     {312, 191, 105,  25}, N_("<<&Decrypt Block")},
+    FormControl{PushButton,  "GroupBox3", "btEncBlock",     {312, 160, 105,  25}, N_("Encrypt &Block >>")},
+    FormControl{PushButton,  "GroupBox3", "btDecBlock",     {312, 191, 105,  25}, N_("<<Decrypt B&lock")},
     FormControl{Label,       "GroupBox3", "Label6",         {423, 141,   0,   0}, N_("Cip&hertext"), Written, 0, "memoCiphertext"},
     FormControl{Memo,        "GroupBox3", "memoCiphertext", {423, 160, 268,  57}, "", Written, 0, "", N_("Ciphertext")},
 
@@ -147,17 +147,35 @@ std::string FieldDescription(std::string_view name, std::string_view separator) 
     if (name == "memoPlainText" || name == "memoCiphertext") {
         return Translated("Hexadecimal text, two digits a byte");
     }
+    // The panel's note on the angle belongs to both numbers, as a screen reader reaches them.
+    const std::string angle =
+        ". " + std::string(Translated(FindFormControl("Label10")->Text.data()));
     if (name == "edDouble") {
         return Formatted(Translated("A decimal number, with '%s' as its decimal separator"),
-                         {separator});
+                         {separator}) +
+               angle;
     }
     if (name == "ed64bitInt") {
         return Translated(
-            "A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807");
+                   "A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807") +
+               angle;
     }
     return {};
 }
 
 std::string_view FileActionCaption(int32_t direction) {
     return direction == DirectionEncrypt ? Translated("Enc&rypt") : Translated("Dec&rypt");
+}
+
+ControlPlace MirroredPlace(const FormControl& control, int shownWidth) {
+    const int width = control.Place.Width != 0 ? control.Place.Width : shownWidth;
+    const int around =
+        control.Panel.empty() ? FormClientArea.Width : FindFormControl(control.Panel)->Place.Width;
+    return {around - control.Place.X - width, control.Place.Y, width, control.Place.Height};
+}
+
+std::string ResultAnnouncement(std::string_view field, std::string_view text) {
+    const FormControl* control = FindFormControl(field);
+    const std::string name(control != nullptr ? Translated(control->AccessibleName.data()) : field);
+    return Formatted(Translated("%s: %s"), {name, text});
 }

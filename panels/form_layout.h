@@ -101,3 +101,12 @@ std::string FieldDescription(std::string_view name, std::string_view separator);
 // The file panel's action button's caption for a direction: the button keeps its Alt+letter
 // whichever way it goes; in the user's language.
 std::string_view FileActionCaption(int32_t direction);
+
+// A control's place in the form laid out right to left: mirrored in its panel (a panel in the
+// client area), so that x becomes the panel's width less x and the control's width. A label,
+// which sizes itself (width 0 here), is mirrored with `shownWidth`, its width as laid out.
+ControlPlace MirroredPlace(const FormControl& control, int shownWidth);
+
+// What a screen reader is told when a result lands in the field named `field`, whose text is
+// then `text`: "Result: -0.399455815905235".
+std::string ResultAnnouncement(std::string_view field, std::string_view text);

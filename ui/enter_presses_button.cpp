@@ -4,8 +4,10 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QObject>
 #include <QPushButton>
+#include <QShortcut>
 #include <QWidget>
 
 namespace {
@@ -42,3 +44,10 @@ void LetEnterPressButtons(QWidget* window) {
         button->installEventFilter(filter);
     }
 }  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): the analyzer knows no Qt parents
+
+void LetQuitKeyClose(QWidget* widget, QWidget* window) {
+    const QKeySequence platform(QKeySequence::Quit);
+    const QKeySequence quit = platform.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : platform;
+    QObject::connect(new QShortcut(quit, widget), &QShortcut::activated, window,
+                     [window] { window->close(); });
+}

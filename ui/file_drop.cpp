@@ -17,8 +17,9 @@ namespace {
 
 class FileDropFilter : public QObject {
   public:
-    FileDropFilter(QObject* parent, QLineEdit* nameField, std::function<bool()> busy)
-        : QObject(parent), nameField_(nameField), busy_(std::move(busy)) {}
+    FileDropFilter(QObject* parent, std::function<bool()> busy,
+                   std::function<void(const QString&)> take)
+        : QObject(parent), busy_(std::move(busy)), take_(std::move(take)) {}
 
   protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override {
@@ -50,12 +51,12 @@ class FileDropFilter : public QObject {
     void Take(QDropEvent* event) const {
         Accept(event);
         if (event->isAccepted()) {
-            nameField_->setText(*DroppedFile(event->mimeData()));
+            take_(*DroppedFile(event->mimeData()));
         }
     }
 
-    QLineEdit* const nameField_;
     const std::function<bool()> busy_;
+    const std::function<void(const QString&)> take_;
 };
 
 }  // namespace
@@ -76,8 +77,9 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
 }
 
 // The window owns the filter, as Qt's parent, and deletes it with itself.
-void LetFilesDropOn(QWidget* window, QLineEdit* nameField, std::function<bool()> busy) {
-    auto* filter = new FileDropFilter(window, nameField, std::move(busy));
+void LetFilesDropOn(QWidget* window, QLineEdit* nameField, std::function<bool()> busy,
+                    std::function<void(const QString&)> take) {
+    auto* filter = new FileDropFilter(window, std::move(busy), std::move(take));
     window->setAcceptDrops(true);
     window->installEventFilter(filter);
     nameField->installEventFilter(filter);

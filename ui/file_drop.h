@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // A file dragged from a file manager names the file to work on: dropped onto the window or onto
-// its file name field, it fills that field. A dragged file is only named, never moved.
+// its file name field, it is the window's file, as one chosen in the open dialog. A dragged file
+// is only named, never moved.
 
 #include <QString>
 #include <functional>
@@ -18,5 +19,6 @@ std::optional<QString> DroppedFile(const QMimeData* data);
 
 // Lets such a file be dropped onto `window` and onto `nameField`, which then takes the file
 // instead of its address as text: the drop is a copy (or a link) or nothing. While `busy` says
-// so (a job reads the name), no drop is taken.
-void LetFilesDropOn(QWidget* window, QLineEdit* nameField, std::function<bool()> busy);
+// so (a job reads the name), no drop is taken. `take` is given each dropped file's path.
+void LetFilesDropOn(QWidget* window, QLineEdit* nameField, std::function<bool()> busy,
+                    std::function<void(const QString&)> take);

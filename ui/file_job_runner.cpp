@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "ui/enter_presses_button.h"
 #include "ui/file_job_outcome.h"
 
 namespace {
@@ -107,6 +108,8 @@ class FileJobRunner::Progress {
         dialog_->setRange(0, 100);
         QObject::connect(dialog_.get(), &QProgressDialog::canceled, window_,
                          [&job = job_] { job.cancel = true; });
+        // The window's quit key closes it from here too, which cancels the job.
+        LetQuitKeyClose(dialog_.get(), window_);
         Refresh();
         dialog_->show();
     }

@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,21 +21,25 @@
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "block/block_text.h"
 #include "cipher/key_memory.h"
 #include "cipher/secure_wipe.h"
 #include "cipher/xxtea.h"
+#include "panels/form_layout.h"
 #include "panels/math_panel.h"
 #include "panels/messages.h"
 #include "panels/vector_panel.h"
+#include "text/decimal_separator.h"
 #include "text/hex.h"
 #include "text/test_vectors.h"
 #include "ui/classic_look.h"
 #include "ui/enter_presses_button.h"
 #include "ui/file_drop.h"
 #include "ui/file_job_outcome.h"
+#include "ui/form_widgets.h"
 #include "ui/key_field_texts.h"
 #include "ui/panel_fields.h"
 #include "ui/read_only_look.h"
@@ -51,18 +54,9 @@ namespace {
 // the patterns and the "|" as they are.
 constexpr auto PlainFilesFilter = N_("Text Files|*.txt|Office Documents|*.doc|All Files|*.*");
 constexpr auto EncodedFilesFilter = N_("Encoded files|*.enc");
-// The file panel's button keeps its Alt+R whichever way it goes.
-constexpr auto EncryptCaption = N_("Enc&rypt");
-constexpr auto DecryptCaption = N_("Dec&rypt");
 
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The starting x, 743312921.2573, written with the separator its field reads, so that the
-// starting values calculate on every locale.
-QString DefaultX(const std::string& separator) {
-    return "743312921" + FromStd(separator) + "2573";
 }
 
 // Announces the window as a window: a plain top-level widget otherwise reports itself as a
@@ -82,15 +76,10 @@ void FocusWithTextSelected(QWidget* field) {
     }
 }
 
-// The block key fields start with the key of row 2, as eight lowercase digits per word.
-QString Row2KeyWord(size_t i) {
-    return FromStd(FormatHexWord(TestVectors[1].Key[i])).toLower();
-}
-
 }  // namespace
 
 QString SystemDecimalSeparator() {
-    return QLocale::system().decimalPoint();
+    return FromStd(LocaleDecimalSeparator());
 }
 
 TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* parent)
@@ -101,83 +90,82 @@ TForm1::TForm1(Dialogs& dialogs, const QString& decimalSeparator, QWidget* paren
     }();
     (void)announcedAsWindow;
     setObjectName("Form1");
-    setWindowTitle("XXTEA Workbench");
-    setFont(PixelFont("MS Sans Serif", 11));
+    setWindowTitle(FromStd(FormTitle));
+    setFont(PixelFont(FromStd(FormDefaultFont.Family), FormDefaultFont.PixelSize));
     setBackgroundRole(QPalette::Window);
     Client = new QWidget(this);
     Client->setObjectName("Client");
-    Client->setFixedSize(764, 498);
+    Client->setFixedSize(FormClientArea.Width, FormClientArea.Height);
 
     CreateControls();
     // The client area of a 780 x 537 window with a classic frame and caption, at 318, 189; on
     // a screen whose free area cannot hold that, moved and made smaller, scrolling inside.
-    FitWindowToScreen(this, Client, QRect(QPoint(318, 189), QSize(780, 537)));
+    FitWindowToScreen(this, Client,
+                      QRect(FormWindow.X, FormWindow.Y, FormWindow.Width, FormWindow.Height));
     FileJobs = std::make_unique<FileJobRunner>(this, QList<QWidget*>{GroupBox2, GroupBox3});
     ConfigureControls();
-    SetTabOrder();
-    SetAccessibleNames();
-    SetDescriptions();
-    SetBuddies();
     ConnectHandlers();
     LetEnterPressButtons(this);
-    LetFilesDropOn(this, edFilename, [this] { return FileJobs->Running(); });
+    LetFilesDropOn(
+        this, edFilename, [this] { return FileJobs->Running(); },
+        [this](const QString& path) { TakeFile(path); });
+    Announcements = new Announcer(this);
+    // A running job's progress dialog takes the key too (ui/file_job_runner.cpp).
+    LetQuitKeyClose(this, this);
     RunGuarded(&TForm1::FormCreate);
 }
 
 void TForm1::CreateControls() {
-    // The layout, one row per control: its kind, panel, name, place in the panel (x, y, width,
-    // height) and caption or starting text. Panels come first, so their controls have a parent.
-    // clang-format off
-    GroupBox2      = Place<QGroupBox>     (Client,     "GroupBox2",      {383,  23, 354, 198}, Tr("XXTea Encrypt/Decrypt File"));
-    GroupBox3      = Place<QGroupBox>     (Client,     "GroupBox3",      { 29, 238, 716, 232}, Tr("XXTea Block Enc and Test Vectors"));
-    GroupBox1      = Place<QGroupBox>     (Client,     "GroupBox1",      { 32,  24, 329, 193}, Tr("Math - Calculate sin(x^2 / y)"));
-
-    Label14        = Place<QLabel>        (GroupBox2, "Label14",        { 16,  18,   0,   0}, Tr("Select &File to Encrypt/Decrypt:"));
-    edFilename     = Place<QLineEdit>     (GroupBox2, "edFilename",     { 16,  37, 305,  21});
-    edSelectFile   = Place<QPushButton>   (GroupBox2, "edSelectFile",   {216,  64, 112,  25}, Tr("&Select File"));
-    rbEnc          = Place<QRadioButton>  (GroupBox2, "rbEnc",          {  3,  68,  78,  17}, Tr("Encrypt"));
-    rbDec          = Place<QRadioButton>  (GroupBox2, "rbDec",          { 87,  68,  98,  17}, Tr("Decrypt"));
-    Label15        = Place<QLabel>        (GroupBox2, "Label15",        {  3, 104,   0,   0}, Tr("Key&1:"));
-    edKKey1        = Place<QLineEdit>     (GroupBox2, "edKKey1",        { 37, 101, 121,  21}, "7310592");
-    Label16        = Place<QLabel>        (GroupBox2, "Label16",        {164, 104,   0,   0}, Tr("Key&2:"));
-    edKKey2        = Place<QLineEdit>     (GroupBox2, "edKKey2",        {196, 101, 121,  21}, "8402916");
-    Label17        = Place<QLabel>        (GroupBox2, "Label17",        {  3, 128,   0,   0}, Tr("Key&3:"));
-    edKKey3        = Place<QLineEdit>     (GroupBox2, "edKKey3",        { 37, 128, 121,  21}, "5190273");
-    Label18        = Place<QLabel>        (GroupBox2, "Label18",        {164, 128,   0,   0}, Tr("Key&4:"));
-    edKKey4        = Place<QLineEdit>     (GroupBox2, "edKKey4",        {197, 128, 121,  21}, "6023815");
-    btEncDec       = Place<QPushButton>   (GroupBox2, "btEncDec",       {184, 155, 136,  25}, Tr(EncryptCaption));
-
-    Label7         = Place<QLabel>        (GroupBox3, "Label7",         { 19,  26,   0,   0}, Tr("XXTEA Test &Vectors - Select test:"));
-    cbVectors      = Place<QComboBox>     (GroupBox3, "cbVectors",      { 19,  45, 321,  21});
-    chkVectors     = Place<QCheckBox>     (GroupBox3, "chkVectors",     {362,  49,  97,  17}, Tr("Vector Test"));
-    Label8         = Place<QLabel>        (GroupBox3, "Label8",         {483,  26,   0,   0}, Tr("Vect&or Test Result"));
-    edVectorResult = Place<QLineEdit>     (GroupBox3, "edVectorResult", {483,  45, 121,  21});
-    Label9         = Place<QLabel>        (GroupBox3, "Label9",         {  8,  72,   0,   0}, Tr("128-bit &Test Vector Key:"));
-    edKey          = Place<QLineEdit>     (GroupBox3, "edKey",          {131,  72, 294,  21});
-    Label2         = Place<QLabel>        (GroupBox3, "Label2",         { 16,  96,   0,   0}, Tr("&Key1"));
-    Label3         = Place<QLabel>        (GroupBox3, "Label3",         {103,  96,   0,   0}, Tr("K&ey2"));
-    Label4         = Place<QLabel>        (GroupBox3, "Label4",         {183,  96,   0,   0}, Tr("Ke&y3"));
-    Label5         = Place<QLabel>        (GroupBox3, "Label5",         {263,  96,   0,   0}, Tr("Key&4"));
-    edKey1         = Place<QLineEdit>     (GroupBox3, "edKey1",         { 16, 112,  66,  21}, Row2KeyWord(0));
-    edKey2         = Place<QLineEdit>     (GroupBox3, "edKey2",         { 98, 112,  66,  21}, Row2KeyWord(1));
-    edKey3         = Place<QLineEdit>     (GroupBox3, "edKey3",         {180, 112,  66,  21}, Row2KeyWord(2));
-    edKey4         = Place<QLineEdit>     (GroupBox3, "edKey4",         {263, 112,  66,  21}, Row2KeyWord(3));
-    Label1         = Place<QLabel>        (GroupBox3, "Label1",         { 16, 142,   0,   0}, Tr("&Plain text:"));
-    memoPlainText  = Place<QPlainTextEdit>(GroupBox3, "memoPlainText",  { 16, 161, 290,  64}, "0000000000000000");
-    btEncBlock     = Place<QPushButton>   (GroupBox3, "btEncBlock",     {312, 160, 105,  25}, Tr("E&ncrypt Block >>"));
-    btDecBlock     = Place<QPushButton>   (GroupBox3, "btDecBlock",     {312, 191, 105,  25}, Tr("<<&Decrypt Block"));
-    Label6         = Place<QLabel>        (GroupBox3, "Label6",         {423, 141,   0,   0}, Tr("Cip&hertext"));
-    memoCiphertext = Place<QPlainTextEdit>(GroupBox3, "memoCiphertext", {423, 160, 268,  57});
-
-    Label10        = Place<QLabel>        (GroupBox1, "Label10",        { 13,  24,   0,   0}, Tr("Assume Radians not Degrees"));
-    Label11        = Place<QLabel>        (GroupBox1, "Label11",        { 13,  45,   0,   0}, Tr("Floating Point number (&x):"));
-    edDouble       = Place<QLineEdit>     (GroupBox1, "edDouble",       { 13,  64, 121,  21}, DefaultX(decimalSeparator_));
-    Label12        = Place<QLabel>        (GroupBox1, "Label12",        {179,  45,   0,   0}, Tr("64-bit &integer (y):"));
-    ed64bitInt     = Place<QLineEdit>     (GroupBox1, "ed64bitInt",     {175,  64, 146,  21}, "-1344567890123456789");
-    Label13        = Place<QLabel>        (GroupBox1, "Label13",        { 56, 112,   0,   0}, Tr("Res&ult:"));
-    edResult       = Place<QLineEdit>     (GroupBox1, "edResult",       {104, 112, 203,  21});
-    btCalc         = Place<QPushButton>   (GroupBox1, "btCalc",         {128, 152, 177,  25}, Tr("&Calculate sin(x^2 / y)"));
-    // clang-format on
+    BuildFormControls(Client, decimalSeparator_);
+    const auto control = [this](auto*& member, const char* name) {
+        member = FormWidget<std::remove_reference_t<decltype(*member)>>(Client, name);
+    };
+    control(GroupBox2, "GroupBox2");
+    control(GroupBox3, "GroupBox3");
+    control(GroupBox1, "GroupBox1");
+    control(Label14, "Label14");
+    control(edFilename, "edFilename");
+    control(edSelectFile, "edSelectFile");
+    control(rbEnc, "rbEnc");
+    control(rbDec, "rbDec");
+    control(Label15, "Label15");
+    control(edKKey1, "edKKey1");
+    control(Label16, "Label16");
+    control(edKKey2, "edKKey2");
+    control(Label17, "Label17");
+    control(edKKey3, "edKKey3");
+    control(Label18, "Label18");
+    control(edKKey4, "edKKey4");
+    control(btEncDec, "btEncDec");
+    control(Label7, "Label7");
+    control(cbVectors, "cbVectors");
+    control(chkVectors, "chkVectors");
+    control(Label8, "Label8");
+    control(edVectorResult, "edVectorResult");
+    control(Label9, "Label9");
+    control(edKey, "edKey");
+    control(Label2, "Label2");
+    control(Label3, "Label3");
+    control(Label4, "Label4");
+    control(Label5, "Label5");
+    control(edKey1, "edKey1");
+    control(edKey2, "edKey2");
+    control(edKey3, "edKey3");
+    control(edKey4, "edKey4");
+    control(Label1, "Label1");
+    control(memoPlainText, "memoPlainText");
+    control(btEncBlock, "btEncBlock");
+    control(btDecBlock, "btDecBlock");
+    control(Label6, "Label6");
+    control(memoCiphertext, "memoCiphertext");
+    control(Label10, "Label10");
+    control(Label11, "Label11");
+    control(edDouble, "edDouble");
+    control(Label12, "Label12");
+    control(ed64bitInt, "ed64bitInt");
+    control(Label13, "Label13");
+    control(edResult, "edResult");
+    control(btCalc, "btCalc");
 }
 
 void TForm1::ConfigureControls() {
@@ -190,99 +178,6 @@ void TForm1::ConfigureControls() {
     rbEnc->setChecked(true);
     cbVectors->setEditable(false);
     SetReadOnlyShown(edKey, true);
-
-    const QFont tahoma = PixelFont("Tahoma", 11);
-    QFont underlined = tahoma;
-    underlined.setUnderline(true);
-    Label10->setFont(underlined);
-    Label10->adjustSize();
-    edResult->setFont(tahoma);
-    QPalette palette = edResult->palette();
-    palette.setColor(QPalette::Base, Qt::black);
-    palette.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
-    edResult->setPalette(palette);
-}
-
-void TForm1::SetTabOrder() {
-    // Panels in their tab positions (file, block, math), then each panel's fields in theirs.
-    QWidget* const order[] = {
-        edFilename,     edSelectFile,   rbEnc,         rbDec,      edKKey1,
-        edKKey2,        edKKey3,        edKKey4,       btEncDec,   cbVectors,
-        chkVectors,     edVectorResult, edKey,         edKey1,     edKey2,
-        edKey3,         edKey4,         memoPlainText, btEncBlock, btDecBlock,
-        memoCiphertext, edDouble,       ed64bitInt,    edResult,   btCalc,
-    };
-    for (size_t i = 0; i + 1 < std::size(order); ++i) {
-        QWidget::setTabOrder(order[i], order[i + 1]);
-    }
-}
-
-void TForm1::SetAccessibleNames() {
-    // Buttons and boxes are named by their captions; fields by what their labels say.
-    const std::pair<QWidget*, const char*> names[] = {
-        {edFilename, N_("File to encrypt or decrypt")},
-        {edKKey1, N_("File key word 1")},
-        {edKKey2, N_("File key word 2")},
-        {edKKey3, N_("File key word 3")},
-        {edKKey4, N_("File key word 4")},
-        {cbVectors, N_("Test vector")},
-        {edVectorResult, N_("Vector test result")},
-        {edKey, N_("128-bit test vector key")},
-        {edKey1, N_("Block key word 1")},
-        {edKey2, N_("Block key word 2")},
-        {edKey3, N_("Block key word 3")},
-        {edKey4, N_("Block key word 4")},
-        {memoPlainText, N_("Plain text")},
-        {memoCiphertext, N_("Ciphertext")},
-        {edDouble, N_("Floating point number x")},
-        {ed64bitInt, N_("64-bit integer y")},
-        {edResult, N_("Result")},
-    };
-    for (const auto& [widget, name] : names) {
-        widget->setAccessibleName(Tr(name));
-    }
-}
-
-void TForm1::SetDescriptions() {
-    // What each field takes, for a screen reader and as the field's tooltip.
-    const QString keyWord = Tr("A hexadecimal word of up to 8 digits, one of the key's four words");
-    const QString block = Tr("Hexadecimal text, two digits a byte");
-    const std::pair<QWidget*, QString> descriptions[] = {
-        {edKKey1, keyWord},
-        {edKKey2, keyWord},
-        {edKKey3, keyWord},
-        {edKKey4, keyWord},
-        {edKey1, keyWord},
-        {edKey2, keyWord},
-        {edKey3, keyWord},
-        {edKey4, keyWord},
-        {memoPlainText, block},
-        {memoCiphertext, block},
-        {edDouble,
-         Tr("A decimal number, with '%s' as its decimal separator", {FromStd(decimalSeparator_)})},
-        {ed64bitInt,
-         Tr("A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807")},
-    };
-    for (const auto& [widget, description] : descriptions) {
-        widget->setAccessibleDescription(description);
-        widget->setToolTip(description);
-    }
-}
-
-void TForm1::SetBuddies() {
-    // A screen reader announces a field by the label tied to it, and the label's Alt+letter
-    // moves the focus there.
-    const std::pair<QLabel*, QWidget*> buddies[] = {
-        {Label14, edFilename},    {Label15, edKKey1},       {Label16, edKKey2},
-        {Label17, edKKey3},       {Label18, edKKey4},       {Label7, cbVectors},
-        {Label8, edVectorResult}, {Label9, edKey},          {Label2, edKey1},
-        {Label3, edKey2},         {Label4, edKey3},         {Label5, edKey4},
-        {Label1, memoPlainText},  {Label6, memoCiphertext}, {Label11, edDouble},
-        {Label12, ed64bitInt},    {Label13, edResult},
-    };
-    for (const auto& [label, field] : buddies) {
-        label->setBuddy(field);
-    }
 }
 
 void TForm1::ConnectHandlers() {
@@ -380,25 +275,30 @@ void TForm1::btEncBlockClick() {
     edVectorResult->clear();
     const std::string out = TransformBlockField(memoPlainText, DirectionEncrypt);
     memoCiphertext->setPlainText(FromStd(out));
+    std::string said = ResultAnnouncement("memoCiphertext", out);
     if (chkVectors->isChecked()) {
-        edVectorResult->setText(FromStd(std::string(VectorVerdict(out, ExpectedCiphertext))));
+        const std::string verdict(VectorVerdict(out, ExpectedCiphertext));
+        edVectorResult->setText(FromStd(verdict));
+        said += "\n" + ResultAnnouncement("edVectorResult", verdict);
     }
+    Announcements->Announce(FromStd(said));
 }
 
 void TForm1::btDecBlockClick() {
     edVectorResult->clear();
     const std::string out = TransformBlockField(memoCiphertext, DirectionDecrypt);
     memoPlainText->setPlainText(FromStd(out));
+    Announcements->Announce(FromStd(ResultAnnouncement("memoPlainText", out)));
 }
 
 // File panel.
 
 void TForm1::rbEncClick() {
-    btEncDec->setText(Tr(EncryptCaption));
+    btEncDec->setText(FromStd(FileActionCaption(DirectionEncrypt)));
 }
 
 void TForm1::rbDecClick() {
-    btEncDec->setText(Tr(DecryptCaption));
+    btEncDec->setText(FromStd(FileActionCaption(DirectionDecrypt)));
 }
 
 void TForm1::edSelectFileClick() {
@@ -407,8 +307,16 @@ void TForm1::edSelectFileClick() {
     OpenDialog1.FileName.clear();
     OpenDialog1.Filter = Tr(rbEnc->isChecked() ? PlainFilesFilter : EncodedFilesFilter);
     if (const std::optional<QString> path = dialogs_.OpenFile(this, OpenDialog1)) {
-        OpenDialog1.FileName = *path;
-        edFilename->setText(*path);
+        TakeFile(*path);
+    }
+}
+
+void TForm1::TakeFile(const QString& path) {
+    OpenDialog1.FileName = path;
+    edFilename->setText(path);
+    if (IsEncryptedName(path.toStdString())) {
+        rbDec->setChecked(true);
+        rbDecClick();
     }
 }
 
@@ -449,6 +357,7 @@ void TForm1::btEncDecClick() {
         return;  // the program is ending
     }
     const FileJobOutcomeBox outcome = FileJobOutcome(*report, typed, direction);
+    Announcements->Announce(outcome.Text);
     dialogs_.InformationWithNote(this, outcome.Text, outcome.Note);
     if (std::exchange(closeAfterJob_, false)) {
         close();
@@ -464,9 +373,9 @@ void TForm1::btCalcClick() {
         NotingFieldAtFault(NumberFields(edDouble, ed64bitInt), fieldAtFault_,
                            [&] { return MathPanelResult(x, y, decimalSeparator_); });
     edResult->setText(FromStd(result));
+    Announcements->Announce(FromStd(ResultAnnouncement("edResult", result)));
 }
 
 void TForm1::OpenWith(const QString& path) {
-    OpenDialog1.FileName = path;
-    edFilename->setText(path);
+    TakeFile(path);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/announcer.h"
 #include "ui/dialogs.h"
 #include "ui/file_job_runner.h"
 
@@ -121,6 +122,9 @@ class TForm1 : public QWidget {
     // dialog: the program's file argument.
     void OpenWith(const QString& path);
 
+    // Tells a screen reader each result, wherever the focus is.
+    Announcer* Announcements;
+
   protected:
     // Closing while a file job runs cancels it; the window closes once its box was shown.
     void closeEvent(QCloseEvent* event) override;
@@ -128,11 +132,10 @@ class TForm1 : public QWidget {
   private:
     void CreateControls();
     void ConfigureControls();
-    void SetTabOrder();
-    void SetAccessibleNames();
-    void SetDescriptions();
-    void SetBuddies();
     void ConnectHandlers();
+    // The file the user chose, dropped or gave the program: the file panel's file, and a name
+    // the program's encryption gives (.enc) chooses Decrypt.
+    void TakeFile(const QString& path);
     // The block panel's transform of the block in `memo` under the block key; when the core
     // refuses a field, that field is noted as the one at fault.
     std::string TransformBlockField(QPlainTextEdit* memo, int32_t direction);

@@ -403,6 +403,10 @@ std::string XxteaOutputName(std::string_view fileName, int32_t direction) {
     return name;
 }
 
+bool IsEncryptedName(std::string_view fileName) {
+    return fileName.ends_with(EncryptSuffix);
+}
+
 int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction) {
     FileJobReport report;
     return XxteaFileJob(fileName, key, direction, {}, report);

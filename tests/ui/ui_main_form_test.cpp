@@ -264,9 +264,12 @@ TEST_F(MainFormTest, EveryFieldSaysItsForm) {
             {form->edKey4, keyWord},
             {form->memoPlainText, block},
             {form->memoCiphertext, block},
-            {form->edDouble, "A decimal number, with '" + separator + "' as its decimal separator"},
+            // The panel's note on the angle is said with both numbers.
+            {form->edDouble, "A decimal number, with '" + separator +
+                                 "' as its decimal separator. Assume Radians not Degrees"},
             {form->ed64bitInt,
-             "A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807"},
+             "A signed 64-bit integer, from -9223372036854775808 to "
+             "9223372036854775807. Assume Radians not Degrees"},
         };
         for (const auto& [field, description] : cases) {
             SCOPED_TRACE(field->objectName().toStdString());
