@@ -21,9 +21,13 @@ extract() {
 # shellcheck disable=SC2086 # the file list is split on purpose; no name has a blank
 extract --keyword --keyword=Translated --keyword=TranslatedPlural:1,2 --keyword=N_ \
     --keyword=Tr $files
-sed -i -e 's/^# SOME DESCRIPTIVE TITLE\.$/# Messages of XXTEA Workbench./' \
-    -e 's/charset=CHARSET/charset=UTF-8/' -e '/^"POT-Creation-Date: /d' "$tmp"
+sed -i -e 's/charset=CHARSET/charset=UTF-8/' "$tmp"
 # The arithmetic's three messages sit below the translation seam, in a header of their own
 # that holds nothing else; the math panel translates them.
 extract --extract-all --join-existing numeric/arithmetic_error.h
-sed -e '/^"POT-Creation-Date: /d' "$tmp" >"$out"
+# The template's header: what it is, its licence as the sources', and no placeholders.
+spdx="SPDX"  # split, so that REUSE reads this script's own licence lines only
+sed -e 's/^# SOME DESCRIPTIVE TITLE\.$/# Messages of XXTEA Workbench./' \
+    -e "s/^# Copyright (C) YEAR .*/# $spdx-FileCopyrightText: 2026-2027 XXTEA Workbench developers/" \
+    -e "s/^# This file is distributed .*/# $spdx-License-Identifier: MIT/" \
+    -e '/^# FIRST AUTHOR/d' -e '/^"POT-Creation-Date: /d' "$tmp" >"$out"
