@@ -169,8 +169,8 @@ std::string_view FileActionCaption(int32_t direction) {
 
 ControlPlace MirroredPlace(const FormControl& control, int shownWidth) {
     const int width = control.Place.Width != 0 ? control.Place.Width : shownWidth;
-    const int around =
-        control.Panel.empty() ? FormClientArea.Width : FindFormControl(control.Panel)->Place.Width;
+    const FormControl* panel = control.Panel.empty() ? nullptr : FindFormControl(control.Panel);
+    const int around = panel != nullptr ? panel->Place.Width : FormClientArea.Width;
     return {around - control.Place.X - width, control.Place.Y, width, control.Place.Height};
 }
 

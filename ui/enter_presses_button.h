@@ -9,6 +9,6 @@ class QWidget;
 // For every push button inside `window` at the time of the call.
 void LetEnterPressButtons(QWidget* window);
 
-// The platform's quit key (Ctrl+Q where it names none) pressed in `widget`, `window` or a
-// dialog over it, closes `window` as its close button does.
+// The platform's quit key (Ctrl+Q where it names none) pressed in `widget` (`window` itself, or
+// a dialog over it) closes `window` as its close button does.
 void LetQuitKeyClose(QWidget* widget, QWidget* window);

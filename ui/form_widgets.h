@@ -3,7 +3,8 @@
 #pragma once
 // The window's controls made from the form's description: each control of its kind on its
 // panel with its name, place and starting text, the labels tied to their fields, the fields'
-// names and descriptions for a screen reader, the tab order, and the fonts and colours.
+// names and descriptions for a screen reader, the tab order, and the fonts and colours; the
+// whole form mirrored when it is laid out right to left.
 
 #include <QString>
 #include <QWidget>

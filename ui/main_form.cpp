@@ -357,7 +357,8 @@ void TForm1::btEncDecClick() {
         return;  // the program is ending
     }
     const FileJobOutcomeBox outcome = FileJobOutcome(*report, typed, direction);
-    Announcements->Announce(outcome.Text);
+    Announcements->Announce(outcome.Note.isEmpty() ? outcome.Text
+                                                   : outcome.Text + "\n" + outcome.Note);
     dialogs_.InformationWithNote(this, outcome.Text, outcome.Note);
     if (std::exchange(closeAfterJob_, false)) {
         close();

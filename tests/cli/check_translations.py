@@ -61,7 +61,7 @@ def make_locale(language, folder):
 
 def main():
     failed = False
-    english = os.environ | {"LC_ALL": "C.UTF-8", "LANGUAGE": ""}
+    english = os.environ | {"LC_ALL": "C.UTF-8", "LANGUAGE": "", "XXTEA_WORKBENCH_LOCALEDIR": locale_dir}
     help_c = run(["--help"], english).stdout
     examples = help_c.split("Examples:\n", 1)[1].split("\n\n", 1)[0].split("\n")
     with tempfile.TemporaryDirectory() as folder:
@@ -71,7 +71,8 @@ def main():
                 print(f"skipped: the locale {language} cannot be made here (localedef)")
                 return 77
             environment = os.environ | {"LOCPATH": folder, "LC_ALL": locale, "LANGUAGE": "",
-                                        "XXTEA_WORKBENCH_LOCALEDIR": locale_dir}
+                                        "XXTEA_WORKBENCH_LOCALEDIR": locale_dir,
+                                        "HOME": folder, "XDG_CONFIG_HOME": f"{folder}/config"}
             patterns, joiners = patterns_of(
                 f"{locale_dir}/{language}/LC_MESSAGES/xxtea-workbench.mo")
 

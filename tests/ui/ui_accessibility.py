@@ -3,7 +3,9 @@
 """The window as a screen reader sees it through AT-SPI: started with a file argument, it is a
 frame whose controls are all named, whose buttons and labelled fields have Alt+letter keys, and
 whose texts, message boxes included, hold no zero-width space; after the key's error box the
-caret is back in the key field at fault. Run under ui_accessibility.sh (an X screen with a
+caret is back in the key field at fault; and each result (Calculate, the block buttons, a file
+job) is told to a screen reader wherever the focus is, as the showing of a notification named
+by it, which Orca speaks. Run under ui_accessibility.sh (an X screen with a
 window manager, a D-Bus session and the accessibility bus)."""
 
 import os
@@ -13,6 +15,7 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 PROGRAM = sys.argv[1]
 ZERO_WIDTH_SPACE = "\u200b"
@@ -34,6 +37,33 @@ def wait_for(find, what, seconds=20):
         time.sleep(0.2)
     print("FAIL: no " + what + " within %d s" % seconds)
     sys.exit(1)
+
+
+# What a screen reader is told: the notifications that said they are showing, by name (Qt
+# before 6.8), or AT-SPI's announcements (Qt 6.8 and later).
+announced = []
+
+
+def on_event(event):
+    if event.type.startswith("object:announcement"):
+        announced.append(str(event.any_data))
+    elif event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+        announced.append(event.source.name)
+
+
+pyatspi.Registry.registerEventListener(on_event, "object:state-changed:showing",
+                                       "object:announcement")
+
+
+def announcement(seconds=20):
+    """The next announcement, the events in between delivered."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while not announced and time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.05)
+    return announced.pop(0) if announced else None
 
 
 def walk(node):
@@ -156,9 +186,28 @@ with tempfile.TemporaryDirectory() as work:
         check(shown == path, "the file field shows %r, not %r" % (shown, path))
 
         # Encrypting it names the long path in the box, read out whole.
+        announcement(1)
+        announced.clear()
         press(by_name(frame, "Encrypt", pyatspi.ROLE_PUSH_BUTTON))
         read = close_box(app)
         check(any(path + ".enc" in t for t in read), "the box does not read %r: %r" % (path, read))
+        said = announcement()
+        check(said is not None and said.startswith("Success!") and path + ".enc" in said,
+              "the file job's outcome is announced as %r" % said)
+
+        # Each panel's result is announced, the focus staying on the file name.
+        focused = [n.name for n in walk(frame) if n.getState().contains(pyatspi.STATE_FOCUSED)]
+        for button, field in [("Calculate sin(x^2 / y)", "Result"),
+                              ("Encrypt Block >>", "Ciphertext"),
+                              ("<<Decrypt Block", "Plain text")]:
+            press(by_name(frame, button, pyatspi.ROLE_PUSH_BUTTON))
+            said = announcement()
+            shown = by_name(frame, field, pyatspi.ROLE_TEXT).queryText().getText(0, -1)
+            check(said == field + ": " + shown, "%s announces %r, not %r: %r"
+                  % (button, said, field, shown))
+        check(focused == [n.name for n in walk(frame)
+                          if n.getState().contains(pyatspi.STATE_FOCUSED)],
+              "the announcements moved the focus from %r" % focused)
 
         # A bad key word: after its box the caret is in that field, its text selected.
         key = by_name(frame, "File key word 2", pyatspi.ROLE_TEXT)

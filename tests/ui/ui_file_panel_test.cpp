@@ -577,6 +577,25 @@ TEST_F(SlowJobTest, ClosingTheWindowCancelsTheJob) {
     EXPECT_EQ(Contents(input + ".enc"), "an earlier output");
 }
 
+// Ctrl+Q closes the window as its close button does: at once when idle, and during a job (its
+// progress dialog has the keyboard then) once the job was cancelled and said so.
+TEST_F(SlowJobTest, CtrlQClosesAsTheCloseButtonDoes) {
+    RunWhileShown([&](QProgressDialog& progress) {
+        // The key goes to the active window; offscreen, not every window is made active.
+        progress.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&progress));
+        QTest::keyClick(&progress, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(form->isVisible()) << "closed before the job ended";
+    });
+    ExpectBoxes({ReplaceQuestionBox(input + ".enc"), InformationBox("Cancelled.")});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Contents(input + ".enc"), "an earlier output");
+
+    MakeForm(".");
+    QTest::keyClick(form->edDouble, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible());
+}
+
 // The name of a running job is not changed under it: a file dropped meanwhile is refused.
 TEST_F(SlowJobTest, ADropDuringAJobIsRefused) {
     const QString other = PathOf("other.txt");

@@ -39,6 +39,28 @@ TEST_F(MathPanelTest, StartingValuesCalculateInTheUsersLocale) {
     EXPECT_EQ(form->edDouble->text(), "743312921" + separator + "2573");
 }
 
+// The window reads and writes numbers with the C library's separator for the user's locale, as
+// the command line's calc does: separator_in_locales.sh runs this under C, de_DE, fr_FR and
+// ar_EG (whose C library separator is '.', so 1.5 is read there, whatever Qt's locale says).
+TEST_F(MathPanelTest, TheLocalesSeparatorIsReadAndShown) {
+    const QString separator = SystemDecimalSeparator();
+    if (qEnvironmentVariableIsSet("XXTEA_EXPECT_SEPARATOR")) {
+        ASSERT_EQ(separator, qEnvironmentVariable("XXTEA_EXPECT_SEPARATOR"));
+    }
+    const QString other = separator == "." ? "," : ".";
+    MakeForm(separator);
+    EXPECT_EQ(form->edDouble->text(), "743312921" + separator + "2573");
+    EXPECT_TRUE(form->edDouble->toolTip().startsWith("A decimal number, with '" + separator + "'"))
+        << form->edDouble->toolTip().toStdString();
+    form->edDouble->setText("1" + separator + "5");
+    form->ed64bitInt->setText("2");
+    QTest::mouseClick(form->btCalc, Qt::LeftButton);
+    EXPECT_EQ(form->edResult->text(), "0" + separator + "902267594099095");
+    form->edDouble->setText("1" + other + "5");
+    QTest::mouseClick(form->btCalc, Qt::LeftButton);
+    ExpectBoxes({ErrorBox("'1" + other + "5' is not a valid floating point value.")});
+}
+
 // Enter in either number field calculates, as the button does, errors included.
 TEST_F(MathPanelTest, EnterInANumberFieldCalculates) {
     for (QLineEdit* field : {form->edDouble, form->ed64bitInt}) {
