@@ -22,8 +22,6 @@ std::string MathPanelResult(std::string_view xText, std::string_view yText,
     } catch (const ArithmeticError& error) {
         // The arithmetic's three messages (numeric/arithmetic_error.h), below the texts' layer,
         // are translated here, where both faces get them.
-        ArithmeticError translated(Translated(error.what()));
-        translated.SetAtFault(error.AtFault());
-        throw translated;
+        throw ArithmeticError(Translated(error.what()), error.AtFault());
     }
 }
