@@ -255,4 +255,20 @@ TEST_F(TranslationTest, EveryControlKeepsAnAltLetterOfItsOwn) {
     }
 }
 
+// A longer word is no excuse for a cut caption: every button's caption fits the button, and
+// every label stays inside its panel.
+TEST_F(TranslationTest, EveryCaptionFitsItsControl) {
+    QTest::mouseClick(form->rbDec, Qt::LeftButton);
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+        EXPECT_LE(button->sizeHint().width(), button->width())
+            << button->objectName().toStdString() << ": " << button->text().toStdString();
+    }
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        if (label->parentWidget() != nullptr && qobject_cast<QGroupBox*>(label->parentWidget())) {
+            EXPECT_LE(label->geometry().right(), label->parentWidget()->width())
+                << label->objectName().toStdString() << ": " << label->text().toStdString();
+        }
+    }
+}
+
 }  // namespace
