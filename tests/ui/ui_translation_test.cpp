@@ -256,7 +256,7 @@ TEST_F(TranslationTest, EveryControlKeepsAnAltLetterOfItsOwn) {
 }
 
 // A longer word is no excuse for a cut caption: every button's caption fits the button, and
-// every label stays inside its panel.
+// every label stays inside its panel, clear of the controls beside it.
 TEST_F(TranslationTest, EveryCaptionFitsItsControl) {
     QTest::mouseClick(form->rbDec, Qt::LeftButton);
     for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
@@ -264,9 +264,17 @@ TEST_F(TranslationTest, EveryCaptionFitsItsControl) {
             << button->objectName().toStdString() << ": " << button->text().toStdString();
     }
     for (QLabel* label : form->findChildren<QLabel*>()) {
-        if (label->parentWidget() != nullptr && qobject_cast<QGroupBox*>(label->parentWidget())) {
-            EXPECT_LE(label->geometry().right(), label->parentWidget()->width())
-                << label->objectName().toStdString() << ": " << label->text().toStdString();
+        QWidget* panel = label->parentWidget();
+        if (qobject_cast<QGroupBox*>(panel) == nullptr) {
+            continue;
+        }
+        EXPECT_LE(label->geometry().right(), panel->width())
+            << label->objectName().toStdString() << ": " << label->text().toStdString();
+        // Nor does it run under a control beside it, its field among them.
+        for (QWidget* other : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            EXPECT_TRUE(other == label || !label->geometry().intersects(other->geometry()))
+                << label->objectName().toStdString() << " runs under "
+                << other->objectName().toStdString() << ": " << label->text().toStdString();
         }
     }
 }
