@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,12 +15,18 @@
 #include "cli/command_line.h"
 #include "cli/command_signals.h"
 #include "cli/descriptor_output.h"
+#include "text/translation.h"
 
 int main(int argc, char* argv[]) {
     // Before any option is read: a key given to the process (its argument vector, its
     // environment, a line read later) is never readable by another process of the same user.
     // Failing here is said, and refused, by the key memory once a key comes.
     (void)MakeProcessUndumpable();
+    // The texts in the user's language (LC_MESSAGES) and character set (LC_CTYPE); numbers keep
+    // the C locale's form, but in calc, which sets the rest of the locale itself.
+    (void)std::setlocale(LC_MESSAGES, "");
+    (void)std::setlocale(LC_CTYPE, "");
+    UseCatalogues(CatalogueFolder(XXTEA_LOCALE_DIR), false);
     if (ChooseLaunchMode(argc, argv) == LaunchMode::Window) {
         return StartWindow(argv);
     }
@@ -37,7 +44,8 @@ int main(int argc, char* argv[]) {
     int status = RunCommand(argc, argv, io);
     out.flush();
     if (out.Error() != 0) {
-        err << "xxtea-workbench: write error: " << std::strerror(out.Error()) << '\n';
+        err << "xxtea-workbench: "
+            << Formatted(Translated("write error: %s"), {std::strerror(out.Error())}) << '\n';
         status = ExitFailed;
     }
     err.flush();

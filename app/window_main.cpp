@@ -11,15 +11,18 @@
 #include <QLocale>
 #include <QStringList>
 #include <QTranslator>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "app/launch.h"
 #include "app/qt_translations.h"
 #include "app/workbench_icon.h"
 #include "cipher/key_memory_platform.h"
+#include "text/translation.h"
 #include "ui/dialogs.h"
 #include "ui/end_on_signals.h"
 #include "ui/main_form.h"
@@ -46,12 +49,14 @@ std::optional<QStringList> FileArguments(QStringList arguments) {
         arguments.removeFirst();
     }
     if (arguments.size() > 1) {
-        (void)std::fputs("xxtea-workbench-window: takes at most one file\n", stderr);
+        (void)std::fprintf(stderr, "xxtea-workbench-window: %s\n",
+                           Translated("takes at most one file"));
         return std::nullopt;
     }
     if (!endOfOptions && !arguments.isEmpty() && arguments.front().startsWith(u'-')) {
-        (void)std::fprintf(stderr, "xxtea-workbench-window: unknown option '%s'\n",
-                           arguments.front().toLocal8Bit().constData());
+        const std::string message = Formatted(Translated("unknown option %s"),
+                                              {'\'' + arguments.front().toStdString() + '\''});
+        (void)std::fprintf(stderr, "xxtea-workbench-window: %s\n", message.c_str());
         return std::nullopt;
     }
     return arguments;
@@ -66,12 +71,17 @@ int main(int argc, char* argv[]) {
     (void)MakeProcessUndumpable();
     // A file-size limit is an ordinary write failure of the job, not the end of the window.
     (void)std::signal(SIGXFSZ, SIG_IGN);
+    // Every text in the user's language, read as UTF-8 as the window reads every text; Qt sets
+    // the rest of the locale when it starts.
+    (void)std::setlocale(LC_MESSAGES, "");
+    (void)std::setlocale(LC_CTYPE, "");
+    UseCatalogues(CatalogueFolder(XXTEA_LOCALE_DIR), true);
     if (!HasDisplay(argc, argv)) {
-        (void)std::fputs(
-            "xxtea-workbench: no display found (DISPLAY and WAYLAND_DISPLAY are unset), so the "
-            "window cannot open.\nStart it from a desktop session, or under Xvfb: "
-            "xvfb-run xxtea-workbench\nThe commands need no display: xxtea-workbench --help\n",
-            stderr);
+        (void)std::fprintf(
+            stderr, "xxtea-workbench: %s\n",
+            Translated("no display found (DISPLAY and WAYLAND_DISPLAY are unset), so the window "
+                       "cannot open.\nStart it from a desktop session, or under Xvfb: xvfb-run "
+                       "xxtea-workbench\nThe commands need no display: xxtea-workbench --help"));
         return EXIT_FAILURE;
     }
     // The desktop matches the window to its entry by this name, not by the program's file.

@@ -7,6 +7,7 @@
 #include "text/characters.h"
 #include "text/conversion_error.h"
 #include "text/hex.h"
+#include "text/translation.h"
 
 int ReadKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& key) noexcept {
     for (size_t i = 0; i < key.size(); ++i) {
@@ -24,9 +25,9 @@ void ParseKeyWords(const std::array<std::string_view, 4>& keyTexts, XxteaKey& ke
 }
 
 ConversionError TooLongBlockError() {
-    return ConversionError(
-        "Block is longer than " + std::to_string(MaxBlockDigits) + " hexadecimal digits",
-        {Field::BlockText});
+    return ConversionError(Formatted(Translated("Block is longer than %s hexadecimal digits"),
+                                     {std::to_string(MaxBlockDigits)}),
+                           {Field::BlockText});
 }
 
 std::string ReadBlockText(std::string_view blockText) {

@@ -14,6 +14,7 @@
 
 #include "cipher/key_memory_platform.h"
 #include "cipher/secure_wipe.h"
+#include "text/translation.h"
 
 namespace {
 
@@ -39,23 +40,28 @@ Region& TheRegion() {
     return *region;
 }
 
+// "<what>: <system's reason>".
 std::string Failure(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+    return Formatted(Translated("%s: %s"), {Translated(what), std::strerror(errno)});
+}
+
+std::string NoRoom(size_t size) {
+    return Formatted(Translated("the key memory has no room for %s bytes"), {std::to_string(size)});
 }
 
 void Map(Region& region) {
     void* const start =
         mmap(nullptr, KeyRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (start == MAP_FAILED) {
-        throw KeyMemoryError(Failure("cannot map memory for the key"));
+        throw KeyMemoryError(Failure(N_("cannot map memory for the key")));
     }
     if (!KeepPagesOutOfCoreDumps(start, KeyRegionBytes)) {
-        const std::string reason = Failure("cannot keep the key out of core dumps");
+        const std::string reason = Failure(N_("cannot keep the key out of core dumps"));
         munmap(start, KeyRegionBytes);
         throw KeyMemoryError(reason);
     }
     if (!MakeProcessUndumpable()) {
-        const std::string reason = Failure("cannot keep other programs from reading the key");
+        const std::string reason = Failure(N_("cannot keep other programs from reading the key"));
         munmap(start, KeyRegionBytes);
         throw KeyMemoryError(reason);
     }
@@ -76,7 +82,7 @@ void Unmap(Region& region) {
 SecretBytes::SecretBytes(size_t size) {
     const size_t granules = std::max<size_t>(1, (size + Granule - 1) / Granule);
     if (size > KeyRegionBytes || granules * Granule > KeyRegionBytes) {
-        throw KeyMemoryError("the key memory has no room for " + std::to_string(size) + " bytes");
+        throw KeyMemoryError(NoRoom(size));
     }
     const size_t rounded = granules * Granule;
     Region& region = TheRegion();
@@ -89,7 +95,7 @@ SecretBytes::SecretBytes(size_t size) {
         offset = region.Pieces[place].Offset + region.Pieces[place].Size;
     }
     if (KeyRegionBytes - offset < rounded) {
-        throw KeyMemoryError("the key memory has no room for " + std::to_string(size) + " bytes");
+        throw KeyMemoryError(NoRoom(size));
     }
     region.Pieces.reserve(region.Pieces.size() + 1);  // nothing throws once the region is mapped
     if (region.Start == nullptr) {

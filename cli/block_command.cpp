@@ -20,6 +20,7 @@
 #include "panels/messages.h"
 #include "panels/vector_panel.h"
 #include "text/test_vectors.h"
+#include "text/translation.h"
 
 namespace {
 
@@ -55,16 +56,17 @@ int VectorRow(std::string_view text) {
 // leaves only Encrypt Block.
 bool VectorAgrees(const BlockRequest& request, const Options& options, CommandStreams& io) {
     if (options.vectors > 1) {
-        Usage(io, "--vector given more than once");
+        Usage(io, Formatted(Translated("%s given more than once"), {"--vector"}));
     } else if (request.vector == 0) {
-        Usage(io, "--vector takes a known-answer row from 1 to " + std::to_string(TestVectorCount) +
-                      ", not " + ShellQuoted(options.vector));
+        Usage(io, Formatted(Translated("--vector takes a known-answer row from 1 to %s, not %s"),
+                            {std::to_string(TestVectorCount), ShellQuoted(options.vector)}));
     } else if (request.direction != DirectionEncrypt) {
-        Usage(io, "--vector goes with block encrypt only: the row's plaintext is encrypted");
+        Usage(io, Translated(
+                      "--vector goes with block encrypt only: the row's plaintext is encrypted"));
     } else if (request.text != nullptr) {
-        Usage(io, "--vector takes no TEXT: the row's plaintext is the block");
+        Usage(io, Translated("--vector takes no TEXT: the row's plaintext is the block"));
     } else if (options.keys > 0 || options.keyFiles > 0 || options.keyStdin) {
-        Usage(io, "--vector takes no key: the row's key is used");
+        Usage(io, Translated("--vector takes no key: the row's key is used"));
     } else {
         return true;
     }
@@ -76,25 +78,28 @@ bool ParseRequest(const std::vector<const char*>& arguments, const Options& opti
                   CommandStreams& io, BlockRequest& request) {
     const std::string_view direction = arguments.empty() ? "" : arguments.front();
     if (direction != "encrypt" && direction != "decrypt") {
-        Usage(io, arguments.empty() ? std::string("block needs encrypt or decrypt")
-                                    : "block encrypts or decrypts, not " + ShellQuoted(direction));
+        Usage(io, arguments.empty() ? std::string(Translated("block needs encrypt or decrypt"))
+                                    : Formatted(Translated("block encrypts or decrypts, not %s"),
+                                                {ShellQuoted(direction)}));
         return false;
     }
     request.direction = direction == "encrypt" ? DirectionEncrypt : DirectionDecrypt;
     if (arguments.size() > 2) {
-        Usage(io, "block takes one TEXT; put a block with blanks in quotes");
+        Usage(io, Translated("block takes one TEXT; put a block with blanks in quotes"));
         return false;
     }
     request.text = arguments.size() == 2 ? arguments[1] : nullptr;
     if (options.outputs > 0) {
-        Usage(io, "block writes no file: -o is for encrypt and decrypt");
+        Usage(io,
+              Formatted(Translated("%s writes no file: -o is for encrypt and decrypt"), {"block"}));
         return false;
     }
     request.trace = options.trace;
     if (options.traceDetail != nullptr) {
         const std::string_view detail = options.traceDetail;
         if (detail != "rounds" && detail != "steps") {
-            Usage(io, "--trace shows rounds or steps, not " + ShellQuoted(detail));
+            Usage(io, Formatted(Translated("--trace shows rounds or steps, not %s"),
+                                {ShellQuoted(detail)}));
             return false;
         }
         request.detail = detail == "steps" ? TraceDetail::Steps : TraceDetail::Rounds;
@@ -136,7 +141,8 @@ int ReadInput(CommandStreams& io, std::string& text) {
         return ExitFailed;
     }
     if (error != 0) {
-        Message(io, std::string("cannot read standard input: ") + std::strerror(error));
+        Message(io,
+                Formatted(Translated("cannot read standard input: %s"), {std::strerror(error)}));
         return ExitFailed;
     }
     if (text.size() > BlockInputMaxBytes) {

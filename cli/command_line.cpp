@@ -13,6 +13,7 @@
 #include "cli/file_commands.h"
 #include "cli/panel_commands.h"
 #include "cli/shell_quote.h"
+#include "text/translation.h"
 
 #ifndef XXTEA_VERSION
 #error "XXTEA_VERSION must name the program's version"
@@ -23,11 +24,12 @@ namespace {
 // A command that takes no key and writes no file.
 bool RefuseFileOptions(std::string_view command, const Options& options, CommandStreams& io) {
     if (options.keys > 0 || options.keyStdin) {
-        Usage(io, std::string(command) + " takes no key");
+        Usage(io, Formatted(Translated("%s takes no key"), {command}));
         return true;
     }
     if (options.outputs > 0) {
-        Usage(io, std::string(command) + " writes no file: -o is for encrypt and decrypt");
+        Usage(io,
+              Formatted(Translated("%s writes no file: -o is for encrypt and decrypt"), {command}));
         return true;
     }
     return false;
@@ -38,8 +40,8 @@ bool RefuseBlockOptions(std::string_view command, const Options& options, Comman
     if (options.vector == nullptr && !options.trace) {
         return false;
     }
-    Usage(io, std::string(options.vector != nullptr ? "--vector" : "--trace") +
-                  " is for the block command, not " + std::string(command));
+    Usage(io, Formatted(Translated("%s is for the block command, not %s"),
+                        {options.vector != nullptr ? "--vector" : "--trace", command}));
     return true;
 }
 
@@ -50,7 +52,7 @@ int RunParsedCommand(int argc, char* const* argv, CommandStreams& io) {
         return ExitUsage;
     }
     if (options.help) {
-        io.Out << HelpText;
+        io.Out << HelpText();
         return ExitSuccess;
     }
     if (options.version) {
@@ -58,7 +60,7 @@ int RunParsedCommand(int argc, char* const* argv, CommandStreams& io) {
         return ExitSuccess;
     }
     if (positional.empty()) {
-        Usage(io, "no command given (encrypt, decrypt, block, self-test or calc)");
+        Usage(io, Translated("no command given (encrypt, decrypt, block, self-test or calc)"));
         return ExitUsage;
     }
     const std::string_view command = positional.front();
@@ -79,7 +81,7 @@ int RunParsedCommand(int argc, char* const* argv, CommandStreams& io) {
             return ExitUsage;
         }
         if (!rest.empty()) {
-            Usage(io, "self-test takes no argument");
+            Usage(io, Translated("self-test takes no argument"));
             return ExitUsage;
         }
         return RunSelfTest(io);
@@ -89,12 +91,12 @@ int RunParsedCommand(int argc, char* const* argv, CommandStreams& io) {
             return ExitUsage;
         }
         if (rest.size() != 2) {
-            Usage(io, "calc takes two numbers, X and Y");
+            Usage(io, Translated("calc takes two numbers, X and Y"));
             return ExitUsage;
         }
         return RunCalc(rest[0], rest[1], io);
     }
-    Usage(io, "unknown command " + ShellQuoted(command));
+    Usage(io, Formatted(Translated("unknown command %s"), {ShellQuoted(command)}));
     return ExitUsage;
 }
 

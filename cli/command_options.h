@@ -4,6 +4,7 @@
 // The command line's options and its help: parsed anywhere on the line as GNU tools parse
 // them, and a usage error said in the program's one form.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,8 +12,8 @@
 
 inline constexpr std::string_view Program = "xxtea-workbench";
 
-// What --help prints.
-extern const std::string_view HelpText;
+// What --help prints, in the user's language.
+std::string HelpText();
 
 // The options as given; counts where giving one twice is an error.
 struct Options {

@@ -17,23 +17,9 @@
 #include "cli/progress_line.h"
 #include "cli/shell_quote.h"
 #include "panels/messages.h"
+#include "text/translation.h"
 
 namespace {
-
-// a + b, built out of line and never specialised for a constant: inlined, the compiler cuts a
-// long constant into 16-byte pieces, and one such as "(- reads standar" reads as a misspelt
-// word in the binary. GCC's noipa says both; clang has no such attribute, and leaves a function
-// it does not optimise (optnone) as it is written, its arguments too.
-#if defined(__clang__)
-#define OUT_OF_LINE_AS_WRITTEN [[gnu::noinline, clang::optnone]]
-#else
-#define OUT_OF_LINE_AS_WRITTEN [[gnu::noipa]]
-#endif
-OUT_OF_LINE_AS_WRITTEN std::string Joined(std::string_view a, std::string_view b) {
-    std::string joined(a);
-    joined += b;
-    return joined;
-}
 
 struct Job {
     std::string_view input;   // "-": standard input
@@ -85,7 +71,7 @@ void RunEngineJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& al
     const std::string_view input = job.input;
     const bool quiet = job.options.quiet;
     const int32_t direction = job.direction;
-    const std::string name = fromStdin ? "standard input" : ShellQuoted(input);
+    const std::string name = fromStdin ? Translated("standard input") : ShellQuoted(input);
     const auto reported = [shown, &io, &allDone, input, name, fromStdin, quiet,
                            direction](const FileJobReport& report) {
         if (!shown->Finished) {
@@ -95,9 +81,9 @@ void RunEngineJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& al
         if (report.Result == FileDone) {
             if (report.UntransformedBytes != 0 && !quiet) {
                 const std::string sentence = UntransformedSentence(report, name, direction);
-                Message(io, "warning: " + (report.UntransformedBytes == report.InputBytes
-                                               ? sentence
-                                               : name + ": " + sentence));
+                Message(io, report.UntransformedBytes == report.InputBytes
+                                ? Formatted(Translated("warning: %s"), {sentence})
+                                : Formatted(Translated("warning: %s: %s"), {name, sentence}));
             }
             return;
         }
@@ -108,9 +94,9 @@ void RunEngineJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& al
         std::string reason =
             FileJobFailureText(report, fromStdin ? "" : input, report.Output.View(), ShellQuoted);
         if (report.Step == FileStep::OutputExists || report.Step == FileStep::OutputAppeared) {
-            reason += "; --force replaces it";
+            reason = Formatted(Translated("%s; --force replaces it"), {reason});
         } else if (report.Step == FileStep::OutputOpenToEveryone) {
-            reason += ", or use --force";
+            reason = Formatted(Translated("%s, or use --force"), {reason});
         }
         Message(io, reason);
     };
@@ -126,8 +112,9 @@ void RunJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& allDone)
     if (encrypting && !job.options.force && job.output.empty() && job.input != "-" &&
         IsEncryptedName(job.input)) {
         if (!job.options.quiet) {
-            Message(io, ShellQuoted(job.input) +
-                            " already has the .enc suffix; skipped (--force encrypts it)");
+            Message(io, Formatted(Translated("%s already has the .enc suffix; skipped (--force "
+                                             "encrypts it)"),
+                                  {ShellQuoted(job.input)}));
         }
         return;
     }
@@ -137,8 +124,8 @@ void RunJob(const Job& job, CommandStreams& io, FileBatch& batch, bool& allDone)
     const bool toTerminal = output == "-" ? io.OutIsTerminal : named >= 0 && isatty(named) == 1;
     if (toTerminal && encrypting && !job.options.force) {
         Message(io,
-                "encrypted data is not written to a terminal; redirect it, or give -o FILE or "
-                "--force");
+                Translated("encrypted data is not written to a terminal; redirect it, or give -o "
+                           "FILE or --force"));
         allDone = false;
         return;
     }
@@ -153,24 +140,24 @@ bool Cancelled(const CommandStreams& io) {
 [[gnu::noinline]] int RunFileJobs(std::string_view command, const std::vector<const char*>& files,
                                   const Options& options, CommandStreams& io) {
     if (files.empty()) {
-        Usage(io, Joined(command, ": no FILE given (- reads standard input)"));
+        Usage(io, Formatted(Translated("%s: no FILE given (- reads standard input)"), {command}));
         return ExitUsage;
     }
     if (std::count(files.begin(), files.end(), std::string_view("-")) > 1) {
-        Usage(io, "- (standard input) given more than once");
+        Usage(io, Translated("- (standard input) given more than once"));
         return ExitUsage;
     }
     if (options.outputs > 1) {
-        Usage(io, "-o given more than once");
+        Usage(io, Formatted(Translated("%s given more than once"), {"-o"}));
         return ExitUsage;
     }
     if (options.output != nullptr && files.size() != 1) {
-        Usage(io,
-              "-o names the output of one FILE; " + std::to_string(files.size()) + " were given");
+        Usage(io, Formatted(Translated("-o names the output of one FILE; %s were given"),
+                            {std::to_string(files.size())}));
         return ExitUsage;
     }
     if (options.output != nullptr && *options.output == '\0') {
-        Usage(io, "-o needs a file name");
+        Usage(io, Translated("-o needs a file name"));
         return ExitUsage;
     }
     if (!KeySourcesAgree(options, files, io)) {

@@ -19,6 +19,7 @@
 #include "cipher/key_memory.h"
 #include "cli/key_input.h"
 #include "cli/shell_quote.h"
+#include "text/translation.h"
 
 namespace {
 
@@ -154,15 +155,15 @@ int ReadKeyStdin(CommandStreams& io, KeyLine& line) {
         case KeyLine::Read:
             return ExitSuccess;
         case KeyLine::Empty:
-            Usage(io, "--key-stdin: no key on standard input");
+            Usage(io, Translated("--key-stdin: no key on standard input"));
             return ExitUsage;
         case KeyLine::TooLong:
-            Usage(io, "--key-stdin: the key line is longer than " +
-                          std::to_string(KeyLineMaxBytes) + " bytes");
+            Usage(io, Formatted(Translated("--key-stdin: the key line is longer than %s bytes"),
+                                {std::to_string(KeyLineMaxBytes)}));
             return ExitUsage;
         case KeyLine::Failed:
-            Message(io, std::string("cannot read the key from standard input: ") +
-                            std::strerror(error));
+            Message(io, Formatted(Translated("cannot read the key from standard input: %s"),
+                                  {std::strerror(error)}));
             return ExitFailed;
         case KeyLine::Interrupted:
             break;
@@ -180,7 +181,7 @@ bool IsStandardInput(int fd, const CommandStreams& io) {
 }
 
 int ReadKeyFile(const char* name, const KeyFrom& from, CommandStreams& io, KeyLine& line) {
-    const std::string file = "key file " + ShellQuoted(name);
+    const std::string file = ShellQuoted(name);
     KeyLine::Outcome outcome = KeyLine::Failed;
     int error = 0;
     bool shared = false;
@@ -190,12 +191,14 @@ int ReadKeyFile(const char* name, const KeyFrom& from, CommandStreams& io, KeyLi
         const Descriptor fd(open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
         struct stat status = {};
         if (fd.Get() < 0 || fstat(fd.Get(), &status) != 0) {
-            Message(io, "cannot read " + file + ": " + std::strerror(errno));
+            Message(io, Formatted(Translated("cannot read key file %s: %s"),
+                                  {file, std::strerror(errno)}));
             return ExitUsage;
         }
         if (from.dataOnStdin && IsStandardInput(fd.Get(), io)) {
-            Usage(io, "--key-file " + ShellQuoted(name) +
-                          " is standard input, which holds the data (-)");
+            Usage(io,
+                  Formatted(Translated("--key-file %s is standard input, which holds the data (-)"),
+                            {file}));
             return ExitUsage;
         }
         shared = (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
@@ -207,20 +210,24 @@ int ReadKeyFile(const char* name, const KeyFrom& from, CommandStreams& io, KeyLi
             if (!line.Text().empty()) {
                 // Warned, not refused as ssh does: a key on a FAT stick cannot be made private.
                 if (shared && !from.options.quiet) {
-                    Message(io, "warning: " + file + " can be read by other users");
+                    Message(io,
+                            Formatted(Translated("warning: key file %s can be read by other users"),
+                                      {file}));
                 }
                 return ExitSuccess;
             }
             [[fallthrough]];
         case KeyLine::Empty:
-            Message(io, file + " holds no key");
+            Message(io, Formatted(Translated("key file %s holds no key"), {file}));
             return ExitUsage;
         case KeyLine::TooLong:
-            Message(io, "the first line of " + file + " is longer than " +
-                            std::to_string(KeyLineMaxBytes) + " bytes");
+            Message(io,
+                    Formatted(Translated("the first line of key file %s is longer than %s bytes"),
+                              {file, std::to_string(KeyLineMaxBytes)}));
             return ExitUsage;
         case KeyLine::Failed:
-            Message(io, "cannot read " + file + ": " + std::strerror(error));
+            Message(io, Formatted(Translated("cannot read key file %s: %s"),
+                                  {file, std::strerror(error)}));
             return ExitUsage;
         case KeyLine::Interrupted:
             break;
@@ -236,14 +243,15 @@ int AskOnTerminal(int terminal, std::string_view prompt, CommandStreams& io, Key
             return ExitSuccess;
         case KeyLine::Empty:
             WriteAll(terminal, "\n");
-            Message(io, "no key typed");
+            Message(io, Translated("no key typed"));
             return ExitUsage;
         case KeyLine::TooLong:
-            Usage(io, "the key typed is longer than " + std::to_string(KeyLineMaxBytes) + " bytes");
+            Usage(io, Formatted(Translated("the key typed is longer than %s bytes"),
+                                {std::to_string(KeyLineMaxBytes)}));
             return ExitUsage;
         case KeyLine::Failed:
-            Message(io,
-                    std::string("cannot read the key from the terminal: ") + std::strerror(errno));
+            Message(io, Formatted(Translated("cannot read the key from the terminal: %s"),
+                                  {std::strerror(errno)}));
             return ExitFailed;
         case KeyLine::Interrupted:
             break;
@@ -266,11 +274,14 @@ int ParsedKey(std::string_view text, CommandStreams& io, XxteaKey& key) {
         case KeyTextCheck::None:
             return ExitSuccess;
         case KeyTextCheck::WordCount:
-            Usage(io, "the key must be four hexadecimal words separated by commas (K1,K2,K3,K4)");
+            Usage(io,
+                  Translated(
+                      "the key must be four hexadecimal words separated by commas (K1,K2,K3,K4)"));
             break;
         case KeyTextCheck::BadWord:
-            Usage(io, "key word " + std::to_string(check.word) +
-                          " is not a hexadecimal number of at most 32 bits");
+            Usage(io, Formatted(
+                          Translated("key word %s is not a hexadecimal number of at most 32 bits"),
+                          {std::to_string(check.word)}));
             break;
     }
     return ExitUsage;
@@ -280,7 +291,7 @@ int ParsedKey(std::string_view text, CommandStreams& io, XxteaKey& key) {
 int AskForKey(int terminal, KeyPrompt prompt, CommandStreams& io, XxteaKey& key) {
     {
         KeyLine line;
-        if (const int status = AskOnTerminal(terminal, "Key (K1,K2,K3,K4): ", io, line);
+        if (const int status = AskOnTerminal(terminal, Translated("Key (K1,K2,K3,K4): "), io, line);
             status != ExitSuccess) {
             return status;
         }
@@ -292,13 +303,13 @@ int AskForKey(int terminal, KeyPrompt prompt, CommandStreams& io, XxteaKey& key)
         return ExitSuccess;
     }
     KeyLine again;
-    if (const int status = AskOnTerminal(terminal, "Same key again: ", io, again);
+    if (const int status = AskOnTerminal(terminal, Translated("Same key again: "), io, again);
         status != ExitSuccess) {
         return status;
     }
     const Secret<XxteaKey> second;
     if (ParseKeyText(again.Text(), *second).problem != KeyTextCheck::None || *second != key) {
-        Message(io, "the two keys differ; nothing was written");
+        Message(io, Translated("the two keys differ; nothing was written"));
         return ExitFailed;
     }
     return ExitSuccess;
@@ -309,11 +320,11 @@ int AskForKey(int terminal, KeyPrompt prompt, CommandStreams& io, XxteaKey& key)
 bool KeySourcesAgree(const Options& options, const std::vector<const char*>& files,
                      CommandStreams& io) {
     if (options.keys > 1) {
-        Usage(io, "--key given more than once");
+        Usage(io, Formatted(Translated("%s given more than once"), {"--key"}));
         return false;
     }
     if (options.keyFiles > 1) {
-        Usage(io, "--key-file given more than once");
+        Usage(io, Formatted(Translated("%s given more than once"), {"--key-file"}));
         return false;
     }
     std::vector<std::string_view> given;
@@ -327,13 +338,12 @@ bool KeySourcesAgree(const Options& options, const std::vector<const char*>& fil
         given.emplace_back("--key-stdin");
     }
     if (given.size() > 1) {
-        Usage(io,
-              std::string(given[0]) + " and " + std::string(given[1]) + " cannot be used together");
+        Usage(io, Formatted(Translated("%s and %s cannot be used together"), {given[0], given[1]}));
         return false;
     }
     if (options.keyStdin &&
         std::find(files.begin(), files.end(), std::string_view("-")) != files.end()) {
-        Usage(io, "--key-stdin cannot be used with - (standard input holds the data)");
+        Usage(io, Translated("--key-stdin cannot be used with - (standard input holds the data)"));
         return false;
     }
     return true;
@@ -365,8 +375,8 @@ int ReadKey(const KeyFrom& from, CommandStreams& io, KeyPrompt prompt, XxteaKey&
     const Descriptor terminal(
         io.Terminal == nullptr ? -1 : open(io.Terminal, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (terminal.Get() < 0) {
-        Usage(io, std::string("no key given: use --key, --key-file, --key-stdin or ") +
-                      KeyVariableName);
+        Usage(io, Formatted(Translated("no key given: use --key, --key-file, --key-stdin or %s"),
+                            {KeyVariableName}));
         return ExitUsage;
     }
     return AskForKey(terminal.Get(), prompt, io, key);

@@ -18,6 +18,7 @@
 #include "text/conversion_error.h"
 #include "text/decimal_separator.h"
 #include "text/test_vectors.h"
+#include "text/translation.h"
 
 // Each row through the block path as the vector panel runs it: the row loaded as the panel
 // loads it, its plaintext encrypted and judged as the panel judges it, and decrypted back.
@@ -43,7 +44,9 @@ int RunSelfTest(CommandStreams& io) {
         matches += verdict == "MATCH" ? 1 : 0;
         io.Out << row.Name << std::string(width - row.Name.size() + 2, ' ') << verdict << '\n';
     }
-    io.Out << matches << " of " << TestVectorCount << " vectors match\n";
+    io.Out << Formatted(Translated("%s of %s vectors match"),
+                        {std::to_string(matches), std::to_string(TestVectorCount)})
+           << '\n';
     return matches == TestVectorCount ? ExitSuccess : ExitFailed;
 }
 

@@ -12,7 +12,8 @@
 
 class ArithmeticError : public FieldError {
   public:
-    explicit ArithmeticError(const std::string& message) : FieldError(message) {}
+    explicit ArithmeticError(const std::string& message, FieldAtFault atFault = {})
+        : FieldError(message, atFault) {}
 };
 
 // The three messages.

@@ -10,6 +10,7 @@
 #include "cipher/xxtea.h"
 #include "text/hex.h"
 #include "text/test_vectors.h"
+#include "text/translation.h"
 
 namespace {
 
@@ -20,55 +21,55 @@ constexpr auto Written = StartingText::Written;
 
 // clang-format off
 constexpr std::array Controls{
-    FormControl{Panel,       "",          "GroupBox2",      {383,  23, 354, 198}, "XXTea Encrypt/Decrypt File"},
-    FormControl{Panel,       "",          "GroupBox3",      { 29, 238, 716, 232}, "XXTea Block Enc and Test Vectors"},
-    FormControl{Panel,       "",          "GroupBox1",      { 32,  24, 329, 193}, "Math - Calculate sin(x^2 / y)"},
+    FormControl{Panel,       "",          "GroupBox2",      {383,  23, 354, 198}, N_("XXTea Encrypt/Decrypt File")},
+    FormControl{Panel,       "",          "GroupBox3",      { 29, 238, 716, 232}, N_("XXTea Block Enc and Test Vectors")},
+    FormControl{Panel,       "",          "GroupBox1",      { 32,  24, 329, 193}, N_("Math - Calculate sin(x^2 / y)")},
 
-    FormControl{Label,       "GroupBox2", "Label14",        { 16,  18,   0,   0}, "Select &File to Encrypt/Decrypt:", Written, 0, "edFilename"},
-    FormControl{LineEdit,    "GroupBox2", "edFilename",     { 16,  37, 305,  21}, "", Written, 0, "", "File to encrypt or decrypt"},
-    FormControl{PushButton,  "GroupBox2", "edSelectFile",   {216,  64, 112,  25}, "&Select File"},
-    FormControl{RadioButton, "GroupBox2", "rbEnc",          {  3,  68,  78,  17}, "E&ncrypt"},
-    FormControl{RadioButton, "GroupBox2", "rbDec",          { 87,  68,  98,  17}, "&Decrypt"},
-    FormControl{Label,       "GroupBox2", "Label15",        {  3, 104,   0,   0}, "Key&1:", Written, 0, "edKKey1"},
-    FormControl{LineEdit,    "GroupBox2", "edKKey1",        { 37, 101, 121,  21}, "7310592", Written, 0, "", "File key word 1"},
-    FormControl{Label,       "GroupBox2", "Label16",        {164, 104,   0,   0}, "Key&2:", Written, 0, "edKKey2"},
-    FormControl{LineEdit,    "GroupBox2", "edKKey2",        {196, 101, 121,  21}, "8402916", Written, 0, "", "File key word 2"},
-    FormControl{Label,       "GroupBox2", "Label17",        {  3, 128,   0,   0}, "Key&3:", Written, 0, "edKKey3"},
-    FormControl{LineEdit,    "GroupBox2", "edKKey3",        { 37, 128, 121,  21}, "5190273", Written, 0, "", "File key word 3"},
-    FormControl{Label,       "GroupBox2", "Label18",        {164, 128,   0,   0}, "Key&4:", Written, 0, "edKKey4"},
-    FormControl{LineEdit,    "GroupBox2", "edKKey4",        {197, 128, 121,  21}, "6023815", Written, 0, "", "File key word 4"},
-    FormControl{PushButton,  "GroupBox2", "btEncDec",       {184, 155, 136,  25}, "Enc&rypt"},
+    FormControl{Label,       "GroupBox2", "Label14",        { 16,  18,   0,   0}, N_("Select &File to Encrypt/Decrypt:"), Written, 0, "edFilename"},
+    FormControl{LineEdit,    "GroupBox2", "edFilename",     { 16,  37, 305,  21}, "", Written, 0, "", N_("File to encrypt or decrypt")},
+    FormControl{PushButton,  "GroupBox2", "edSelectFile",   {216,  64, 112,  25}, N_("&Select File")},
+    FormControl{RadioButton, "GroupBox2", "rbEnc",          {  3,  68,  78,  17}, N_("E&ncrypt")},
+    FormControl{RadioButton, "GroupBox2", "rbDec",          { 87,  68,  98,  17}, N_("&Decrypt")},
+    FormControl{Label,       "GroupBox2", "Label15",        {  3, 104,   0,   0}, N_("Key&1:"), Written, 0, "edKKey1"},
+    FormControl{LineEdit,    "GroupBox2", "edKKey1",        { 37, 101, 121,  21}, "7310592", Written, 0, "", N_("File key word 1")},
+    FormControl{Label,       "GroupBox2", "Label16",        {164, 104,   0,   0}, N_("Key&2:"), Written, 0, "edKKey2"},
+    FormControl{LineEdit,    "GroupBox2", "edKKey2",        {196, 101, 121,  21}, "8402916", Written, 0, "", N_("File key word 2")},
+    FormControl{Label,       "GroupBox2", "Label17",        {  3, 128,   0,   0}, N_("Key&3:"), Written, 0, "edKKey3"},
+    FormControl{LineEdit,    "GroupBox2", "edKKey3",        { 37, 128, 121,  21}, "5190273", Written, 0, "", N_("File key word 3")},
+    FormControl{Label,       "GroupBox2", "Label18",        {164, 128,   0,   0}, N_("Key&4:"), Written, 0, "edKKey4"},
+    FormControl{LineEdit,    "GroupBox2", "edKKey4",        {197, 128, 121,  21}, "6023815", Written, 0, "", N_("File key word 4")},
+    FormControl{PushButton,  "GroupBox2", "btEncDec",       {184, 155, 136,  25}, N_("Enc&rypt")},
 
-    FormControl{Label,       "GroupBox3", "Label7",         { 19,  26,   0,   0}, "XXTE&A Test Vectors - Select test:", Written, 0, "cbVectors"},
-    FormControl{ComboBox,    "GroupBox3", "cbVectors",      { 19,  45, 321,  21}, "", Written, 0, "", "Test vector"},
-    FormControl{CheckBox,    "GroupBox3", "chkVectors",     {362,  49,  97,  17}, "&Vector Test"},
-    FormControl{Label,       "GroupBox3", "Label8",         {483,  26,   0,   0}, "Vect&or Test Result", Written, 0, "edVectorResult"},
-    FormControl{LineEdit,    "GroupBox3", "edVectorResult", {483,  45, 121,  21}, "", Written, 0, "", "Vector test result"},
-    FormControl{Label,       "GroupBox3", "Label9",         {  8,  72,   0,   0}, "128-bit &Test Vector Key:", Written, 0, "edKey"},
-    FormControl{LineEdit,    "GroupBox3", "edKey",          {131,  72, 294,  21}, "", Written, 0, "", "128-bit test vector key"},
-    FormControl{Label,       "GroupBox3", "Label2",         { 16,  96,   0,   0}, "&Key1", Written, 0, "edKey1"},
-    FormControl{Label,       "GroupBox3", "Label3",         {103,  96,   0,   0}, "K&ey2", Written, 0, "edKey2"},
-    FormControl{Label,       "GroupBox3", "Label4",         {183,  96,   0,   0}, "Ke&y3", Written, 0, "edKey3"},
-    FormControl{Label,       "GroupBox3", "Label5",         {263,  96,   0,   0}, "Key&4", Written, 0, "edKey4"},
-    FormControl{LineEdit,    "GroupBox3", "edKey1",         { 16, 112,  66,  21}, "", KeyWord, 0, "", "Block key word 1"},
-    FormControl{LineEdit,    "GroupBox3", "edKey2",         { 98, 112,  66,  21}, "", KeyWord, 1, "", "Block key word 2"},
-    FormControl{LineEdit,    "GroupBox3", "edKey3",         {180, 112,  66,  21}, "", KeyWord, 2, "", "Block key word 3"},
-    FormControl{LineEdit,    "GroupBox3", "edKey4",         {263, 112,  66,  21}, "", KeyWord, 3, "", "Block key word 4"},
-    FormControl{Label,       "GroupBox3", "Label1",         { 16, 142,   0,   0}, "&Plain text:", Written, 0, "memoPlainText"},
-    FormControl{Memo,        "GroupBox3", "memoPlainText",  { 16, 161, 290,  64}, "0000000000000000", Written, 0, "", "Plain text"},
-    FormControl{PushButton,  "GroupBox3", "btEncBlock",     {312, 160, 105,  25}, "Encrypt &Block >>"},
-    FormControl{PushButton,  "GroupBox3", "btDecBlock",     {312, 191, 105,  25}, "<<Decrypt B&lock"},
-    FormControl{Label,       "GroupBox3", "Label6",         {423, 141,   0,   0}, "Cip&hertext", Written, 0, "memoCiphertext"},
-    FormControl{Memo,        "GroupBox3", "memoCiphertext", {423, 160, 268,  57}, "", Written, 0, "", "Ciphertext"},
+    FormControl{Label,       "GroupBox3", "Label7",         { 19,  26,   0,   0}, N_("XXTE&A Test Vectors - Select test:"), Written, 0, "cbVectors"},
+    FormControl{ComboBox,    "GroupBox3", "cbVectors",      { 19,  45, 321,  21}, "", Written, 0, "", N_("Test vector")},
+    FormControl{CheckBox,    "GroupBox3", "chkVectors",     {362,  49,  97,  17}, N_("&Vector Test")},
+    FormControl{Label,       "GroupBox3", "Label8",         {483,  26,   0,   0}, N_("Vect&or Test Result"), Written, 0, "edVectorResult"},
+    FormControl{LineEdit,    "GroupBox3", "edVectorResult", {483,  45, 121,  21}, "", Written, 0, "", N_("Vector test result")},
+    FormControl{Label,       "GroupBox3", "Label9",         {  8,  72,   0,   0}, N_("128-bit &Test Vector Key:"), Written, 0, "edKey"},
+    FormControl{LineEdit,    "GroupBox3", "edKey",          {131,  72, 294,  21}, "", Written, 0, "", N_("128-bit test vector key")},
+    FormControl{Label,       "GroupBox3", "Label2",         { 16,  96,   0,   0}, N_("&Key1"), Written, 0, "edKey1"},
+    FormControl{Label,       "GroupBox3", "Label3",         {103,  96,   0,   0}, N_("K&ey2"), Written, 0, "edKey2"},
+    FormControl{Label,       "GroupBox3", "Label4",         {183,  96,   0,   0}, N_("Ke&y3"), Written, 0, "edKey3"},
+    FormControl{Label,       "GroupBox3", "Label5",         {263,  96,   0,   0}, N_("Key&4"), Written, 0, "edKey4"},
+    FormControl{LineEdit,    "GroupBox3", "edKey1",         { 16, 112,  66,  21}, "", KeyWord, 0, "", N_("Block key word 1")},
+    FormControl{LineEdit,    "GroupBox3", "edKey2",         { 98, 112,  66,  21}, "", KeyWord, 1, "", N_("Block key word 2")},
+    FormControl{LineEdit,    "GroupBox3", "edKey3",         {180, 112,  66,  21}, "", KeyWord, 2, "", N_("Block key word 3")},
+    FormControl{LineEdit,    "GroupBox3", "edKey4",         {263, 112,  66,  21}, "", KeyWord, 3, "", N_("Block key word 4")},
+    FormControl{Label,       "GroupBox3", "Label1",         { 16, 142,   0,   0}, N_("&Plain text:"), Written, 0, "memoPlainText"},
+    FormControl{Memo,        "GroupBox3", "memoPlainText",  { 16, 161, 290,  64}, "0000000000000000", Written, 0, "", N_("Plain text")},
+    FormControl{PushButton,  "GroupBox3", "btEncBlock",     {312, 160, 105,  25}, N_("Encrypt &Block >>")},
+    FormControl{PushButton,  "GroupBox3", "btDecBlock",     {312, 191, 105,  25}, N_("<<Decrypt B&lock")},
+    FormControl{Label,       "GroupBox3", "Label6",         {423, 141,   0,   0}, N_("Cip&hertext"), Written, 0, "memoCiphertext"},
+    FormControl{Memo,        "GroupBox3", "memoCiphertext", {423, 160, 268,  57}, "", Written, 0, "", N_("Ciphertext")},
 
-    FormControl{Label,       "GroupBox1", "Label10",        { 13,  24,   0,   0}, "Assume Radians not Degrees"},
-    FormControl{Label,       "GroupBox1", "Label11",        { 13,  45,   0,   0}, "Floating Point number (&x):", Written, 0, "edDouble"},
-    FormControl{LineEdit,    "GroupBox1", "edDouble",       { 13,  64, 121,  21}, "", Computed, 0, "", "Floating point number x"},
-    FormControl{Label,       "GroupBox1", "Label12",        {179,  45,   0,   0}, "64-bit &integer (y):", Written, 0, "ed64bitInt"},
-    FormControl{LineEdit,    "GroupBox1", "ed64bitInt",     {175,  64, 146,  21}, "-1344567890123456789", Written, 0, "", "64-bit integer y"},
-    FormControl{Label,       "GroupBox1", "Label13",        { 56, 112,   0,   0}, "Res&ult:", Written, 0, "edResult"},
-    FormControl{LineEdit,    "GroupBox1", "edResult",       {104, 112, 203,  21}, "", Written, 0, "", "Result"},
-    FormControl{PushButton,  "GroupBox1", "btCalc",         {128, 152, 177,  25}, "&Calculate sin(x^2 / y)"},
+    FormControl{Label,       "GroupBox1", "Label10",        { 13,  24,   0,   0}, N_("Assume Radians not Degrees")},
+    FormControl{Label,       "GroupBox1", "Label11",        { 13,  45,   0,   0}, N_("Floating Point number (&x):"), Written, 0, "edDouble"},
+    FormControl{LineEdit,    "GroupBox1", "edDouble",       { 13,  64, 121,  21}, "", Computed, 0, "", N_("Floating point number x")},
+    FormControl{Label,       "GroupBox1", "Label12",        {179,  45,   0,   0}, N_("64-bit &integer (y):"), Written, 0, "ed64bitInt"},
+    FormControl{LineEdit,    "GroupBox1", "ed64bitInt",     {175,  64, 146,  21}, "-1344567890123456789", Written, 0, "", N_("64-bit integer y")},
+    FormControl{Label,       "GroupBox1", "Label13",        { 56, 112,   0,   0}, N_("Res&ult:"), Written, 0, "edResult"},
+    FormControl{LineEdit,    "GroupBox1", "edResult",       {104, 112, 203,  21}, "", Written, 0, "", N_("Result")},
+    FormControl{PushButton,  "GroupBox1", "btCalc",         {128, 152, 177,  25}, N_("&Calculate sin(x^2 / y)")},
 };
 // clang-format on
 
@@ -133,30 +134,37 @@ std::string StartingTextOf(const FormControl& control, std::string_view separato
         case StartingText::Written:
             break;
     }
-    return std::string(control.Text);
+    // A caption in the user's language; a field's value as it is written.
+    const bool caption =
+        control.Kind != LineEdit && control.Kind != Memo && control.Kind != ComboBox;
+    return caption ? Translated(control.Text.data()) : std::string(control.Text);
 }
 
 std::string FieldDescription(std::string_view name, std::string_view separator) {
     if (IsKeyWordField(name)) {
-        return "A hexadecimal word of up to 8 digits, one of the key's four words";
+        return Translated("A hexadecimal word of up to 8 digits, one of the key's four words");
     }
     if (name == "memoPlainText" || name == "memoCiphertext") {
-        return "Hexadecimal text, two digits a byte";
+        return Translated("Hexadecimal text, two digits a byte");
     }
     // The panel's note on the angle belongs to both numbers, as a screen reader reaches them.
-    const std::string angle = ". " + std::string(FindFormControl("Label10")->Text);
+    const std::string angle =
+        ". " + std::string(Translated(FindFormControl("Label10")->Text.data()));
     if (name == "edDouble") {
-        return "A decimal number, with '" + std::string(separator) + "' as its decimal separator" +
+        return Formatted(Translated("A decimal number, with '%s' as its decimal separator"),
+                         {separator}) +
                angle;
     }
     if (name == "ed64bitInt") {
-        return "A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807" + angle;
+        return Translated(
+                   "A signed 64-bit integer, from -9223372036854775808 to 9223372036854775807") +
+               angle;
     }
     return {};
 }
 
 std::string_view FileActionCaption(int32_t direction) {
-    return direction == DirectionEncrypt ? "Enc&rypt" : "Dec&rypt";
+    return direction == DirectionEncrypt ? Translated("Enc&rypt") : Translated("Dec&rypt");
 }
 
 ControlPlace MirroredPlace(const FormControl& control, int shownWidth) {
@@ -168,8 +176,6 @@ ControlPlace MirroredPlace(const FormControl& control, int shownWidth) {
 
 std::string ResultAnnouncement(std::string_view field, std::string_view text) {
     const FormControl* control = FindFormControl(field);
-    std::string said(control != nullptr ? control->AccessibleName : field);
-    said += ": ";
-    said += text;
-    return said;
+    const std::string name(control != nullptr ? Translated(control->AccessibleName.data()) : field);
+    return Formatted(Translated("%s: %s"), {name, text});
 }

@@ -42,11 +42,13 @@ struct FormControl {
     std::string_view Panel;  // the panel's name, or "" for a panel itself
     std::string_view Name;
     ControlPlace Place;
-    std::string_view Text = {};  // caption or starting text; "" where none is written
+    std::string_view Text = {};  // caption or starting text; "" where none is written; a
+                                 // caption is the catalogue's msgid (see StartingTextOf)
     StartingText Start = StartingText::Written;
     int Word = 0;
     std::string_view Buddy = {};           // a label's field: its Alt+letter moves there
-    std::string_view AccessibleName = {};  // a field's name for a screen reader ("" for captions)
+    std::string_view AccessibleName = {};  // a field's name for a screen reader ("" for captions),
+                                           // the catalogue's msgid: shown through Translated
 };
 
 struct FormFont {
@@ -88,14 +90,16 @@ inline constexpr FormColour ResultText{0x00, 0xFF, 0x00};
 // calculate on every locale.
 std::string DefaultX(std::string_view separator);
 
-// A control's starting text: its written text or the computed one.
+// A control's starting text: its written text or the computed one; a caption in the user's
+// language.
 std::string StartingTextOf(const FormControl& control, std::string_view separator);
 
-// What a field takes, for a screen reader and as its tooltip, or "" for a control without one.
+// What a field takes, for a screen reader and as its tooltip, or "" for a control without one;
+// in the user's language.
 std::string FieldDescription(std::string_view name, std::string_view separator);
 
 // The file panel's action button's caption for a direction: the button keeps its Alt+letter
-// whichever way it goes.
+// whichever way it goes; in the user's language.
 std::string_view FileActionCaption(int32_t direction);
 
 // A control's place in the form laid out right to left: mirrored in its panel (a panel in the

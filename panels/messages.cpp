@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "panels/messages.h"
 
+#include "text/translation.h"
+
 std::string ErrorBoxText(std::string message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
         message += '.';
@@ -18,13 +20,25 @@ std::string UntransformedSentence(const FileJobReport& report, std::string_view 
     }
     const bool encrypting = direction == DirectionEncrypt;
     if (count == report.InputBytes) {
-        return std::string(subject) +
-               (encrypting ? " is not encrypted: a file of 1 to 4 bytes is written as it is"
-                           : " is copied as it is: a file of 1 to 4 bytes is never encrypted");
+        return Formatted(
+            encrypting
+                ? Translated("%s is not encrypted: a file of 1 to 4 bytes is written as it is")
+                : Translated("%s is copied as it is: a file of 1 to 4 bytes is never encrypted"),
+            {subject});
     }
-    const std::string last =
-        count == 1 ? "the last byte is" : "the last " + std::to_string(count) + " bytes are";
-    return last + (encrypting ? " not encrypted: a last piece of 1 to 4 bytes is written as it is"
-                              : " copied as they are: a last piece of 1 to 4 bytes is never "
-                                "encrypted");
+    // "the last byte is not ...", "the last 3 bytes are not ...": whole sentences by count.
+    const char* sentence =
+        encrypting ? TranslatedPlural(
+                         "the last byte is not encrypted: a last piece of 1 to 4 bytes is written "
+                         "as it is",
+                         "the last %s bytes are not encrypted: a last piece of 1 to 4 bytes is "
+                         "written as it is",
+                         count)
+                   : TranslatedPlural(
+                         "the last byte is copied as it is: a last piece of 1 to 4 bytes is never "
+                         "encrypted",
+                         "the last %s bytes are copied as they are: a last piece of 1 to 4 bytes "
+                         "is never encrypted",
+                         count);
+    return Formatted(sentence, {std::to_string(count)});
 }

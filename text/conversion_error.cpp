@@ -4,11 +4,14 @@
 
 #include "text/characters.h"
 #include "text/message_parts.h"
+#include "text/translation.h"
 
 ConversionError InvalidIntegerError(std::string_view shown) {
-    return ConversionError(Quoted(VisibleText(shown)) + " is not a valid integer value");
+    return ConversionError(
+        Formatted(Translated("%s is not a valid integer value"), {Quoted(VisibleText(shown))}));
 }
 
 ConversionError InvalidFloatError(std::string_view shown) {
-    return ConversionError(Quoted(VisibleText(shown)) + " is not a valid floating point value");
+    return ConversionError(Formatted(Translated("%s is not a valid floating point value"),
+                                     {Quoted(VisibleText(shown))}));
 }

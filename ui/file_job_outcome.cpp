@@ -9,11 +9,12 @@
 
 #include "panels/messages.h"
 #include "text/message_parts.h"
+#include "ui/translated.h"
 
 namespace {
 
 QString Bytes(uint64_t count) {
-    return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
+    return Tr(TranslatedPlural("%s byte", "%s bytes", count), {QString::number(count)});
 }
 
 QString MiB(uint64_t bytes) {
@@ -24,12 +25,13 @@ QString Size(uint64_t bytes) {
     if (bytes < Mebibyte) {
         return Bytes(bytes);
     }
-    return QStringLiteral("%1 MiB (%2)").arg(MiB(bytes), Bytes(bytes));
+    return Tr("%s MiB (%s)", {MiB(bytes), Bytes(bytes)});
 }
 
 // "The file is not encrypted: ...", "The last 3 bytes are not encrypted: ...".
 QString UntransformedText(const FileJobReport& report, int32_t direction) {
-    QString sentence = QString::fromStdString(UntransformedSentence(report, "The file", direction));
+    QString sentence =
+        QString::fromStdString(UntransformedSentence(report, Translated("The file"), direction));
     if (!sentence.isEmpty()) {
         sentence[0] = sentence[0].toUpper();
         sentence += u'.';
@@ -53,22 +55,22 @@ QString OutputPath(const FileJobReport& report) {
 }  // namespace
 
 QString ReplaceQuestion(const FileJobReport& report) {
-    return QStringLiteral("%1 already exists. Replace it?").arg(OutputPath(report));
+    return Tr("%s already exists. Replace it?", {OutputPath(report)});
 }
 
 FileJobOutcomeBox FileJobOutcome(const FileJobReport& report, const QString& inputName,
                                  int32_t direction) {
     if (report.Result == FileDone) {
         QString informative =
-            QStringLiteral("Written to %1, %2.").arg(OutputPath(report), Size(report.OutputBytes));
+            Tr("Written to %s, %s.", {OutputPath(report), Size(report.OutputBytes)});
         if (const QString untransformed = UntransformedText(report, direction);
             !untransformed.isEmpty()) {
             informative += u'\n' + untransformed;
         }
-        return {QStringLiteral("Success!"), informative};
+        return {Tr("Success!"), informative};
     }
     if (report.Result == FileCancelled) {
-        return {QStringLiteral("Cancelled."), {}};
+        return {Tr("Cancelled."), {}};
     }
     // "cannot create 'a.enc': Permission denied" as a sentence.
     QString reason = QString::fromStdString(
@@ -77,18 +79,17 @@ FileJobOutcomeBox FileJobOutcome(const FileJobReport& report, const QString& inp
         reason[0] = reason[0].toUpper();
         reason += u'.';
     }
-    return {QStringLiteral("Failure!"), reason};
+    return {Tr("Failure!"), reason};
 }
 
 QString FileJobProgressText(const QString& inputName, int32_t direction, uint64_t done,
                             uint64_t total) {
-    const QString verb =
-        direction == DirectionEncrypt ? QStringLiteral("Encrypting") : QStringLiteral("Decrypting");
-    // One arg() for all: a second would read a "%1" in a file name as its own.
-    return QStringLiteral("%1 %2 into %3\n%4 of %5 MiB")
-        .arg(verb, Shown(QFileInfo(inputName).fileName()),
-             Shown(QFileInfo(
-                       QString::fromStdString(XxteaOutputName(inputName.toStdString(), direction)))
-                       .fileName()),
-             MiB(done), MiB(total));
+    // One pass for all: a second would read a "%s" in a file name as its own.
+    const QString input = Shown(QFileInfo(inputName).fileName());
+    const QString output =
+        Shown(QFileInfo(QString::fromStdString(XxteaOutputName(inputName.toStdString(), direction)))
+                  .fileName());
+    return direction == DirectionEncrypt
+               ? Tr("Encrypting %s into %s\n%s of %s MiB", {input, output, MiB(done), MiB(total)})
+               : Tr("Decrypting %s into %s\n%s of %s MiB", {input, output, MiB(done), MiB(total)});
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "panels/form_layout.h"
+#include "text/translation.h"
 #include "ui/classic_look.h"
 
 namespace {
@@ -85,7 +86,7 @@ void ApplyNamesAndBuddies(const QWidget* client, std::string_view separator) {
                 ->setBuddy(FormWidget<QWidget>(client, control.Buddy));
         }
         if (!control.AccessibleName.empty()) {
-            widget->setAccessibleName(FromStd(control.AccessibleName));
+            widget->setAccessibleName(QString::fromUtf8(Translated(control.AccessibleName.data())));
         }
         const std::string description = FieldDescription(control.Name, separator);
         if (!description.empty()) {

@@ -44,13 +44,16 @@
 #include "ui/panel_fields.h"
 #include "ui/read_only_look.h"
 #include "ui/screen_fit.h"
+#include "ui/translated.h"
 
 std::string ExpectedCiphertext;
 
 namespace {
 
-constexpr auto PlainFilesFilter = "Text Files|*.txt|Office Documents|*.doc|All Files|*.*";
-constexpr auto EncodedFilesFilter = "Encoded files|*.enc";
+// TRANSLATORS: the open dialog's filters, "description|pattern" pairs joined by "|"; keep
+// the patterns and the "|" as they are.
+constexpr auto PlainFilesFilter = N_("Text Files|*.txt|Office Documents|*.doc|All Files|*.*");
+constexpr auto EncodedFilesFilter = N_("Encoded files|*.enc");
 
 QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -224,7 +227,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // Block and vector panel.
 
 void TForm1::FormCreate() {
-    cbVectors->addItem("Not testing");
+    cbVectors->addItem(Tr("Not testing"));
     for (const TestVectorStruct& row : TestVectors) {
         cbVectors->addItem(FromStd(row.Name));
     }
@@ -300,9 +303,9 @@ void TForm1::rbDecClick() {
 
 void TForm1::edSelectFileClick() {
     OpenDialog1.InitialDir = dialogs_.DocumentsFolder();
-    OpenDialog1.Title = "Select File";
+    OpenDialog1.Title = Tr("Select File");
     OpenDialog1.FileName.clear();
-    OpenDialog1.Filter = rbEnc->isChecked() ? PlainFilesFilter : EncodedFilesFilter;
+    OpenDialog1.Filter = Tr(rbEnc->isChecked() ? PlainFilesFilter : EncodedFilesFilter);
     if (const std::optional<QString> path = dialogs_.OpenFile(this, OpenDialog1)) {
         TakeFile(*path);
     }

@@ -1,24 +1,29 @@
 // SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "cipher/xxtea.h"
 #include "text/message_parts.h"
+#include "text/translation.h"
 
 namespace {
 
-// "<what> <shown name>: <system's reason>", the reason left out when there is none.
-std::string Failure(std::string_view what, const std::string& shownName, int error) {
-    std::string text(what);
-    text += ' ';
-    text += shownName;
+// `what` (a sentence with the shown name's %s) translated, then ": <system's reason>" unless
+// there is none.
+std::string Failure(const char* what, const std::string& shownName, int error) {
+    std::string text = Formatted(Translated(what), {shownName});
     if (error != 0) {
-        text += ": ";
-        text += std::strerror(error);
+        text = Formatted(Translated("%s: %s"), {text, std::strerror(error)});
     }
     return text;
+}
+
+// `what` translated, its placeholders filled with `names`.
+std::string Said(const char* what, std::initializer_list<std::string_view> names) {
+    return Formatted(Translated(what), names);
 }
 
 }  // namespace
@@ -30,63 +35,67 @@ std::string FileJobFailureText(const FileJobReport& report, std::string_view inp
     }
     // An empty name is a descriptor's: standard input or output.
     const auto shown = [quote](std::string_view name, const char* stream) {
-        return name.empty() ? std::string(stream) : quote(name);
+        return name.empty() ? std::string(Translated(stream)) : quote(name);
     };
     switch (report.Step) {
         case FileStep::None:
             return {};
         case FileStep::OpenInput:
             if (inputName.empty()) {
-                return "no file named";
+                return Translated("no file named");
             }
-            return report.Error == 0 ? quote(inputName) + " is not a regular file"
-                                     : Failure("cannot open", quote(inputName), report.Error);
+            return report.Error == 0
+                       ? Said(N_("%s is not a regular file"), {quote(inputName)})
+                       : Failure(N_("cannot open %s"), quote(inputName), report.Error);
         case FileStep::CreateOutput:
-            return Failure("cannot create", quote(outputName), report.Error);
+            return Failure(N_("cannot create %s"), quote(outputName), report.Error);
         case FileStep::OutputIsInput:
-            return shown(outputName, "standard output") + " is the input file itself";
+            return Said(N_("%s is the input file itself"),
+                        {shown(outputName, N_("standard output"))});
         case FileStep::Read:
-            return Failure("cannot read", shown(inputName, "standard input"), report.Error);
+            return Failure(N_("cannot read %s"), shown(inputName, N_("standard input")),
+                           report.Error);
         case FileStep::Write:
             // As GNU tools say it of their standard output.
-            return outputName.empty() ? std::string("write error: ") + std::strerror(report.Error)
-                                      : Failure("cannot write", quote(outputName), report.Error);
+            return outputName.empty()
+                       ? Said(N_("write error: %s"), {std::strerror(report.Error)})
+                       : Failure(N_("cannot write %s"), quote(outputName), report.Error);
         case FileStep::InputChanged:
-            return quote(inputName) + " changed while it was read; try again";
+            return Said(N_("%s changed while it was read; try again"), {quote(inputName)});
         case FileStep::Commit:
-            return Failure("cannot save", quote(outputName), report.Error);
+            return Failure(N_("cannot save %s"), quote(outputName), report.Error);
         case FileStep::Cancelled:
-            return "cancelled";
+            return Translated("cancelled");
         case FileStep::OutputExists:
-            return quote(outputName) + " already exists";
+            return Said(N_("%s already exists"), {quote(outputName)});
         case FileStep::CreateInFolder:
-            return Failure("cannot create a file in folder", quote(FolderOf(outputName)),
+            return Failure(N_("cannot create a file in folder %s"), quote(FolderOf(outputName)),
                            report.Error);
         case FileStep::OutputOfAnotherUser:
-            return "cannot replace " + quote(outputName) +
-                   ": it belongs to another user and folder " + quote(FolderOf(outputName)) +
-                   " is sticky";
+            return Said(N_("cannot replace %s: it belongs to another user and folder %s is sticky"),
+                        {quote(outputName), quote(FolderOf(outputName))});
         case FileStep::AppendOnlyFolder:
-            return "cannot replace " + quote(outputName) + ": folder " +
-                   quote(FolderOf(outputName)) + " is append-only";
+            return Said(N_("cannot replace %s: folder %s is append-only"),
+                        {quote(outputName), quote(FolderOf(outputName))});
         case FileStep::OutputNotWritable:
-            return quote(outputName) +
-                   " is a block device or a socket; the output goes to a file, a FIFO or a "
-                   "character device";
+            return Said(N_("%s is a block device or a socket; the output goes to a file, a FIFO or "
+                           "a character device"),
+                        {quote(outputName)});
         case FileStep::OthersOutputInSharedFolder:
-            return "cannot write to " + quote(outputName) +
-                   ": it belongs to another user and folder " + quote(FolderOf(outputName)) +
-                   " is open to everyone";
+            return Said(N_("cannot write to %s: it belongs to another user and folder %s is open "
+                           "to everyone"),
+                        {quote(outputName), quote(FolderOf(outputName))});
         case FileStep::OutputOpenToEveryone:
-            return quote(FolderOf(outputName)) + " is on a file system that lets every user read " +
-                   quote(outputName) + "; decrypt it elsewhere";
+            return Said(
+                N_("%s is on a file system that lets every user read %s; decrypt it elsewhere"),
+                {quote(FolderOf(outputName)), quote(outputName)});
         case FileStep::DescriptorNotWritable:
-            return Failure("cannot write to", quote(outputName), report.Error);
+            return Failure(N_("cannot write to %s"), quote(outputName), report.Error);
         case FileStep::KernelFolder:
-            return "cannot create " + quote(outputName) + ": the program makes no files in " +
-                   quote(FolderOf(outputName));
+            return Said(N_("cannot create %s: the program makes no files in %s"),
+                        {quote(outputName), quote(FolderOf(outputName))});
         case FileStep::OutputAppeared:
-            return quote(outputName) + " appeared while the job ran";
+            return Said(N_("%s appeared while the job ran"), {quote(outputName)});
     }
     return {};
 }

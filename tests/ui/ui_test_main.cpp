@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QByteArray>
 
+#include "text/translation.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
@@ -14,5 +16,10 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName("XXTEA Workbench");
+    // A run under a translated locale (XXTEA_WORKBENCH_LOCALEDIR) reads the build's
+    // catalogues, as the window's program does.
+    if (const char* folder = CatalogueFolder(nullptr)) {
+        UseCatalogues(folder, true);
+    }
     return RUN_ALL_TESTS();
 }
