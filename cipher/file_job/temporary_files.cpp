@@ -179,6 +179,12 @@ bool KeepsNoOwners(int folder) {
                                              static_cast<long>(system.f_type) == ExfatMagic);
 }
 
+// How long after the reserving temporary's modification time its reservation may have been
+// made, and how much earlier it may look: FAT keeps times in steps of two seconds, and FUSE
+// daemons stamp new files with a clock of whole seconds.
+constexpr time_t ReservingWindow = 10;
+constexpr time_t ReservingSlack = 2;
+
 // Whether `name`, unmarked, may be the reservation that the job of the reserving temporary
 // `reserving` made just before it was killed: another file, empty, made no earlier than the
 // temporary was stamped and renamed and not long after. The job stamps it right before; a
@@ -205,10 +211,10 @@ std::string ReservingName(const std::string& temporary, const std::string& outpu
 }
 
 // Removes from the folder the temporary files that killed jobs left: a name of exactly
-// TemporaryName's form, made in this boot and PID namespace (so its process id means what it
-// says here), a regular file of this user's (or, where the file system keeps no owners, in a
-// folder of this user's), of a process that is gone (kill says ESRCH). Anything else stays:
-// another user's, another system's or container's, a live process's (perhaps a job still
+// TemporaryName's form (or ReservingName's), made in this boot and PID namespace (so its process id
+// means what it says here), a regular file of this user's (or, where the file system keeps no
+// owners, in a folder of this user's), of a process that is gone (kill says ESRCH). Anything else
+// stays: another user's, another system's or container's, a live process's (perhaps a job still
 // running), or one whose process cannot be told.
 void RemoveLeftovers(int folder, const FolderInfo& folderInfo) {
     const uint32_t system = SystemHash();
@@ -237,8 +243,9 @@ void RemoveLeftovers(int folder, const FolderInfo& folderInfo) {
             !removable(entry->d_name, info) || kill(parts.Pid, 0) == 0 || errno != ESRCH) {
             continue;
         }
-        // A job killed between its reservation and its rename left both: the reservation goes
-        // first, so a kill of this job leaves the temporary for the next one to find.
+        // A job killed between its reservation and its rename left both, the reservation marked
+        // or, beside a temporary that says it was reserving, perhaps not yet: the reservation
+        // goes first, so a kill of this job leaves the temporary for the next one to find.
         const std::string reserved(parts.OutputName);
         struct stat name;
         if (!reserved.empty() && removable(reserved.c_str(), name) &&

@@ -30,12 +30,6 @@ bool IsReservation(const struct stat& info);
 // holds the output name cut: it could not say which.
 std::string ReservingName(const std::string& temporary, const std::string& outputName);
 
-// How long after the reserving temporary's modification time its reservation may have been
-// made, and how much earlier it may look: FAT keeps times in steps of two seconds, and FUSE
-// daemons stamp new files with a clock of whole seconds.
-inline constexpr time_t ReservingWindow = 10;
-inline constexpr time_t ReservingSlack = 2;
-
 // Removes from the folder the temporary files that killed jobs left and that are safe to
 // remove (see temporary_files.cpp); leaves everything else.
 void RemoveLeftovers(int folder, const FolderInfo& folderInfo);
