@@ -39,6 +39,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -1253,7 +1254,7 @@ TEST_F(FileFaultTest, AReservationLeftByAKilledJobGoesWithItsTemporary) {
     const Bytes input(2 * Mib + 5, 0x52);  // long enough to report progress part-way
     MakeFile("in", input);
     MakeFile("other", Bytes(10, 0x18));
-    const auto emptyAt = [&](const char* name, int shift) {
+    const auto emptyAt = [this](const char* name, int shift) {
         return [this, name, shift] {
             WriteFile(Path(name), {});
             const struct timespec now = {time(nullptr) + shift, 0};
@@ -1322,8 +1323,20 @@ TEST_F(FileFaultTest, AReservationOfARunningJobStays) {
     const Snapshot before = Take();
     const pid_t child = KillWhileReserving(Path("in"), "reservation", SIGSTOP);
     ASSERT_GE(child, 0);
+    // However the test ends, the stopped job does not stay; once reaped, its pid is no longer
+    // this test's to signal.
+    pid_t running = child;
+    const std::unique_ptr<pid_t, void (*)(pid_t*)> reaper(&running, [](pid_t* pid) {
+        if (*pid > 0) {
+            kill(*pid, SIGKILL);
+            waitpid(*pid, nullptr, 0);
+        }
+    });
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    if (!WIFSTOPPED(status)) {
+        running = -1;  // it ended, and is reaped
+    }
     ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
     const Snapshot stopped = Take();
     EXPECT_EQ(stopped.size(), before.size() + 2) << "the temporary and the reservation";
@@ -1333,6 +1346,8 @@ TEST_F(FileFaultTest, AReservationOfARunningJobStays) {
     EXPECT_EQ(after, stopped);
     ASSERT_EQ(kill(child, SIGKILL), 0);
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    running = -1;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     fs::remove(Path("other.enc"));
     EXPECT_EQ(EncryptWithoutReplacing(Path("other")), FileDone);
     after = Take();
