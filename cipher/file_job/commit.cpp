@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -110,11 +111,33 @@ bool StillReserved(int folder, const std::string& outputName, const struct stat&
            now.st_mtim.tv_sec == mine.st_mtim.tv_sec && now.st_mtim.tv_nsec == mine.st_mtim.tv_nsec;
 }
 
+// Before the reservation, the temporary says that it is about to reserve the output name: it
+// is stamped with the time now and renamed to ReservingName's form (`temporary` follows it),
+// so that a kill between making the reservation and marking it leaves an empty file that a
+// later job can tell from a user's (see RemoveLeftovers). A name cut in the temporary's could
+// not say which name: nothing is done then. False with errno set when the rename fails.
+bool SayReserving(int folder, std::string& temporary, const std::string& outputName) {
+    const std::string reserving = ReservingName(temporary, outputName);
+    if (reserving.empty()) {
+        return true;
+    }
+    // A failed stamp (another user's file, as exFAT through FUSE shows every file) leaves the
+    // time of the last write: earlier, so the reservation is less likely taken for its.
+    struct timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+    if (clock_gettime(CLOCK_REALTIME, &times[1]) == 0) {
+        (void)utimensat(folder, temporary.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    if (renameat(folder, temporary.c_str(), folder, reserving.c_str()) != 0) {
+        return false;
+    }
+    temporary = reserving;
+    return true;
+}
+
 // Makes the output name, empty and marked, exclusively (a file that took it meanwhile
 // stays). A file system that shows every file as another user's (exFAT through FUSE, for an
-// ordinary user) lets no time be set: the reservation is then checked by the time it got,
-// and a kill leaves it for good, as before there was a mark. False with errno set and
-// nothing left under the name.
+// ordinary user) lets no time be set: the reservation is then checked by the time it got.
+// False with errno set and nothing left under the name.
 bool Reserve(int folder, const std::string& outputName, struct stat& mine) {
     const int reserved = openat(folder, outputName.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -139,11 +162,11 @@ bool Reserve(int folder, const std::string& outputName, struct stat& mine) {
 
 // Renames the temporary onto the output name where no file has it, on a file system without
 // hard links: with RENAME_NOREPLACE where the file system takes it, else onto a reservation
-// made just before (see Reserve), checked to be still the job's own right before the rename.
-// What a kill leaves between the two, a later job removes (RemoveLeftovers). errno is set
-// for Failed; Taken when the name was another file's, Appeared when it became one's.
-Renamed RenameWithoutReplacing(int folder, const std::string& temporary,
-                               const std::string& outputName) {
+// made just before (see SayReserving and Reserve), checked to be still the job's own right
+// before the rename. What a kill leaves between the two, a later job removes
+// (RemoveLeftovers). `temporary` follows the file's name. errno is set for Failed; Taken when
+// the name was another file's, Appeared when it became one's.
+Renamed RenameWithoutReplacing(int folder, std::string& temporary, const std::string& outputName) {
     if (renameat2(folder, temporary.c_str(), folder, outputName.c_str(), RENAME_NOREPLACE) == 0) {
         return Renamed::Done;
     }
@@ -151,6 +174,9 @@ Renamed RenameWithoutReplacing(int folder, const std::string& temporary,
         return errno == EEXIST ? Renamed::Taken : Renamed::Failed;
     }
     struct stat mine;
+    if (!SayReserving(folder, temporary, outputName)) {
+        return Renamed::Failed;
+    }
     if (!Reserve(folder, outputName, mine)) {
         return errno == EEXIST ? Renamed::Taken : Renamed::Failed;
     }
@@ -182,7 +208,7 @@ bool CommitNamed(FinishedOutput& held, FileJobReport& report) {
         return Refuse(report, FileCancelled, FileStep::Cancelled, 0);
     }
     const int folder = held.Folder;
-    const std::string& temporary = held.Temporary;
+    std::string& temporary = held.Temporary;
     const std::string& name = held.OutputName;
     if (held.Replace) {
         if (!MayReplaceNow(held)) {

@@ -8,12 +8,14 @@
 // What a kill can leave: a named temporary (".xxtea-PID-…tmp", see TemporaryName), either
 // the part written so far where the file system has no unnamed files, or, for the instant
 // between the two calls of a replace, the whole new output; and, without rename flags, an
-// empty file under the output name, marked (ReservationMark), for the instant between making
-// it and the rename. A temporary stays until the next job in that folder, which removes it if
-// it was made in this boot and PID namespace by this user and its process is gone, and with it
-// such a marked empty file under its output's name; a crash of the system leaves them until
-// they are removed by hand. A cancel or failure removes the job's own file before the job
-// returns.
+// empty file under the output name for the instant between making it and the rename, marked
+// (ReservationMark) once it could be. A temporary stays until the next job in that folder,
+// which removes it if it was made in this boot and PID namespace by this user and its process
+// is gone, and with it such an empty file under its output's name: a marked one, or an
+// unmarked one beside a temporary that was renamed to say it was reserving that name
+// (ReservingName) and made no earlier than that temporary's time and not much later. A crash of
+// the system leaves them until they are removed by hand. A cancel or failure removes the job's
+// own file before the job returns.
 
 #include "cipher/file_job/temporary_files.h"
 
@@ -45,10 +47,11 @@ uint64_t Mixed(uint64_t x) {  // splitmix64's finaliser
 // SYSTEM 8 hex digits that stand for this boot and PID namespace, RANDOM 8 hex digits, NAME
 // the output's name cut to whole characters so the whole fits the file system's name limit.
 // A leftover shows what it was, and who made it, so a later job can tell whether it is safe
-// to remove.
+// to remove. An '=' in place of the dot before NAME: it was about to reserve NAME, whole.
 constexpr std::string_view TemporaryPrefix = ".xxtea-";
 constexpr std::string_view TemporarySuffix = ".tmp";
 constexpr size_t HashDigits = 8;
+constexpr char ReservingSeparator = '=';
 
 // Where a process id names the same process: this boot of the system (its boot id) and this
 // PID namespace. 0 when either cannot be read: then no leftover is taken for this system's.
@@ -132,10 +135,16 @@ bool TakeNumber(std::string_view text, size_t& at, size_t count, bool hex, uint6
     return hex ? taken == count : taken > 0 && text[start] != '0';
 }
 
-// The process id, system hash and output name (perhaps cut) of a name TemporaryName could
-// have made; false for any other.
-bool ParseTemporaryName(std::string_view name, pid_t& pid, uint32_t& hash,
-                        std::string_view& outputName) {
+// What a name TemporaryName could have made, or ReservingName made of one, says; false for
+// any other name.
+struct TemporaryParts {
+    pid_t Pid = 0;
+    uint32_t Hash = 0;
+    std::string_view OutputName;  // perhaps cut, unless Reserving
+    bool Reserving = false;
+};
+
+bool ParseTemporaryName(std::string_view name, TemporaryParts& parts) {
     if (!name.starts_with(TemporaryPrefix) || !name.ends_with(TemporarySuffix)) {
         return false;
     }
@@ -147,13 +156,17 @@ bool ParseTemporaryName(std::string_view name, pid_t& pid, uint32_t& hash,
         !TakeNumber(name, at, HashDigits, true, random) || !dash('-')) {
         return false;
     }
-    hash = static_cast<uint32_t>(random);
-    if (!TakeNumber(name, at, HashDigits, true, random) || !dash('.') ||
+    parts.Hash = static_cast<uint32_t>(random);
+    if (!TakeNumber(name, at, HashDigits, true, random) || at >= name.size()) {
+        return false;
+    }
+    parts.Reserving = name[at] == ReservingSeparator;
+    if ((!parts.Reserving && !dash('.')) || (parts.Reserving && !dash(ReservingSeparator)) ||
         at > name.size() - TemporarySuffix.size()) {
         return false;
     }
-    pid = static_cast<pid_t>(number);
-    outputName = name.substr(at, name.size() - TemporarySuffix.size() - at);
+    parts.Pid = static_cast<pid_t>(number);
+    parts.OutputName = name.substr(at, name.size() - TemporarySuffix.size() - at);
     return true;
 }
 
@@ -166,13 +179,42 @@ bool KeepsNoOwners(int folder) {
                                              static_cast<long>(system.f_type) == ExfatMagic);
 }
 
+// How long after the reserving temporary's modification time its reservation may have been
+// made, and how much earlier it may look: FAT keeps times in steps of two seconds, and FUSE
+// daemons stamp new files with a clock of whole seconds.
+constexpr time_t ReservingWindow = 10;
+constexpr time_t ReservingSlack = 2;
+
+// Whether `name`, unmarked, may be the reservation that the job of the reserving temporary
+// `reserving` made just before it was killed: another file, empty, made no earlier than the
+// temporary was stamped and renamed and not long after. The job stamps it right before; a
+// user's empty file made before that stamp, or long after, is not taken for it.
+bool MadeWhileReserving(const struct stat& name, const struct stat& reserving) {
+    const time_t made = name.st_mtim.tv_sec;
+    const time_t stamped = reserving.st_mtim.tv_sec;
+    return S_ISREG(name.st_mode) && name.st_size == 0 && !SameFile(name, reserving) &&
+           made >= stamped - ReservingSlack && made <= stamped + ReservingWindow;
+}
+
 }  // namespace
 
+std::string ReservingName(const std::string& temporary, const std::string& outputName) {
+    TemporaryParts parts;
+    if (!ParseTemporaryName(temporary, parts) || parts.Reserving ||
+        parts.OutputName != outputName) {
+        return {};
+    }
+    std::string reserving = temporary;
+    reserving[temporary.size() - TemporarySuffix.size() - outputName.size() - 1] =
+        ReservingSeparator;
+    return reserving;
+}
+
 // Removes from the folder the temporary files that killed jobs left: a name of exactly
-// TemporaryName's form, made in this boot and PID namespace (so its process id means what it
-// says here), a regular file of this user's (or, where the file system keeps no owners, in a
-// folder of this user's), of a process that is gone (kill says ESRCH). Anything else stays:
-// another user's, another system's or container's, a live process's (perhaps a job still
+// TemporaryName's form (or ReservingName's), made in this boot and PID namespace (so its process id
+// means what it says here), a regular file of this user's (or, where the file system keeps no
+// owners, in a folder of this user's), of a process that is gone (kill says ESRCH). Anything else
+// stays: another user's, another system's or container's, a live process's (perhaps a job still
 // running), or one whose process cannot be told.
 void RemoveLeftovers(int folder, const FolderInfo& folderInfo) {
     const uint32_t system = SystemHash();
@@ -195,18 +237,19 @@ void RemoveLeftovers(int folder, const FolderInfo& folderInfo) {
                (info.st_uid == self || folderOfOwnerless);
     };
     while (const dirent* entry = readdir(entries)) {
-        pid_t pid = 0;
-        uint32_t hash = 0;
-        std::string_view outputName;
+        TemporaryParts parts;
         struct stat info;
-        if (!ParseTemporaryName(entry->d_name, pid, hash, outputName) || hash != system ||
-            !removable(entry->d_name, info) || kill(pid, 0) == 0 || errno != ESRCH) {
+        if (!ParseTemporaryName(entry->d_name, parts) || parts.Hash != system ||
+            !removable(entry->d_name, info) || kill(parts.Pid, 0) == 0 || errno != ESRCH) {
             continue;
         }
-        // A job killed between its reservation and its rename left both: the reservation goes
-        // first, so a kill of this job leaves the temporary for the next one to find.
-        const std::string reserved(outputName);
-        if (!reserved.empty() && removable(reserved.c_str(), info) && IsReservation(info)) {
+        // A job killed between its reservation and its rename left both, the reservation marked
+        // or, beside a temporary that says it was reserving, perhaps not yet: the reservation
+        // goes first, so a kill of this job leaves the temporary for the next one to find.
+        const std::string reserved(parts.OutputName);
+        struct stat name;
+        if (!reserved.empty() && removable(reserved.c_str(), name) &&
+            (IsReservation(name) || (parts.Reserving && MadeWhileReserving(name, info)))) {
             unlinkat(folder, reserved.c_str(), 0);
         }
         unlinkat(folder, entry->d_name, 0);

@@ -24,6 +24,12 @@ inline constexpr time_t ReservationMark = 315619200;
 // Whether `info` is such a reservation: an empty regular file with the mark.
 bool IsReservation(const struct stat& info);
 
+// The name the temporary `temporary` takes just before the job reserves `outputName`:
+// ".xxtea-PID-SYSTEM-RANDOM=NAME.tmp", of the same length, so that a kill before the mark
+// leaves a temporary that says which name it was reserving. Empty where the temporary's name
+// holds the output name cut: it could not say which.
+std::string ReservingName(const std::string& temporary, const std::string& outputName);
+
 // Removes from the folder the temporary files that killed jobs left and that are safe to
 // remove (see temporary_files.cpp); leaves everything else.
 void RemoveLeftovers(int folder, const FolderInfo& folderInfo);

@@ -39,6 +39,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -66,10 +67,11 @@ struct IoFault {
     bool interruptFirst = false;  // the first call fails with EINTR before moving anything
 };
 
-// A call that fails with `error` the first `times` times (0: never).
+// A call that fails with `error` `times` times (0: never), after `passing` calls that pass.
 struct CallFault {
     int error = 0;
     int times = 0;
+    int passing = 0;
 };
 
 struct Faults {
@@ -91,8 +93,12 @@ struct Faults {
     // in it: the cancel is set.
     std::string cancelAfter;
     std::atomic<bool>* cancel = nullptr;
-    // The process is killed (SIGKILL) as the call of this name returns.
+    // The process is killed (SIGKILL, or `killSignal`) as the call of this name returns:
+    // "reservation" is the exclusive create of the empty file that reserves the output name.
     std::string killAfter;
+    int killSignal = SIGKILL;
+    // Once synced, the output's file looks this many seconds old, as after a long sync.
+    time_t dataAge = 0;
     CallFault removeAcl;  // fremovexattr
     // A file read in place of /proc/self/mountinfo: the mounts as the test gives them.
     std::string mountTable;
@@ -195,6 +201,10 @@ bool Strikes(CallFault& fault) {
         return false;
     }
     const std::lock_guard<std::mutex> lock(seamMutex);
+    if (fault.passing > 0) {
+        --fault.passing;
+        return false;
+    }
     if (fault.times <= 0) {
         return false;
     }
@@ -297,6 +307,16 @@ int __wrap_close(int fd) {
     return result;
 }
 
+// Sets the cancel when the call `name` is the one a test waits for.
+void SignalAfter(const char* name) {
+    if (armed && faults.cancel != nullptr && faults.cancelAfter == name) {
+        *faults.cancel = true;
+    }
+    if (armed && faults.killAfter == name) {
+        raise(faults.killSignal);
+    }
+}
+
 // Whether a create (of a named or an unnamed file) fails; counts it.
 static bool CreateStrikes(bool unnamed) {
     if (armed) {
@@ -322,9 +342,13 @@ int OpenThroughSeam(int (*real)(int, const char*, int, ...), int folder, const c
         }
     }
     const int fd = real(folder, name, flags, mode);
-    if (armed && fd >= 0 && faults.afterReservation && !unnamed && (flags & O_CREAT) != 0 &&
-        std::strncmp(name, ".xxtea-", 7) != 0) {
+    const bool reservation =
+        fd >= 0 && !unnamed && (flags & O_CREAT) != 0 && std::strncmp(name, ".xxtea-", 7) != 0;
+    if (armed && reservation && faults.afterReservation) {
         reservationFd = fd;
+    }
+    if (reservation) {
+        SignalAfter("reservation");
     }
     return fd;
 }
@@ -358,18 +382,12 @@ int __wrap_fremovexattr(int fd, const char* name) {
     return Strikes(faults.removeAcl) ? -1 : __real_fremovexattr(fd, name);
 }
 
-// Sets the cancel when the call `name` is the one a test waits for.
-void SignalAfter(const char* name) {
-    if (armed && faults.cancel != nullptr && faults.cancelAfter == name) {
-        *faults.cancel = true;
-    }
-    if (armed && faults.killAfter == name) {
-        raise(SIGKILL);
-    }
-}
-
 int __wrap_fdatasync(int fd) {
     const int result = Strikes(faults.dataSync) ? -1 : __real_fdatasync(fd);
+    if (armed && faults.dataAge != 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - faults.dataAge, 0}};
+        futimens(fd, times);
+    }
     Log("fdatasync", result, fd);
     SignalAfter("fdatasync");
     return result;
@@ -393,6 +411,7 @@ int __wrap_renameat(int fromFolder, const char* from, int toFolder, const char* 
     const int result =
         Strikes(faults.rename) ? -1 : __real_renameat(fromFolder, from, toFolder, to);
     Log("renameat", result);
+    SignalAfter("renameat");
     return result;
 }
 
@@ -766,8 +785,9 @@ TEST_F(FileFaultTest, ASignalDuringTheCommitLeavesNothingUntilTheOutputIsNamed) 
 }
 
 // Without hard links (exFAT, FAT) a new output is renamed onto its name without replacing one:
-// with RENAME_NOREPLACE, else onto an empty file made exclusively just before. Where that
-// last rename fails, the empty file goes as well as the temporary.
+// with RENAME_NOREPLACE, else onto an empty file made exclusively just before, once the
+// temporary was renamed to say so. Where that last rename fails, the empty file goes as well as
+// the temporary; where the temporary cannot be renamed, no empty file is made.
 TEST_F(FileFaultTest, WithoutHardLinksANewOutputIsRenamedWithoutReplacing) {
     struct Case {
         const char* name;
@@ -780,14 +800,23 @@ TEST_F(FileFaultTest, WithoutHardLinksANewOutputIsRenamedWithoutReplacing) {
     Faults noFlags = noLinks;
     noFlags.renameNoReplace = {EINVAL, 1 << 30};
     Faults renameFails = noFlags;
-    renameFails.rename = {EIO, 1};
+    renameFails.rename = {EIO, 1, 1};  // the temporary says it is reserving, then the rename
+    Faults sayingFails = noFlags;
+    sayingFails.rename = {EIO, 1};
     const Case cases[] = {
         {"rename flags", noLinks, FileDone, {"fdatasync file", "renameat2", "fsync folder"}},
-        {"no rename flags", noFlags, FileDone, {"fdatasync file", "renameat", "fsync folder"}},
+        {"no rename flags",
+         noFlags,
+         FileDone,
+         {"fdatasync file", "renameat", "renameat", "fsync folder"}},
         {"no rename flags, the rename fails",
          renameFails,
          FileIoFailed,
-         {"fdatasync file", "unlinkat", "unlinkat"}},
+         {"fdatasync file", "renameat", "unlinkat", "unlinkat"}},
+        {"no rename flags, the temporary cannot say it is reserving",
+         sayingFails,
+         FileIoFailed,
+         {"fdatasync file", "unlinkat"}},
     };
     const Bytes input(2 * Chunk + 7, 0x52);
     MakeFile("in", input);
@@ -1171,71 +1200,159 @@ TEST_F(FileFaultTest, AReservationThatChangedBeforeTheRenameIsNotReplaced) {
     }
 }
 
-// A job killed between its reservation and its rename leaves the empty, marked file under the
-// output's name and the whole output in its temporary: the next job in the folder, for that
-// name or another, removes both, and one for that name then writes it. An empty file without
-// the mark is someone's own and stays.
+// Without links or rename flags, a job killed (or stopped) at `point` while it writes in.enc
+// without replacing: "marked" once its reservation is marked, else as the seam's call of that
+// name returns ("reservation": made, not yet marked; "renameat": its temporary says it is
+// reserving, nothing is made yet; "": part-way through the writing). Returns the child.
+pid_t KillWhileReserving(const fs::path& input, const std::string& point, int signal = SIGKILL,
+                         time_t dataAge = 0) {
+    const pid_t child = fork();
+    if (child != 0) {
+        return child;
+    }
+    Faults faults = With(&Faults::unnamed, NoUnnamedFiles);
+    faults.link = {EPERM, 1 << 30};
+    faults.renameNoReplace = {EINVAL, 1 << 30};
+    faults.dataAge = dataAge;
+    if (point == "marked") {
+        faults.afterReservation = [signal] { raise(signal); };
+    } else {
+        faults.killAfter = point;
+        faults.killSignal = signal;
+    }
+    const ArmedFaults armedFaults(faults);
+    FileJobOptions options;
+    options.Replace = false;
+    FileJobReport report;
+    const bool partWay = point.empty();
+    XxteaFileJob(
+        input.string(), TestKey, DirectionEncrypt,
+        [partWay](uint64_t done, uint64_t) {
+            if (partWay && done > 0) {
+                raise(SIGKILL);
+            }
+            return true;
+        },
+        options, report);
+    _exit(0);
+}
+
+int32_t EncryptWithoutReplacing(const fs::path& input) {
+    FileJobOptions options;
+    options.Replace = false;
+    FileJobReport report;
+    return XxteaFileJob(input.string(), TestKey, DirectionEncrypt, {}, options, report);
+}
+
+// A job killed while it reserves its output's name leaves its temporary, which says from
+// before its reservation's making on that it was reserving that name (stamped then, however
+// long its data took), and the empty file under the name, marked or not yet: the next job in the
+// folder, for that name or another, removes both, and one for that name then writes it. An empty
+// file that is not such a reservation is someone's own and stays: beside a temporary that was not
+// reserving, made well before the temporary said so or long after, or under another name.
 TEST_F(FileFaultTest, AReservationLeftByAKilledJobGoesWithItsTemporary) {
-    Faults noFlags = With(&Faults::unnamed, NoUnnamedFiles);
-    noFlags.link = {EPERM, 1 << 30};
-    noFlags.renameNoReplace = {EINVAL, 1 << 30};
-    const Bytes input(2 * Chunk + 7, 0x52);
+    const Bytes input(2 * Mib + 5, 0x52);  // long enough to report progress part-way
     MakeFile("in", input);
     MakeFile("other", Bytes(10, 0x18));
+    const auto emptyAt = [this](const char* name, int shift) {
+        return [this, name, shift] {
+            WriteFile(Path(name), {});
+            const struct timespec now = {time(nullptr) + shift, 0};
+            const struct timespec times[2] = {now, now};
+            ASSERT_EQ(utimensat(AT_FDCWD, Path(name).c_str(), times, 0), 0);
+        };
+    };
+    const int hour = 3600;
     const struct {
         const char* what;
-        const char* next;  // the next job's input
-        bool unmark;       // the empty file loses its mark before the next job
+        const char* point;
+        const char* next;              // the next job's input
+        std::function<void()> theirs;  // what the user does before the next job
+        const char* stays;             // the user's file, which must stay
+        time_t dataAge = 0;            // as Faults::dataAge
     } rows[] = {
-        {"the next job writes the same name", "in", false},
-        {"the next job writes another name", "other", false},
-        {"an unmarked empty file stays", "other", true},
+        {"marked, the next job writes the same name", "marked", "in", {}, nullptr},
+        {"marked, the next job writes another name", "marked", "other", {}, nullptr},
+        {"not yet marked, the next job writes the same name", "reservation", "in", {}, nullptr},
+        {"not yet marked, the next job writes another name", "reservation", "other", {}, nullptr},
+        {"not yet marked, after a sync of an hour", "reservation", "other", {}, nullptr, hour},
+        {"beside a temporary that was not reserving", "", "other", emptyAt("in.enc", 0), "in.enc"},
+        {"made well before it said it was reserving", "renameat", "other", emptyAt("in.enc", -hour),
+         "in.enc"},
+        {"made long after", "renameat", "other", emptyAt("in.enc", hour), "in.enc"},
+        {"under a name that begins with the reserved one", "reservation", "other",
+         emptyAt("in.enc2", 0), "in.enc2"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        fs::remove(Path("in.enc"));
-        fs::remove(Path("other.enc"));
-        const Snapshot before = Take();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Faults faults = noFlags;
-            faults.afterReservation = [] { raise(SIGKILL); };
-            const ArmedFaults armedFaults(faults);
-            FileJobOptions options;
-            options.Replace = false;
-            FileJobReport report;
-            XxteaFileJob(Path("in").string(), TestKey, DirectionEncrypt, {}, options, report);
-            _exit(0);
+        for (const char* name : {"in.enc", "other.enc", "in.enc2"}) {
+            fs::remove(Path(name));
         }
+        const Snapshot before = Take();
+        const pid_t child = KillWhileReserving(Path("in"), row.point, SIGKILL, row.dataAge);
+        ASSERT_GE(child, 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-        ASSERT_EQ(Take().size(), before.size() + 2) << "the reservation and the temporary";
-        ASSERT_EQ(fs::file_size(Path("in.enc")), 0u);
-        if (row.unmark) {
-            ASSERT_EQ(utimensat(AT_FDCWD, Path("in.enc").c_str(), nullptr, 0), 0);
+        const std::string point = row.point;
+        const bool reserved = point == "marked" || point == "reservation";
+        ASSERT_EQ(Take().size(), before.size() + (reserved ? 2 : 1))
+            << "the temporary, and the reservation once made";
+        if (row.theirs) {
+            row.theirs();
         }
-        FileJobOptions options;
-        options.Replace = false;
-        FileJobReport report;
-        EXPECT_EQ(
-            XxteaFileJob(Path(row.next).string(), TestKey, DirectionEncrypt, {}, options, report),
-            FileDone)
-            << FileJobFailureText(report, row.next, "");
-        const std::string written = std::string(row.next) + ".enc";
+        EXPECT_EQ(EncryptWithoutReplacing(Path(row.next)), FileDone);
         Snapshot after = Take();
-        EXPECT_EQ(after.erase(written), 1u);
-        Snapshot expected = before;
-        if (row.unmark) {
-            EXPECT_EQ(after.erase("in.enc"), 1u) << "the unmarked empty file was removed";
+        EXPECT_EQ(after.erase(std::string(row.next) + ".enc"), 1u);
+        if (row.stays != nullptr) {
+            EXPECT_EQ(after.erase(row.stays), 1u) << "the user's empty file was removed";
         }
-        EXPECT_EQ(after, expected) << "something of the killed job stayed";
+        EXPECT_EQ(after, before) << "something of the killed job stayed";
         if (std::string(row.next) == "in") {
             EXPECT_EQ(ReadFile(Path("in.enc")),
                       ExpectedFileOutput(input, TestKey, DirectionEncrypt));
         }
     }
+}
+
+// A job stopped right after making its reservation is alive: another job in the folder leaves
+// its temporary and the empty file alone. Once it is killed, the next job removes both.
+TEST_F(FileFaultTest, AReservationOfARunningJobStays) {
+    MakeFile("in", Bytes(2 * Chunk + 7, 0x52));
+    MakeFile("other", Bytes(10, 0x18));
+    const Snapshot before = Take();
+    const pid_t child = KillWhileReserving(Path("in"), "reservation", SIGSTOP);
+    ASSERT_GE(child, 0);
+    // However the test ends, the stopped job does not stay; once reaped, its pid is no longer
+    // this test's to signal.
+    pid_t running = child;
+    const std::unique_ptr<pid_t, void (*)(pid_t*)> reaper(&running, [](pid_t* pid) {
+        if (*pid > 0) {
+            kill(*pid, SIGKILL);
+            waitpid(*pid, nullptr, 0);
+        }
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    if (!WIFSTOPPED(status)) {
+        running = -1;  // it ended, and is reaped
+    }
+    ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+    const Snapshot stopped = Take();
+    EXPECT_EQ(stopped.size(), before.size() + 2) << "the temporary and the reservation";
+    EXPECT_EQ(EncryptWithoutReplacing(Path("other")), FileDone);
+    Snapshot after = Take();
+    EXPECT_EQ(after.erase("other.enc"), 1u);
+    EXPECT_EQ(after, stopped);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    running = -1;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    fs::remove(Path("other.enc"));
+    EXPECT_EQ(EncryptWithoutReplacing(Path("other")), FileDone);
+    after = Take();
+    EXPECT_EQ(after.erase("other.enc"), 1u);
+    EXPECT_EQ(after, before);
 }
 
 // --- Faults of the real file system -------------------------------------------------------

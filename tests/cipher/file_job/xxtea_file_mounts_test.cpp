@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers
 // SPDX-License-Identifier: MIT
 // The file job on file systems that lack what it relies on elsewhere, each mounted by the test
-// on a loop image of its own: exFAT through FUSE (exfat-fuse: no unnamed files, no hard links,
-// no rename flags, every file open to every user), FAT (the kernel's vfat where it has one,
-// else fusefat, which has no fchmod at all) and tmpfs beside them. Mounting needs root and the
-// tools; each test skips, saying why, where that is impossible.
+// on an image of its own: exFAT through FUSE (exfat-fuse: no unnamed files, no hard links,
+// no rename flags, every file open to every user), FAT (the kernel's vfat on a loop device
+// where it has one, else fusefat, which has no fchmod at all), fusefat for every user, and
+// tmpfs beside them. FUSE mounts the image file itself: no device but /dev/fuse. Mounting needs
+// root and the tools; each test skips, saying why, where that is impossible.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Kind { Tmpfs, Exfat, Fat };
+enum class Kind { Tmpfs, Exfat, Fat, Fusefat };
 
 struct MountCase {
     const char* name;
@@ -43,6 +44,10 @@ struct MountCase {
     bool noPermissionBits;  // chmod changes nothing: the mount decides who may read
     bool keepsOwners;
     const char* options = nullptr;  // the mount's options, where not the defaults
+    // Another user may write in its root folder: every file shows 0777, or the kernel checks
+    // no modes at all (allow_other without default_permissions).
+    bool othersWrite = false;
+    bool modesUnchecked = false;  // allow_other without default_permissions
 };
 
 void PrintTo(const MountCase& mountCase, std::ostream* out) {
@@ -51,12 +56,14 @@ void PrintTo(const MountCase& mountCase, std::ostream* out) {
 
 const MountCase MountCases[] = {
     {"tmpfs", Kind::Tmpfs, false, true},
-    {"exfat", Kind::Exfat, true, false},
+    {"exfat", Kind::Exfat, true, false, nullptr, true},
     // Mounted for one group: every file shows 0750 and that group, which reads them all.
     {"exfat_for_a_group", Kind::Exfat, true, false, "umask=027,gid=4242"},
     // fusefat mounted by root shows its files as root's alone (0700), the kernel's vfat as
     // the mount's umask gives them (0755 by default): every user may read them.
     {"fat", Kind::Fat, true, false},
+    // Every user may do anything there, whatever the 0700 it shows.
+    {"fusefat_for_everyone", Kind::Fusefat, true, false, "allow_other", true, true},
 };
 
 bool OnPath(const char* program) {
@@ -148,31 +155,11 @@ class MountedFolderTest : public TempFolderTest, public ::testing::WithParamInte
                 }
                 break;
             case Kind::Exfat:
-                if (!OnPath("mkfs.exfat") || !OnPath("mount.exfat-fuse")) {
-                    GTEST_SKIP() << "mkfs.exfat (exfatprogs) or mount.exfat-fuse (exfat-fuse) is "
-                                    "not installed";
-                }
-                Attach(image, "mkfs.exfat");
-                Run(std::string("mount.exfat-fuse ") +
-                        (GetParam().options != nullptr
-                             ? std::string("-o ") + GetParam().options + " "
-                             : "") +
-                        loop_ + " " + target,
-                    "mount.exfat-fuse");
+                MountExfat(image, target);
                 break;
             case Kind::Fat:
-                if (!OnPath("mkfs.vfat")) {
-                    GTEST_SKIP() << "mkfs.vfat (dosfstools) is not installed";
-                }
-                if (!KernelHas("vfat") && !OnPath("fusefat")) {
-                    GTEST_SKIP() << "the kernel has no vfat and fusefat is not installed";
-                }
-                Attach(image, "mkfs.vfat");
-                if (KernelHas("vfat")) {
-                    Run("mount -t vfat " + loop_ + " " + target, "mount -t vfat");
-                } else {
-                    Run("fusefat -o rw+ " + loop_ + " " + target, "fusefat");
-                }
+            case Kind::Fusefat:
+                MountFat(image, target);
                 break;
         }
         if (IsSkipped()) {
@@ -210,16 +197,66 @@ class MountedFolderTest : public TempFolderTest, public ::testing::WithParamInte
         TempFolderTest::TearDown();
     }
 
-    // A sparse image of 64 MiB with a new file system, on a loop device of its own.
-    void Attach(const std::string& image, const std::string& mkfs) {
-        Run("truncate -s 64M " + image, "truncate");
-        Run(mkfs + " " + image, mkfs);
+    // exfat-fuse asks for a block device's mount; the preloaded library makes it a plain FUSE
+    // mount of the image file.
+    void MountExfat(const std::string& image, const std::string& target) {
+#ifndef XXTEA_FUSE_IMAGE_MOUNT
+        GTEST_SKIP() << "a cross build has no library to preload into the host's exfat-fuse";
+#else
+        if (!OnPath("mkfs.exfat") || !OnPath("mount.exfat-fuse")) {
+            GTEST_SKIP() << "mkfs.exfat (exfatprogs) or mount.exfat-fuse (exfat-fuse) is "
+                            "not installed";
+        }
+        MakeImage(image, "mkfs.exfat");
+        Run(std::string("LD_PRELOAD='") + XXTEA_FUSE_IMAGE_MOUNT + "' mount.exfat-fuse " +
+                Options() + image + " " + target,
+            "mount.exfat-fuse");
+#endif
+    }
+
+    // The kernel's vfat needs a loop device; fusefat mounts the image file.
+    void MountFat(const std::string& image, const std::string& target) {
+        if (!OnPath("mkfs.vfat")) {
+            GTEST_SKIP() << "mkfs.vfat (dosfstools) is not installed";
+        }
+        const bool kernel = GetParam().kind == Kind::Fat && KernelHas("vfat");
+        if (!kernel && !OnPath("fusefat")) {
+            GTEST_SKIP() << (GetParam().kind == Kind::Fat ? "the kernel has no vfat and " : "")
+                         << "fusefat is not installed";
+        }
+        MakeImage(image, "mkfs.vfat");
+        if (!kernel) {
+            Run("fusefat -o rw+" + std::string(GetParam().options != nullptr ? "," : "") +
+                    (GetParam().options != nullptr ? GetParam().options : "") + " " + image + " " +
+                    target,
+                "fusefat");
+            return;
+        }
         if (!IsSkipped()) {
             loop_ = Output("losetup -f --show " + image);
             if (loop_.empty()) {
                 GTEST_SKIP() << "no loop device for the image (losetup failed)";
             }
         }
+        Run("mount -t vfat " + loop_ + " " + target, "mount -t vfat");
+    }
+
+    // A sparse image of 64 MiB with a new file system.
+    void MakeImage(const std::string& image, const std::string& mkfs) {
+        Run("truncate -s 64M " + image, "truncate");
+        Run(mkfs + " " + image, mkfs);
+    }
+
+    std::string Options() const {
+        return GetParam().options != nullptr ? std::string("-o ") + GetParam().options + " " : "";
+    }
+
+    // Whether a private plaintext is refused there: the mount lets every user read it.
+    bool RefusesPlaintext() const {
+        struct stat root;
+        EXPECT_EQ(stat(dir_.c_str(), &root), 0);
+        return GetParam().modesUnchecked ||
+               (GetParam().noPermissionBits && (root.st_mode & 0077) != 0);
     }
 
     // Runs a command of the set-up; the test skips, naming it, when it fails.
@@ -232,7 +269,9 @@ class MountedFolderTest : public TempFolderTest, public ::testing::WithParamInte
         }
     }
 
-    fs::path Host(const std::string& name) const { return host_ / name; }
+    fs::path Host(const std::string& name) const {
+        return host_ / name;
+    }
 
     fs::path host_;
 
@@ -321,11 +360,9 @@ TEST_P(MountedFolderTest, APrivatePlaintextIsNotWrittenWhereEveryUserMayReadIt) 
     const Bytes cipher = ExpectedFileOutput(plain, TestKey, DirectionEncrypt);
     WriteFile(Host("secret"), cipher);
     ASSERT_EQ(chmod(Host("secret").c_str(), 0600), 0);
-    // fusefat's 0700 is root's alone: where the mount shows files to no one else, a
-    // plaintext may go there.
-    struct stat root;
-    ASSERT_EQ(stat(dir_.c_str(), &root), 0);
-    const bool expectRefusal = GetParam().noPermissionBits && (root.st_mode & 0077) != 0;
+    // fusefat's 0700 is root's alone: where the mount shows files to no one else, and the
+    // kernel checks the modes, a plaintext may go there.
+    const bool expectRefusal = RefusesPlaintext();
 
     const Snapshot before = Take();
     for (const bool stream : {false, true}) {
@@ -392,9 +429,7 @@ TEST_P(MountedFolderTest, TheCommandLineRefusesThePlaintextUnlessForced) {
 #ifndef XXTEA_COMMAND_LINE
     GTEST_SKIP() << "a cross build's command line runs only under its emulator";
 #else
-    struct stat root;
-    ASSERT_EQ(stat(dir_.c_str(), &root), 0);
-    const bool expectRefusal = GetParam().noPermissionBits && (root.st_mode & 0077) != 0;
+    const bool expectRefusal = RefusesPlaintext();
     const Bytes plain(Chunk + 12, 0x5A);
     WriteFile(Host("secret"), ExpectedFileOutput(plain, TestKey, DirectionEncrypt));
     ASSERT_EQ(chmod(Host("secret").c_str(), 0600), 0);
@@ -428,6 +463,30 @@ TEST_P(MountedFolderTest, TheCommandLineRefusesThePlaintextUnlessForced) {
     EXPECT_EQ(run(true, messages), 0) << messages;
     EXPECT_TRUE(ReadFile(Path("secret.dec")) == plain);
 #endif
+}
+
+// A job of another user (nobody) where the mount lets that user write: its output is written
+// and named without replacing, as root's is, although exfat-fuse shows every file as root's,
+// so that nobody can set no file's times and its reservation goes unmarked.
+TEST_P(MountedFolderTest, AnotherUsersJobWritesWhereTheMountLetsIt) {
+    if (!GetParam().othersWrite) {
+        GTEST_SKIP() << "the mount lets no other user write in its folder";
+    }
+    ASSERT_EQ(chmod(host_.c_str(), 0755), 0) << "the way to the mount";
+    const Bytes input(Chunk + 21, 0x4C);
+    MakeFile("in", input);
+    const Snapshot before = Take();
+    const Identity nobody{65534, 65534, {}};
+    const ChildOutcome<int32_t> outcome =
+        InChild<int32_t>([&] { return Become(nobody); },
+                         [&] {
+                             FileJobReport report;
+                             return Encrypt(Path("in"), false, report);
+                         });
+    ASSERT_TRUE(outcome.reported) << "status " << outcome.status;
+    EXPECT_EQ(outcome.result, FileDone);
+    ExpectOnlyChanged(before, "in.enc");
+    EXPECT_TRUE(ReadFile(Path("in.enc")) == ExpectedFileOutput(input, TestKey, DirectionEncrypt));
 }
 
 // A job killed part-way (SIGKILL), from a file or a stream, leaves at most its temporary file,
