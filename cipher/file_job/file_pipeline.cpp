@@ -200,10 +200,12 @@ class Pipeline {
 // The cores this process may run on: a container or taskset may give it fewer than the
 // machine has, and threads beyond those only take turns. 0 when unknown.
 unsigned UsableCores() {
+#if XXTEA_HAVE_SCHED_GETAFFINITY
     cpu_set_t cores;
     if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
         return static_cast<unsigned>(CPU_COUNT(&cores));
     }
+#endif
     return std::thread::hardware_concurrency();
 }
 
@@ -220,6 +222,7 @@ int32_t WorkersToKeepUp(ChunkPath path) {
             hundredths = 100;
             break;
         case ChunkPath::Sse2:
+        case ChunkPath::Simd128:  // SSE2's registers; WebAssembly runs the job on one thread
             hundredths = 50;
             break;
         case ChunkPath::Plain:
