@@ -50,8 +50,7 @@ constexpr char DecryptSuffix[] = ".dec";
 
 void SetOutcome(FileJobReport& report, const StreamOutcome& outcome) {
     report.OutputBytes = outcome.BytesWritten;
-    const uint64_t last = outcome.BytesRead % FileChunkSize;
-    report.UntransformedBytes = last >= 1 && last <= 4 ? last : 0;
+    report.UntransformedBytes = UntransformedTailBytes(outcome.BytesRead);
 }
 
 // One job on its way through the steps XxteaJobTuned takes in turn. A step that fails sets
