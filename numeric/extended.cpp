@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "numeric/bit_cast.h"
+
 #if HAVE_X87_LONG_DOUBLE
 static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384 &&
@@ -255,7 +257,7 @@ SoftExtended SoftExtended::FromInt64(int64_t value) {
 }
 
 SoftExtended SoftExtended::FromDouble(double value, unsigned& conditions) {
-    const auto bits = std::bit_cast<uint64_t>(value);
+    const auto bits = BitCast<uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const auto biased = static_cast<int32_t>((bits >> 52) & 0x7FF);
     const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
@@ -372,18 +374,18 @@ double ToDouble(SoftExtended v, unsigned& conditions) {
     const uint64_t sign = v.Negative() ? uint64_t{1} << 63 : 0;
     switch (KindOf(v)) {
         case Kind::Zero:
-            return std::bit_cast<double>(sign);
+            return BitCast<double>(sign);
         case Kind::Infinite:
-            return std::bit_cast<double>(sign | uint64_t{0x7FF} << 52);
+            return BitCast<double>(sign | uint64_t{0x7FF} << 52);
         case Kind::Unsupported:
             conditions |= ConditionInvalid;
-            return std::bit_cast<double>(uint64_t{0xFFF8} << 48);
+            return BitCast<double>(uint64_t{0xFFF8} << 48);
         case Kind::SignallingNaN:
             conditions |= ConditionInvalid;
             [[fallthrough]];
         case Kind::QuietNaN:
-            return std::bit_cast<double>(sign | uint64_t{0x7FF} << 52 | uint64_t{1} << 51 |
-                                         ((v.Significand() >> 11) & ((uint64_t{1} << 52) - 1)));
+            return BitCast<double>(sign | uint64_t{0x7FF} << 52 | uint64_t{1} << 51 |
+                                   ((v.Significand() >> 11) & ((uint64_t{1} << 52) - 1)));
         case Kind::Finite:
             break;
     }
@@ -391,12 +393,12 @@ double ToDouble(SoftExtended v, unsigned& conditions) {
     const Rounded r = Round(f.significand, 0, false, f.exponent, DoubleFormat);
     if (r.overflow) {
         conditions |= ConditionOverflow;
-        return std::bit_cast<double>(sign | uint64_t{0x7FF} << 52);
+        return BitCast<double>(sign | uint64_t{0x7FF} << 52);
     }
     const uint64_t top = uint64_t{1} << 52;
     const uint64_t biased =
         (r.significand & top) != 0 ? static_cast<uint64_t>(r.exponent + 1023) : 0;
-    return std::bit_cast<double>(sign | biased << 52 | (r.significand & (top - 1)));
+    return BitCast<double>(sign | biased << 52 | (r.significand & (top - 1)));
 }
 
 SoftExtended Sine(SoftExtended v, unsigned& conditions) {

@@ -17,6 +17,8 @@
 #include <cfloat>
 #include <cstdint>
 
+#include "numeric/bit_cast.h"
+
 // Decided by the type's properties, not by the processor's name: a 64-bit significand and the
 // x87 exponent range (extended.cpp asserts the rest). Elsewhere long double is IEEE binary128
 // (arm64, s390x, mips64el, riscv64), a pair of doubles (ppc64el) or double itself (32-bit ARM
@@ -146,7 +148,7 @@ SoftExtended FromBinary128Bits(Binary128Bits bits, unsigned& conditions);
 template <class Binary128>
 Binary128Bits Binary128BitsOf(Binary128 value) {
     static_assert(sizeof(Binary128) == 16);
-    const auto words = std::bit_cast<std::array<uint64_t, 2>>(value);
+    const auto words = BitCast<std::array<uint64_t, 2>>(value);
     if constexpr (std::endian::native == std::endian::little) {
         return {words[1], words[0]};
     } else {
@@ -157,9 +159,9 @@ template <class Binary128>
 Binary128 Binary128Of(Binary128Bits bits) {
     static_assert(sizeof(Binary128) == 16);
     if constexpr (std::endian::native == std::endian::little) {
-        return std::bit_cast<Binary128>(std::array<uint64_t, 2>{bits.low, bits.high});
+        return BitCast<Binary128>(std::array<uint64_t, 2>{bits.low, bits.high});
     } else {
-        return std::bit_cast<Binary128>(std::array<uint64_t, 2>{bits.high, bits.low});
+        return BitCast<Binary128>(std::array<uint64_t, 2>{bits.high, bits.low});
     }
 }
 

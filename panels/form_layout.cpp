@@ -93,7 +93,9 @@ std::span<const FormControl> FormControls() {
 }
 
 const FormControl* FindFormControl(std::string_view name) {
-    const auto found = std::ranges::find(Controls, name, &FormControl::Name);
+    // Iterator algorithms, not std::ranges, which libc++ 13 (Emscripten 3.1's) does not have.
+    const auto found = std::find_if(Controls.begin(), Controls.end(),
+                                    [name](const FormControl& c) { return c.Name == name; });
     return found != Controls.end() ? &*found : nullptr;
 }
 
@@ -125,9 +127,8 @@ std::string StartingTextOf(const FormControl& control, std::string_view separato
         case StartingText::VectorKeyWord: {
             // The key of row 2, as eight lowercase digits per word.
             std::string word = FormatHexWord(TestVectors[1].Key[static_cast<size_t>(control.Word)]);
-            std::ranges::transform(word, word.begin(), [](unsigned char c) {
-                return static_cast<char>(std::tolower(c));
-            });
+            std::transform(word.begin(), word.end(), word.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             return word;
         }
         case StartingText::Written:

@@ -3,6 +3,7 @@
 #include "text/message_parts.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "text/characters.h"
 
@@ -28,10 +29,23 @@ std::string FolderOf(std::string_view path) {
 }
 
 std::string MebibyteText(double bytes) {
+    const double mebibytes = bytes / static_cast<double>(Mebibyte);
     // Room for any double in fixed notation with one decimal.
     char text[320];
+#if XXTEA_HAVE_FLOATING_TO_CHARS
     const std::to_chars_result end =
-        std::to_chars(text, text + sizeof text, bytes / static_cast<double>(Mebibyte),
-                      std::chars_format::fixed, 1);
+        std::to_chars(text, text + sizeof text, mebibytes, std::chars_format::fixed, 1);
     return {text, end.ptr};
+#else
+    // A standard library without floating-point to_chars (libc++ 13): to_chars with a precision
+    // is defined as printf's conversion, whose digits are the same; only printf's decimal point
+    // follows the locale, and it is the one character between the digits.
+    const int length = std::snprintf(text, sizeof text, "%.1f", mebibytes);
+    std::string fixed(text, static_cast<size_t>(length));
+    const size_t point = fixed.find_first_not_of("-0123456789");
+    if (point != std::string::npos && point + 1 < fixed.size()) {
+        fixed.replace(point, fixed.size() - 1 - point, ".");
+    }
+    return fixed;
+#endif
 }

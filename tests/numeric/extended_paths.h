@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "numeric/bit_cast.h"
 #include "numeric/extended.h"
 #include "numeric/quotient_sine.h"
 #include "text/number_format.h"
@@ -97,10 +98,10 @@ using ExtendedPaths = testing::Types<SoftPath>;
 // is quiet. The software format keeps that meaning on every processor, while legacy MIPS
 // (mipsel, mips64el) spells its own quiet and signalling NaNs the other way round.
 inline double QuietDoubleNaN() {
-    return std::bit_cast<double>(uint64_t{0x7FF8000000000000});
+    return BitCast<double>(uint64_t{0x7FF8000000000000});
 }
 inline double SignallingDoubleNaN() {
-    return std::bit_cast<double>(uint64_t{0x7FF4000000000000});
+    return BitCast<double>(uint64_t{0x7FF4000000000000});
 }
 
 // Test names read ".../x87.Name" and ".../soft.Name".

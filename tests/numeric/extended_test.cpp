@@ -375,7 +375,7 @@ TEST(SoftExtendedUnitTest, ConversionsWithDoubleEqualTheUnit) {
         unsigned unitConditions = 0;
         const double d = ToDouble(v, conditions);
         const double unit = UnitToDouble(ToLongDouble(v), unitConditions);
-        ASSERT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(unit));
+        ASSERT_EQ(BitCast<uint64_t>(d), BitCast<uint64_t>(unit));
         ASSERT_EQ(conditions, unitConditions);
 
         auto bits = random();
@@ -386,7 +386,7 @@ TEST(SoftExtendedUnitTest, ConversionsWithDoubleEqualTheUnit) {
             bits |= uint64_t{1} << 51;
         }
 #endif
-        const double anyDouble = std::bit_cast<double>(bits);
+        const double anyDouble = BitCast<double>(bits);
         conditions = 0;
         const SoftExtended loaded = SoftExtended::FromDouble(anyDouble, conditions);
         std::feclearexcept(FE_ALL_EXCEPT);
@@ -447,7 +447,7 @@ TEST(SoftExtendedUnitTest, ChainEqualsTheUnitsChain) {
         const std::string unitError =
             ErrorOf<ArithmeticError>([&] { unitQ = QuotientOfSquare(x, y); });
         ASSERT_EQ(softError, unitError);
-        ASSERT_EQ(std::bit_cast<uint64_t>(softQ), std::bit_cast<uint64_t>(unitQ));
+        ASSERT_EQ(BitCast<uint64_t>(softQ), BitCast<uint64_t>(unitQ));
         if (!softError.empty()) {
             continue;
         }

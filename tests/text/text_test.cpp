@@ -326,8 +326,9 @@ TEST(FolderOfTest, GivesThePathUpToItsLastSlash) {
 // One decimal, rounded from the exact quotient, with a '.' in any locale.
 TEST(MebibyteTextTest, RoundsToOneDecimal) {
     EXPECT_EQ(MebibyteText(0), "0.0");
-    EXPECT_EQ(MebibyteText(52428), "0.0");  // 0.049999 MiB
-    EXPECT_EQ(MebibyteText(52429), "0.1");  // 0.050000 MiB
+    EXPECT_EQ(MebibyteText(52428), "0.0");   // 0.049999 MiB
+    EXPECT_EQ(MebibyteText(52429), "0.1");   // 0.050000 MiB
+    EXPECT_EQ(MebibyteText(262144), "0.2");  // 0.25 MiB exactly: the tie goes to the even digit
     EXPECT_EQ(MebibyteText(static_cast<double>(Mebibyte) * 1023.96), "1024.0");
     EXPECT_EQ(MebibyteText(static_cast<double>(UINT64_MAX)), "17592186044416.0");
 }
