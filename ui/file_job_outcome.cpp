@@ -12,83 +12,41 @@
 
 namespace {
 
-QString Bytes(uint64_t count) {
-    return count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
-}
-
-QString MiB(uint64_t bytes) {
-    return QString::fromStdString(MebibyteText(static_cast<double>(bytes)));
-}
-
-QString Size(uint64_t bytes) {
-    if (bytes < Mebibyte) {
-        return Bytes(bytes);
-    }
-    return QStringLiteral("%1 MiB (%2)").arg(MiB(bytes), Bytes(bytes));
-}
-
-// "The file is not encrypted: ...", "The last 3 bytes are not encrypted: ...".
-QString UntransformedText(const FileJobReport& report, int32_t direction) {
-    QString sentence = QString::fromStdString(UntransformedSentence(report, "The file", direction));
-    if (!sentence.isEmpty()) {
-        sentence[0] = sentence[0].toUpper();
-        sentence += u'.';
-    }
-    return sentence;
-}
-
 // A name as a message shows it, between its quotes: nothing in it can hide or reverse it.
 QString Shown(const QString& name) {
     return QString::fromStdString(QuotedVisible(name.toStdString()));
 }
 
-// The output's path as the job named it, in full, as a message shows it.
-QString OutputPath(const FileJobReport& report) {
+// The output's path as the job named it, in full.
+QString OutputPathText(const FileJobReport& report) {
     const std::string_view path = report.Output.View();
-    return Shown(
-        QFileInfo(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))))
-            .absoluteFilePath());
+    return QFileInfo(
+               QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))))
+        .absoluteFilePath();
 }
 
 }  // namespace
 
 QString ReplaceQuestion(const FileJobReport& report) {
-    return QStringLiteral("%1 already exists. Replace it?").arg(OutputPath(report));
+    return QStringLiteral("%1 already exists. Replace it?").arg(Shown(OutputPathText(report)));
 }
 
 FileJobOutcomeBox FileJobOutcome(const FileJobReport& report, const QString& inputName,
                                  int32_t direction) {
-    if (report.Result == FileDone) {
-        QString informative =
-            QStringLiteral("Written to %1, %2.").arg(OutputPath(report), Size(report.OutputBytes));
-        if (const QString untransformed = UntransformedText(report, direction);
-            !untransformed.isEmpty()) {
-            informative += u'\n' + untransformed;
-        }
-        return {QStringLiteral("Success!"), informative};
-    }
-    if (report.Result == FileCancelled) {
-        return {QStringLiteral("Cancelled."), {}};
-    }
-    // "cannot create 'a.enc': Permission denied" as a sentence.
-    QString reason = QString::fromStdString(
-        FileJobFailureText(report, inputName.toStdString(), report.Output.View(), QuotedVisible));
-    if (!reason.isEmpty()) {
-        reason[0] = reason[0].toUpper();
-        reason += u'.';
-    }
-    return {QStringLiteral("Failure!"), reason};
+    // "cannot create 'a.enc': Permission denied", which the outcome makes a sentence.
+    const std::string failure =
+        FileJobFailureText(report, inputName.toStdString(), report.Output.View(), QuotedVisible);
+    const FileJobOutcomeText outcome = FileJobOutcomeTexts(
+        report, OutputPathText(report).toStdString(), failure, direction, QuotedVisible);
+    return {QString::fromStdString(outcome.Text), QString::fromStdString(outcome.Note)};
 }
 
 QString FileJobProgressText(const QString& inputName, int32_t direction, uint64_t done,
                             uint64_t total) {
-    const QString verb =
-        direction == DirectionEncrypt ? QStringLiteral("Encrypting") : QStringLiteral("Decrypting");
-    // One arg() for all: a second would read a "%1" in a file name as its own.
-    return QStringLiteral("%1 %2 into %3\n%4 of %5 MiB")
-        .arg(verb, Shown(QFileInfo(inputName).fileName()),
-             Shown(QFileInfo(
-                       QString::fromStdString(XxteaOutputName(inputName.toStdString(), direction)))
-                       .fileName()),
-             MiB(done), MiB(total));
+    const QString output =
+        QFileInfo(QString::fromStdString(XxteaOutputName(inputName.toStdString(), direction)))
+            .fileName();
+    return QString::fromStdString(
+        FileJobProgressLines(QFileInfo(inputName).fileName().toStdString(), output.toStdString(),
+                             direction, done, total, QuotedVisible));
 }
