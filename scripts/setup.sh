@@ -35,6 +35,15 @@ ROOT_TEST_PACKAGES+=(e2fsprogs xfsprogs btrfs-progs)
 # shellcheck disable=SC2034
 WINDOW_TEST_PACKAGES=(openbox dbus at-spi2-core python3-pyatspi)
 
+# The web page's build (scripts/web.sh): Debian's emscripten, and Node.js for the page's
+# bundler. Its tests in real browsers, installed by ./test: Debian's Chromium and Firefox ESR,
+# which the tests' npm packages (tests/web/package.json, installed into tests/web/node_modules
+# without downloading any browser) drive. Without them the browser tests skip and say why.
+# shellcheck disable=SC2034
+WEB_BUILD_PACKAGES=(emscripten nodejs)
+# shellcheck disable=SC2034
+WEB_TEST_PACKAGES=(chromium firefox-esr)
+
 # as_root COMMAND...: runs it as root, through sudo unless already root.
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

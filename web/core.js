@@ -37,47 +37,56 @@ export async function loadCore() {
 }
 
 function wrapCore(module, simd) {
-    // Calls `name` with the texts copied into the module's memory, freed (and wiped, as they
-    // may hold key words) once the call is done; gives back the answer as a string.
-    const callWithTexts = (name, texts, ...numbers) => {
-        const pointers = texts.map((text) => {
-            const size = module.lengthBytesUTF8(text) + 1;
+    // Calls `name` with its arguments, each string copied into the module's memory and freed
+    // (and wiped, as it may hold key words) once the call is done; gives back the answer text.
+    const call = (name, ...args) => {
+        const copies = [];
+        const values = args.map((arg) => {
+            if (typeof arg !== 'string') {
+                return arg;
+            }
+            const size = module.lengthBytesUTF8(arg) + 1;
             const pointer = module._malloc(size);
-            module.stringToUTF8(text, pointer, size);
-            return [pointer, size];
+            module.stringToUTF8(arg, pointer, size);
+            copies.push([pointer, size]);
+            return pointer;
         });
         try {
-            return module.UTF8ToString(module[name](...pointers.map(([p]) => p), ...numbers));
+            return module.UTF8ToString(module[name](...values));
         } finally {
-            for (const [pointer, size] of pointers) {
+            for (const [pointer, size] of copies) {
                 module._xw_wipe(pointer, size);
                 module._free(pointer);
             }
         }
     };
-    const json = (name, texts, ...numbers) => JSON.parse(callWithTexts(name, texts, ...numbers));
+    const json = (name, ...args) => JSON.parse(call(name, ...args));
     return {
         module,
         simd,
-        form: (separator) => json('_xw_form', [separator]),
-        calc: (x, y, separator) => json('_xw_calc', [x, y, separator]),
-        block: (text, keys, direction) => json('_xw_block', [text, ...keys], direction),
-        vectorNames: () => json('_xw_vector_names', []),
-        vectorRow: (p) => json('_xw_vector_row', [], p),
+        form: (separator) => json('_xw_form', separator),
+        calc: (x, y, separator) => json('_xw_calc', x, y, separator),
+        block: (text, keys, direction) => json('_xw_block', text, ...keys, direction),
+        vectorNames: () => json('_xw_vector_names'),
+        vectorRow: (p) => json('_xw_vector_row', p),
         vectorVerdict: (ciphertext, expected) =>
-            callWithTexts('_xw_vector_verdict', [ciphertext, expected]),
-        vectorLocks: () => json('_xw_vector_locks', []),
-        errorBoxText: (message) => callWithTexts('_xw_error_box_text', [message]),
-        fileActionCaption: (direction) => json('_xw_file_action_caption', [], direction),
-        outputName: (name, direction) => callWithTexts('_xw_output_name', [name], direction),
+            call('_xw_vector_verdict', ciphertext, expected),
+        vectorLocks: () => json('_xw_vector_locks'),
+        errorBoxText: (message) => call('_xw_error_box_text', message),
+        fileActionCaption: (direction) => json('_xw_file_action_caption', direction),
+        outputName: (name, direction) => call('_xw_output_name', name, direction),
         untransformedText: (inputBytes, direction) =>
-            callWithTexts('_xw_untransformed_text', [], inputBytes, direction),
+            call('_xw_untransformed_text', inputBytes, direction),
+        fileOutcome: (result, inputBytes, outputBytes, outputShown, failure, direction) =>
+            json('_xw_file_outcome', result, inputBytes, outputBytes, outputShown, failure, direction),
+        fileProgress: (inputName, outputName, direction, done, total) =>
+            call('_xw_file_progress', inputName, outputName, direction, done, total),
         fileChunkSize: () => module._xw_file_chunk_size(),
         // The key's four words in the module's memory (16 bytes at the pointer it gives, which
         // the caller frees with freeKey), or the refusal naming the key word at fault.
         parseKey: (keys) => {
             const pointer = module._malloc(16);
-            const answer = json('_xw_parse_key', keys, pointer);
+            const answer = json('_xw_parse_key', ...keys, pointer);
             if (!answer.ok) {
                 module._xw_wipe(pointer, 16);
                 module._free(pointer);

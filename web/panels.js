@@ -38,6 +38,8 @@ export function startBlockPanel(elements, core, page) {
     const keyWords = [e.edKey1, e.edKey2, e.edKey3, e.edKey4];
     const locks = core.vectorLocks();
     let expectedCiphertext = '';
+    // The vector's key display is only ever written by the panel.
+    e.edKey.readOnly = true;
 
     for (const [index, name] of core.vectorNames().entries()) {
         e.cbVectors.append(new Option(name, String(index)));

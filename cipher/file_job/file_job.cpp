@@ -45,9 +45,6 @@
 
 namespace {
 
-constexpr char EncryptSuffix[] = ".enc";
-constexpr char DecryptSuffix[] = ".dec";
-
 void SetOutcome(FileJobReport& report, const StreamOutcome& outcome) {
     report.OutputBytes = outcome.BytesWritten;
     report.UntransformedBytes = UntransformedTailBytes(outcome.BytesRead);
@@ -394,12 +391,6 @@ std::string FileJobTemporaryName(int folder, const std::string& outputName) {
 
 int FileJobOwnDescriptor(std::string_view outputName) {
     return OwnDescriptorOf(std::string(outputName));
-}
-
-std::string XxteaOutputName(std::string_view fileName, int32_t direction) {
-    std::string name(fileName);
-    name += direction == DirectionEncrypt ? EncryptSuffix : DecryptSuffix;
-    return name;
 }
 
 int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction) {
