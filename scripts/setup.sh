@@ -96,6 +96,21 @@ install_missing() {
     apt_get install "${missing[@]}"
 }
 
+# install_web_test_packages: the browser tests' npm packages (tests/web/package-lock.json)
+# into tests/web/node_modules, when that is missing or older than the lock. No package may
+# download a browser or run an install script: the tests drive Debian's browsers.
+install_web_test_packages() {
+    local folder="$ROOT/tests/web"
+    if [ -d "$folder/node_modules" ] && [ "$folder/node_modules" -nt "$folder/package-lock.json" ]; then
+        return 0
+    fi
+    command -v npm >/dev/null || install_missing npm
+    echo "Installing the browser tests' npm packages into $folder/node_modules"
+    (cd "$folder" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \
+        npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    touch "$folder/node_modules"
+}
+
 # configure_and_build [PRESET]: the default preset unless another is named. The build runs as
 # many jobs as Ninja chooses, or CMAKE_BUILD_PARALLEL_LEVEL when that is set.
 configure_and_build() {

@@ -190,7 +190,8 @@ const char* xw_file_outcome(int32_t result, double inputBytes, double outputByte
     report.UntransformedBytes = UntransformedTailBytes(report.InputBytes);
     const FileJobOutcomeText outcome =
         FileJobOutcomeTexts(report, outputShown, failure, direction, QuotedVisible);
-    return Give(JsonObject().AddString("text", outcome.Text).AddString("note", outcome.Note).Text());
+    return Give(
+        JsonObject().AddString("text", outcome.Text).AddString("note", outcome.Note).Text());
 }
 
 const char* xw_file_progress(const char* inputName, const char* outputName, int32_t direction,

@@ -68,5 +68,8 @@ const parts = order.map((name) => {
     return `// ${name}\nmodules[${JSON.stringify(name)}] = (() => {\n${source}\n` +
         `return { ${exports.join(', ')} };\n})();\n`;
 });
-writeFileSync(output, `// SPDX-License-Identifier: MIT\n// Made by web/bundle.mjs from web/*.js.\n` +
+// The joined script says where it came from, under the project's licence.
+const notice = ['SPDX-FileCopyrightText: 2026-2027 XXTEA Workbench developers', 'SPDX-License-' + 'Identifier: MIT']
+    .map((line) => `// ${line}\n`).join('');
+writeFileSync(output, `${notice}// Made by web/bundle.mjs from web/*.js.\n` +
     `(() => {\n'use strict';\nconst modules = {};\n${parts.join('\n')}})();\n`);

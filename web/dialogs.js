@@ -56,14 +56,19 @@ export function makeDialogs(title) {
     question.buttons.append(yes, no);
 
     let fieldAtFault = null;
-    errorOk.addEventListener('click', () => error.dialog.close());
-    error.dialog.addEventListener('close', () => {
+    const backToField = () => {
         const field = fieldAtFault;
         fieldAtFault = null;
         if (field) {
             focusWithTextSelected(field);
         }
+    };
+    errorOk.addEventListener('click', () => {
+        error.dialog.close();
+        backToField();
     });
+    // Escape closes the box too; its close event comes a moment later.
+    error.dialog.addEventListener('close', backToField);
     informationOk.addEventListener('click', () => information.dialog.close());
 
     const show = (box, text, note) => {

@@ -128,6 +128,65 @@ function documentOrder(form) {
     return [...form.controls].sort((a, b) => rank(a) - rank(b));
 }
 
+// The controls each Alt+letter reaches, in the tab order: a label's field, or the button,
+// radio button or check box whose caption marks the letter.
+function altLetterTargets(form, elements) {
+    const tab = new Map(form.tabOrder.map((name, i) => [name, i]));
+    const targets = new Map();
+    for (const control of form.controls) {
+        if (!control.accessKey || control.kind === 'Panel') {
+            continue;
+        }
+        const name = control.kind === 'Label' ? control.buddy : control.name;
+        if (!elements[name]) {
+            continue;
+        }
+        const letter = control.accessKey.toLowerCase();
+        targets.set(letter, [...(targets.get(letter) || []), name]);
+    }
+    for (const names of targets.values()) {
+        names.sort((a, b) => tab.get(a) - tab.get(b));
+    }
+    return targets;
+}
+
+// Alt+letter as in the window, the same in every browser: it moves to the field (its text
+// selected) or presses the button; a letter two controls share goes to one and then the other.
+// The first control of each letter also carries it as its accesskey, for assistive software.
+function installAltLetters(form, elements) {
+    const targets = altLetterTargets(form, elements);
+    for (const [letter, names] of targets) {
+        elements[names[0]].accessKey = letter;
+    }
+    document.addEventListener('keydown', (event) => {
+        if (!event.altKey || event.ctrlKey || event.metaKey || document.querySelector('dialog[open]')) {
+            return;
+        }
+        const code = /^(?:Key|Digit)(.)$/.exec(event.code);
+        const names = code ? targets.get(code[1].toLowerCase()) : null;
+        const reachable = (names || []).map((name) => elements[name])
+            .filter((element) => !element.disabled && !element.closest('fieldset:disabled'));
+        if (reachable.length === 0) {
+            return;
+        }
+        event.preventDefault();
+        const at = reachable.indexOf(document.activeElement);
+        const target = reachable[(at + 1) % reachable.length];
+        if (target instanceof HTMLButtonElement) {
+            target.focus();
+            target.click();
+        } else if (target.type === 'radio' || target.type === 'checkbox') {
+            target.focus();
+            target.click();
+        } else {
+            target.focus();
+            if (typeof target.select === 'function') {
+                target.select();
+            }
+        }
+    });
+}
+
 // Builds the form into `host`; gives the elements by control name.
 export function buildForm(form, host) {
     const elements = {};
@@ -153,16 +212,7 @@ export function buildForm(form, host) {
         applyFont(element, control.font);
         elements[control.panel].append(box);
     }
-    // A label's Alt+letter moves to its field; a button's presses it.
-    for (const control of form.controls) {
-        if (!control.accessKey || control.kind === 'Panel') {
-            continue;
-        }
-        const target = control.kind === 'Label' ? elements[control.buddy] : elements[control.name];
-        if (target) {
-            target.accessKey = control.accessKey.toLowerCase();
-        }
-    }
+    installAltLetters(form, elements);
     host.style.setProperty('--form-width', form.clientArea.width);
     host.style.setProperty('--form-height', form.clientArea.height);
     host.style.setProperty('--result-background', form.result.background);
