@@ -207,6 +207,8 @@ TYPED_TEST(QuotientSineTest, OverflowEdgeOnBothSides) {
               "Floating point overflow");
 }
 
+// Where the floating-point unit has exception flags (WebAssembly has none).
+#if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
 TYPED_TEST(QuotientSineTest, FlagsRaisedBeforeTheCallAreNotReported) {
     using Path = TypeParam;
     std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
@@ -215,6 +217,7 @@ TYPED_TEST(QuotientSineTest, FlagsRaisedBeforeTheCallAreNotReported) {
     std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
     EXPECT_EQ(Hex(Path::Round(Path::From(1.5L))), "0x1.8p+0");
 }
+#endif
 
 // Inputs the window cannot produce (its parse gives finite numbers only); the routine still
 // answers as the unit does: infinity survives the square and the quotient, even over 0, and

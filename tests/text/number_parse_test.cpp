@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "tests/numeric/extended_paths.h"
 #include "tests/test_files.h"
@@ -186,12 +187,19 @@ TYPED_TEST(ParseExtendedTest, HugeTextsConvertExactlyAndQuickly) {
     EXPECT_EQ(this->ParseError(big, "."), FloatError(big));
 }
 
+// Whether the C locale `name` is set and writes a decimal comma: a C library may take any name
+// and keep the point (musl, as Emscripten ships it).
+bool SetsACommaLocale(const char* name) {
+    return std::setlocale(LC_ALL, name) != nullptr &&
+           std::string_view(std::localeconv()->decimal_point) == ",";
+}
+
 // Switches the C locale to one whose decimal separator is a comma: an installed one, or
 // de_DE compiled into `folder` when the machine has the locale sources.
 const char* SetCommaLocale(const std::filesystem::path& folder) {
     const char* const names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
     for (const char* name : names) {
-        if (std::setlocale(LC_ALL, name) != nullptr) {
+        if (SetsACommaLocale(name)) {
             return name;
         }
     }
@@ -200,7 +208,7 @@ const char* SetCommaLocale(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     if (std::system(command.c_str()) == 0) {
         setenv("LOCPATH", folder.c_str(), 1);
-        if (std::setlocale(LC_ALL, names[0]) != nullptr) {
+        if (SetsACommaLocale(names[0])) {
             return names[0];
         }
     }
@@ -218,8 +226,10 @@ TYPED_TEST(ParseExtendedTest, IgnoresTheProcessLocale) {
         comma = SetCommaLocale(locales.Path());
     }  // removed: what setlocale loaded stays mapped
     if (comma == nullptr) {
+        std::setlocale(LC_ALL, saved.c_str());
         GTEST_SKIP() << "no locale with a decimal comma is installed, and localedef cannot "
-                        "make one (the locales package is missing)";
+                        "make one (the locales package is missing, or the C library has no "
+                        "such locales)";
     }
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     const long double point = Path::ToLong(Path::Parse("743312921.2573", "."));
