@@ -94,9 +94,11 @@ bool CommitUnnamed(FinishedOutput& held, FileJobReport& report) {
     return true;
 }
 
-// Whether a failed link means the file system has no hard links (exFAT, FAT).
+// Whether a failed link means the file system has no hard links (exFAT, FAT). EMLINK, too many
+// links to the file, is what Emscripten's file system says to every link; a fresh temporary
+// has only its own name anyway.
 bool NoHardLinks(int error) {
-    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
 // How a rename without replacing ended.
@@ -144,12 +146,14 @@ bool Reserve(int folder, const std::string& outputName, struct stat& mine) {
 // for Failed; Taken when the name was another file's, Appeared when it became one's.
 Renamed RenameWithoutReplacing(int folder, const std::string& temporary,
                                const std::string& outputName) {
+#if XXTEA_HAVE_RENAMEAT2
     if (renameat2(folder, temporary.c_str(), folder, outputName.c_str(), RENAME_NOREPLACE) == 0) {
         return Renamed::Done;
     }
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
         return errno == EEXIST ? Renamed::Taken : Renamed::Failed;
     }
+#endif
     struct stat mine;
     if (!Reserve(folder, outputName, mine)) {
         return errno == EEXIST ? Renamed::Taken : Renamed::Failed;

@@ -196,11 +196,13 @@ void FileBatch::SyncThread() {
             const std::vector<Entry*> arrived = std::move(arrived_);
             arrived_.clear();
             hold.unlock();
+#if XXTEA_HAVE_SYNC_FILE_RANGE
             if (tuning_.Sync != FileBatchSync::FileSystem) {
                 for (Entry* entry : arrived) {
                     (void)sync_file_range(entry->Pending.Output(), 0, 0, SYNC_FILE_RANGE_WRITE);
                 }
             }
+#endif
             hold.lock();
         } else if (!groups_.empty()) {
             Group group = std::move(groups_.front());
@@ -282,7 +284,11 @@ void FileBatch::SyncEachFileSystem(const Group& group) {
         const int output = group[i]->Pending.Output();
         devices[i] = fstat(output, &info) == 0 ? info.st_dev : 0;
         if (systemOf(i) == systems.end()) {
+#if XXTEA_HAVE_SYNCFS
             systems.emplace_back(devices[i], devices[i] != 0 && syncfs(output) == 0);
+#else
+            systems.emplace_back(devices[i], false);  // each output synced by itself
+#endif
         }
     }
     for (size_t i = 0; i < group.size(); ++i) {

@@ -200,10 +200,12 @@ class Pipeline {
 // The cores this process may run on: a container or taskset may give it fewer than the
 // machine has, and threads beyond those only take turns. 0 when unknown.
 unsigned UsableCores() {
+#if XXTEA_HAVE_SCHED_GETAFFINITY
     cpu_set_t cores;
     if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
         return static_cast<unsigned>(CPU_COUNT(&cores));
     }
+#endif
     return std::thread::hardware_concurrency();
 }
 

@@ -159,8 +159,10 @@ void OutputWriteBack::Reached(uint64_t written) {
         return;
     }
     // A failure here changes nothing: the sync at the end writes the range and reports.
+#if XXTEA_HAVE_SYNC_FILE_RANGE
     sync_file_range(output_, static_cast<off_t>(started_), static_cast<off_t>(written - started_),
                     SYNC_FILE_RANGE_WRITE);
+#endif
     started_ = written;
 }
 

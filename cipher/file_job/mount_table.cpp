@@ -87,6 +87,7 @@ MountFacts FactsOf(const std::array<std::string_view, MostFields>& fields, size_
 }  // namespace
 
 MountFacts MountOf(int folder) {
+#if XXTEA_HAVE_STATX
     struct statx info;
     if (statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) != 0) {
         return {};
@@ -95,6 +96,17 @@ MountFacts MountOf(int folder) {
     const std::string id = std::to_string(info.stx_mnt_id);
     const std::string device =
         std::to_string(info.stx_dev_major) + ":" + std::to_string(info.stx_dev_minor);
+#else
+    // A C library without statx: the mount is found by its device alone.
+    struct stat info;
+    if (fstat(folder, &info) != 0) {
+        return {};
+    }
+    const bool byId = false;
+    const std::string id;
+    const std::string device =
+        std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
+#endif
     const std::string table = ReadTable();
     std::string_view rest = table;
     std::array<std::string_view, MostFields> fields;

@@ -6,10 +6,7 @@
 
 #include "cipher/file_job/output_access.h"
 
-#include <linux/posix_acl.h>
-#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +14,49 @@
 #include <cstdint>
 #include <vector>
 
+#if XXTEA_HAVE_ACL_ATTRIBUTES
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
+#include <sys/xattr.h>
+#endif
+
 namespace {
+
+#if !XXTEA_HAVE_ACL_ATTRIBUTES
+// A C library without extended attributes (Emscripten's): every file system there keeps no ACL,
+// as one that refuses them does, and the ACL built from the permission bits uses the kernel's
+// tags.
+enum : uint16_t {
+    ACL_USER_OBJ = 0x01,
+    ACL_USER = 0x02,
+    ACL_GROUP_OBJ = 0x04,
+    ACL_GROUP = 0x08,
+    ACL_MASK = 0x10,
+    ACL_OTHER = 0x20,
+};
+constexpr uint32_t POSIX_ACL_XATTR_VERSION = 2;
+struct posix_acl_xattr_header {
+    uint32_t a_version;
+};
+struct posix_acl_xattr_entry {
+    uint16_t e_tag;
+    uint16_t e_perm;
+    uint32_t e_id;
+};
+ssize_t fgetxattr(int /*fd*/, const char* /*name*/, void* /*value*/, size_t /*size*/) {
+    errno = ENOTSUP;
+    return -1;
+}
+int fsetxattr(int /*fd*/, const char* /*name*/, const void* /*value*/, size_t /*size*/,
+              int /*flags*/) {
+    errno = ENOTSUP;
+    return -1;
+}
+int fremovexattr(int /*fd*/, const char* /*name*/) {
+    errno = ENOTSUP;
+    return -1;
+}
+#endif
 
 constexpr char AclAttribute[] = "system.posix_acl_access";
 

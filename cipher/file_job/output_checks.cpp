@@ -12,11 +12,14 @@
 #include "cipher/file_job/output_checks.h"
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#if XXTEA_HAVE_CAPGET
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -43,6 +46,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 FolderInfo InfoOf(int folder) {
     FolderInfo info;
+#if XXTEA_HAVE_STATX
     struct statx extended;
     if (statx(folder, "", AT_EMPTY_PATH, STATX_MODE | STATX_UID | STATX_INO, &extended) == 0) {
         info.Known = true;
@@ -54,7 +58,9 @@ FolderInfo InfoOf(int folder) {
             (extended.stx_attributes_mask & extended.stx_attributes & STATX_ATTR_APPEND) != 0;
         return info;
     }
-    // Without statx (an old kernel, a strict sandbox) the commit itself says what is refused.
+#endif
+    // Without statx (an old kernel, a strict sandbox, a C library without it) the commit
+    // itself says what is refused.
     struct stat plain;
     if (fstat(folder, &plain) == 0) {
         info.Known = true;
@@ -78,14 +84,19 @@ int OpenFolder(const std::string& path, bool& syncable) {
 namespace {
 
 // CAP_FOWNER lets a process remove other users' files from a sticky folder. When the
-// capabilities cannot be read the job goes ahead, and a refused rename fails the commit.
+// capabilities cannot be read (or the platform has none) the job goes ahead, and a refused
+// rename fails the commit.
 bool MayRemoveOthersFiles() {
+#if !XXTEA_HAVE_CAPGET
+    return true;
+#else
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
     if (syscall(SYS_capget, &header, data) != 0) {
         return true;
     }
     return (data[CAP_FOWNER / 32].effective & (1U << (CAP_FOWNER % 32))) != 0;
+#endif
 }
 
 OutputNameCheck Refusal(FileStep step, int error) {
