@@ -19,7 +19,6 @@
 #include "panels/math_panel.h"
 #include "panels/messages.h"
 #include "panels/vector_panel.h"
-#include "text/message_parts.h"
 #include "text/test_vectors.h"
 #include "web/form_export.h"
 #include "web/json_text.h"
@@ -179,25 +178,6 @@ const char* xw_untransformed_text(double inputBytes, int32_t direction) {
         sentence += '.';
     }
     return Give(sentence);
-}
-
-const char* xw_file_outcome(int32_t result, double inputBytes, double outputBytes,
-                            const char* outputShown, const char* failure, int32_t direction) {
-    FileJobReport report;
-    report.Result = result;
-    report.InputBytes = static_cast<uint64_t>(inputBytes);
-    report.OutputBytes = static_cast<uint64_t>(outputBytes);
-    report.UntransformedBytes = UntransformedTailBytes(report.InputBytes);
-    const FileJobOutcomeText outcome =
-        FileJobOutcomeTexts(report, outputShown, failure, direction, QuotedVisible);
-    return Give(
-        JsonObject().AddString("text", outcome.Text).AddString("note", outcome.Note).Text());
-}
-
-const char* xw_file_progress(const char* inputName, const char* outputName, int32_t direction,
-                             double done, double total) {
-    return Give(FileJobProgressLines(inputName, outputName, direction, static_cast<uint64_t>(done),
-                                     static_cast<uint64_t>(total), QuotedVisible));
 }
 
 int32_t xw_file_chunk_size() {

@@ -77,17 +77,6 @@ const char* xw_output_name(const char* name, int32_t direction);
 // ("The file is not encrypted: ...", "The last 3 bytes are not encrypted: ..."), or "".
 const char* xw_untransformed_text(double inputBytes, int32_t direction);
 
-// What the page says when a file job has ended, as the window words it:
-// {"text":"Success!|Failure!|Cancelled.","note":".."}. `result` is a result code of
-// cipher/xxtea.h (1 done, -2 cancelled, any other failed), `outputShown` the output's name as
-// the page names it (quoted here, escapes made visible), `failure` what failed, in words.
-const char* xw_file_outcome(int32_t result, double inputBytes, double outputBytes,
-                            const char* outputShown, const char* failure, int32_t direction);
-
-// The progress box's lines: "Encrypting 'a.txt' into 'a.txt.enc'" over "1.5 of 12.0 MiB".
-const char* xw_file_progress(const char* inputName, const char* outputName, int32_t direction,
-                             double done, double total);
-
 // The chunk size, 16384, and the streaming transform described above.
 int32_t xw_file_chunk_size();
 size_t xw_transform_chunks(const uint32_t* key4, uint8_t* data, size_t length, int32_t direction);

@@ -77,10 +77,6 @@ function wrapCore(module, simd) {
         outputName: (name, direction) => call('_xw_output_name', name, direction),
         untransformedText: (inputBytes, direction) =>
             call('_xw_untransformed_text', inputBytes, direction),
-        fileOutcome: (result, inputBytes, outputBytes, outputShown, failure, direction) =>
-            json('_xw_file_outcome', result, inputBytes, outputBytes, outputShown, failure, direction),
-        fileProgress: (inputName, outputName, direction, done, total) =>
-            call('_xw_file_progress', inputName, outputName, direction, done, total),
         fileChunkSize: () => module._xw_file_chunk_size(),
         // The key's four words in the module's memory (16 bytes at the pointer it gives, which
         // the caller frees with freeKey), or the refusal naming the key word at fault.
