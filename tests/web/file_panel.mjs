@@ -7,7 +7,7 @@
 // (playwright's download event; Firefox's download folder). Exits 0 when all pass, 1 when one
 // fails, 77 where the browser or the tests' packages are missing, saying why.
 //
-//   node tests/web/file_panel.mjs chromium|firefox|chromium-1gib SITE_DIR COMMAND_LINE
+//   node tests/web/file_panel.mjs chromium|firefox|chromium-1gib SITE_DIR COMMAND_LINE [CASE...]
 //
 // chromium-1gib is one case alone: a 1 GiB file over the service worker's stream, the module's
 // memory at most 64 MiB.
@@ -24,7 +24,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const Skip = 77;
 const here = dirname(fileURLToPath(import.meta.url));
-const [mode, siteArgument, commandLine] = process.argv.slice(2);
+const [mode, siteArgument, commandLine, ...only] = process.argv.slice(2);
 const browserName = mode === 'firefox' ? 'firefox' : 'chromium';
 
 function skip(reason) {
@@ -288,7 +288,7 @@ function longFile(name, size) {
 async function cancelJob(page, path) {
     await runJob(page, path, 'encrypt');
     await page.waitFor(() => document.querySelector('#fileProgress[open], #informationBox[open]'), undefined, 30000);
-    assert.ok(await page.evaluate(() => document.querySelector('#fileProgress[open]')),
+    assert.ok(await page.evaluate(() => Boolean(document.querySelector('#fileProgress[open]'))),
         `no progress for ${path}: ${await page.evaluate(() => document.querySelector('dialog[open]')?.textContent)}`);
     await page.click('#fileProgress-cancel');
     const box = await boxShown(page);
@@ -342,6 +342,9 @@ function cases(fixtures, served, fromDisk) {
                 } else {
                     assert.equal(await page.saved(name, 2000), null, `${way}: saved after Cancel`);
                 }
+                // Firefox reports the download that the cancel failed on purpose as the frame's error.
+                const failedOnPurpose = /ServiceWorker intercepted the request/;
+                page.errors.splice(0, page.errors.length, ...page.errors.filter((e) => !failedOnPurpose.test(e)));
             }
         },
         async 'from disk: a file above the limit is refused before any work'(page) {
@@ -397,6 +400,9 @@ try {
         ? { 'a 1 GiB file streams to disk in a module of at most 64 MiB': (page) => oneGibibyte(page, server.url) }
         : cases(sizeFixtures(), server.url, fromDisk);
     for (const [name, run] of Object.entries(list)) {
+        if (only.length > 0 && !only.some((word) => name.includes(word))) {
+            continue;
+        }
         const page = await driver.page();
         const started = Date.now();
         try {
