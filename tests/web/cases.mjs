@@ -182,6 +182,14 @@ export const Cases = {
     },
 
     async 'axe-core finds no violation at the start and with each box open'(page) {
+        // Each field is tied to the label the form gives it, as a buddy is in the window.
+        const unlabelled = await page.evaluate(() => {
+            const { form, elements } = globalThis.xxteaWorkbench;
+            return form.controls.filter((c) => c.buddy)
+                .filter((c) => ![...elements[c.buddy].labels].some((l) => l.id === c.name))
+                .map((c) => `${c.buddy} without ${c.name}`);
+        });
+        assert.deepEqual(unlabelled, []);
         await axe(page, 'at the start');
         await page.evaluate(setValues, { ed64bitInt: '0' });
         await page.click('#btCalc');
