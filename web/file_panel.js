@@ -16,6 +16,7 @@
 import workerSource from './worker.js?text';
 
 const Encrypt = 1;
+const Decrypt = 0;
 
 // The result codes and steps of cipher/xxtea.h that the page's jobs end with.
 const FileDone = 1;

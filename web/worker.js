@@ -27,6 +27,10 @@ function xxteaFileWorker(scope, createCore) {
     const EIO = "EIO";
     const ENOSPC = "ENOSPC";
 
+    // Groups read ahead, and writes of a writable stream on their way, at most.
+    const ReadAhead = 3;
+    const WritesAhead = 3;
+
     let cancelled = false;
     let cancelWaiter = null;
 
@@ -63,21 +67,25 @@ function xxteaFileWorker(scope, createCore) {
         } catch (error) {
             throw writeStop(error);
         }
-        let pending = Promise.resolve();
+        const pending = [];
         let failure = null;
         return {
-            // Two groups on their way at most: the next write is queued while one lands.
+            // A few groups on their way at most: the next write is queued while others land.
             async write(bytes) {
+                if (pending.length >= WritesAhead) {
+                    await pending.shift();
+                }
                 if (failure) {
                     throw failure;
                 }
-                await pending;
-                pending = writable.write(bytes).catch((error) => {
-                    failure = writeStop(error);
-                });
+                pending.push(
+                    writable.write(bytes).catch((error) => {
+                        failure = failure || writeStop(error);
+                    }),
+                );
             },
             async close() {
-                await pending;
+                await Promise.all(pending);
                 if (failure) {
                     throw failure;
                 }
@@ -89,7 +97,7 @@ function xxteaFileWorker(scope, createCore) {
                 return {};
             },
             async abort() {
-                await pending;
+                await Promise.all(pending);
                 await writable.abort().catch(() => {});
             },
         };
@@ -212,31 +220,47 @@ function xxteaFileWorker(scope, createCore) {
         let sink = null;
         try {
             sink = await openSink(start.sink);
-            const read = (offset) =>
-                file.slice(offset, Math.min(offset + groupBytes, total)).arrayBuffer();
+            // A few groups are read ahead while one is transformed and saved: the browser
+            // reads a file fastest with several reads on their way.
+            const ahead = [];
+            let nextOffset = 0;
+            const readAhead = () => {
+                while (ahead.length < ReadAhead && nextOffset < total) {
+                    const end = Math.min(nextOffset + groupBytes, total);
+                    const reading = file.slice(nextOffset, end).arrayBuffer();
+                    reading.catch(() => {});
+                    ahead.push({reading, bytes: end - nextOffset});
+                    nextOffset = end;
+                }
+            };
             let done = 0;
             let outputBytes = 0;
-            // The next group is read while this one is transformed and saved.
-            let next = total > 0 ? read(0) : null;
-            while (next && !cancelled) {
-                let bytes;
+            readAhead();
+            while (ahead.length > 0 && !cancelled) {
+                const group = ahead.shift();
+                let data;
                 try {
-                    bytes = new Uint8Array(await next);
+                    data = await group.reading;
                 } catch (error) {
                     throw readStop(error);
                 }
-                const offset = done + bytes.length;
-                next = offset < total ? read(offset) : null;
-                next?.catch(() => {});
-                if (bytes.length === 0) {
+                readAhead();
+                // A file that shrank since it was chosen gives fewer bytes than asked for.
+                if (data.byteLength !== group.bytes) {
                     throw new JobStop("InputChanged", "");
                 }
+                let bytes = new Uint8Array(data);
                 module.HEAPU8.set(bytes, buffer);
-                bytes.fill(0);
                 const out = module._xw_transform_chunks(key, buffer, bytes.length, start.direction);
-                const result = module.HEAPU8.slice(buffer, buffer + out);
-                await sink.write(result);
-                done = offset;
+                // The group's own buffer takes its output back, but for the few bytes a short
+                // last chunk may grow by.
+                if (out !== bytes.length) {
+                    bytes.fill(0);
+                    bytes = new Uint8Array(out);
+                }
+                bytes.set(module.HEAPU8.subarray(buffer, buffer + out));
+                await sink.write(bytes);
+                done += group.bytes;
                 outputBytes += out;
                 scope.postMessage({type: "progress", done, total});
             }
