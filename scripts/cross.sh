@@ -8,7 +8,7 @@
 # bytes must equal the x86-64 program's (and decrypt back), on i386 a sparse file past 4 GiB,
 # and `calc` on every case of tests/data/math_table.tsv, whose texts must be x86-64's.
 #
-# Usage: scripts/cross.sh [--prepare] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64
+# Usage: scripts/cross.sh [--prepare] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64|wasm32
 #
 # --prepare only installs and unpacks what the architecture needs, so that runs side by side
 # (.ci/run) do not meet in apt and dpkg.
@@ -23,10 +23,14 @@
 # the tests that compare with Crypto++ are left out, and the known-answer table and the x86-64
 # program's bytes check the cipher. The window is not built: Qt for a foreign architecture
 # would upgrade host packages too.
+#
+# wasm32 is WebAssembly through Debian's emscripten, run under node: the core's test programs
+# (GoogleTest built with emscripten; no Crypto++ there either) and the same checks of the
+# command-line program, built for node with the files of the machine (NODERAWFS).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-usage="usage: scripts/cross.sh [--prepare] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64"
+usage="usage: scripts/cross.sh [--prepare] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64|wasm32"
 prepare=0
 if [ "${1:-}" = --prepare ]; then
     prepare=1
@@ -85,6 +89,15 @@ case "$arch" in
         run=(qemu-riscv64 -L /usr/riscv64-linux-gnu)
         packages=(g++-riscv64-linux-gnu qemu-user)
         libraries=()
+        ;;
+    wasm32)
+        # GoogleTest installs without a multiarch folder here.
+        multiarch=
+        run=(node)
+        packages=(emscripten)
+        libraries=()
+        # Emscripten's optimizer loads Debian's acorn from here.
+        export NODE_PATH=/usr/share/nodejs
         ;;
     *)
         echo "$usage" >&2
@@ -150,12 +163,18 @@ if [ "$prepare" -eq 1 ]; then
 fi
 
 # ---- GoogleTest built for the target from Debian's sources ---------------------------------
+if [ "$arch" = wasm32 ]; then
+    # Exceptions on, as the core's; no threads, as the programs run on one.
+    gtest_options=(-DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+        -DCMAKE_CXX_FLAGS=-fexceptions -Dgtest_disable_pthreads=ON)
+else
+    gtest_options=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/$arch.cmake"
+        -DCMAKE_CXX_FLAGS="-D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64")
+fi
 if [ ! -f "$DEPS/usr/lib/$multiarch/cmake/GTest/GTestConfig.cmake" ]; then
     echo "Building GoogleTest for $arch"
-    cmake -S /usr/src/googletest -B "$BUILD/googletest" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/$arch.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-        -DCMAKE_CXX_FLAGS="-D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64" >/dev/null
+    cmake -S /usr/src/googletest -B "$BUILD/googletest" -G Ninja "${gtest_options[@]}" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
     cmake --build "$BUILD/googletest"
     DESTDIR="$DEPS" cmake --install "$BUILD/googletest" >/dev/null
 fi
@@ -163,6 +182,11 @@ fi
 # ---- build and test ------------------------------------------------------------------------
 configure_and_build "$arch"
 
+# The wasm32 preset's own filter leaves out what cannot run under node: the command line's
+# and the packaging's tests (the checks below stand in), and the comparisons with Crypto++.
+if [ "$arch" = wasm32 ]; then
+    run_tests wasm32
+fi
 # Every test runs, under emulation too, but these. The command line's script checks and the
 # terminal's key prompt run the program directly, with no emulator, and the script expects the
 # window beside it; the checks below stand in for them. Under qemu-user, the test that limits the address space (RLIMIT_AS) so that no
@@ -178,11 +202,16 @@ fi
 if [[ " ${libraries[*]} " != *" libcrypto++-dev "* ]]; then
     skip+='|IndependentImplementation|^ChunkDispatchTest\.APathTheProcessorLacksRunsThePlainRoutine$'
 fi
-run_tests "$arch" --exclude-regex "$skip"
+if [ "$arch" != wasm32 ]; then
+    run_tests "$arch" --exclude-regex "$skip"
+fi
 
 # ---- the command-line program --------------------------------------------------------------
 cli="$BUILD/app/xxtea-workbench"
-if [ ! -x "$cli" ]; then
+if [ "$arch" = wasm32 ]; then
+    cli+=.js  # the module with its WebAssembly inside, which node runs
+fi
+if [ ! -f "$cli" ]; then
     echo "cross.sh $arch: this build has no command-line program (build-$arch/app/xxtea-workbench):" \
         "its checks are skipped"
     echo "cross.sh $arch: passed in $((SECONDS - start)) s"

@@ -34,6 +34,10 @@ ROOT_TEST_PACKAGES+=(e2fsprogs xfsprogs btrfs-progs)
 # the window as a screen reader does. Without them those tests skip and say why.
 # shellcheck disable=SC2034
 WINDOW_TEST_PACKAGES=(openbox dbus at-spi2-core python3-pyatspi)
+# The WebAssembly builds' compiler, Debian's emscripten (it brings node), installed by ./test
+# for the builds of the core for a web page, and by scripts/cross.sh wasm32.
+# shellcheck disable=SC2034
+WASM_PACKAGES=(emscripten)
 
 # The web page's build (scripts/web.sh): Debian's emscripten, and Node.js for the page's
 # bundler. Its tests in real browsers, installed by ./test: Debian's Chromium and Firefox ESR,

@@ -23,9 +23,20 @@ esac
 
 install_missing "${WEB_BUILD_PACKAGES[@]}"
 WEB_DIR="$ROOT/build-web"
-for preset in web web-simd; do
-    (cd "$ROOT" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset")
-done
+# Both at once: configuring runs the compiler for one check after another, mostly waiting.
+build_preset() {
+    (cd "$ROOT" && cmake --preset "$1" >/dev/null && cmake --build --preset "$1") \
+        >"$WEB_DIR/$1.log" 2>&1 || { cat "$WEB_DIR/$1.log" >&2; return 1; }
+}
+mkdir -p "$WEB_DIR"
+build_preset web &
+plain=$!
+build_preset web-simd &
+simd=$!
+status=0
+wait "$plain" || status=1
+wait "$simd" || status=1
+[ "$status" -eq 0 ] || { echo "the web page's module did not build" >&2; exit 1; }
 
 site="$WEB_DIR/site"
 rm -rf "$site.new"

@@ -69,17 +69,49 @@ async function axe(page, when) {
     assert.deepEqual(result, [], `axe-core finds violations ${when}`);
 }
 
+// The page as a browser without WebAssembly SIMD sees it.
+function withoutSimd() {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = (bytes) => {
+        const simdOpcodes = new Uint8Array(bytes).some((b, i, all) => b === 253 && all[i + 1] === 15);
+        return simdOpcodes ? false : validate(bytes);
+    };
+}
+
+async function vectorsMatch(page) {
+    for (let p = 1; p <= 20; p += 1) {
+        await page.select('#cbVectors', String(p));
+        await page.click('#btEncBlock');
+        const shown = await page.evaluate(values, ['edVectorResult', 'memoCiphertext']);
+        const row = await page.evaluate((i) => globalThis.xxteaWorkbench.core.vectorRow(i), p);
+        assert.equal(shown.edVectorResult, 'MATCH', `row ${p}`);
+        assert.equal(shown.memoCiphertext, row.expectedCiphertext, `row ${p}`);
+    }
+}
+
 export const Cases = {
-    async 'all 20 vectors give MATCH through clicks'(page) {
-        for (let p = 1; p <= 20; p += 1) {
-            await page.select('#cbVectors', String(p));
-            await page.click('#btEncBlock');
-            const shown = await page.evaluate(values, ['edVectorResult', 'memoCiphertext']);
-            const row = await page.evaluate((i) => globalThis.xxteaWorkbench.core.vectorRow(i), p);
-            assert.equal(shown.edVectorResult, 'MATCH', `row ${p}`);
-            assert.equal(shown.memoCiphertext, row.expectedCiphertext, `row ${p}`);
-        }
+    async 'all 20 vectors give MATCH through clicks, in the SIMD build, under the policy'(page) {
+        const loaded = await page.evaluate(() => ({
+            simd: globalThis.xxteaWorkbench.core.simd,
+            scripts: [...document.scripts].map((s) => s.src.replace(/.*\//, '')),
+            policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+        }));
+        assert.deepEqual(loaded, {
+            simd: true,
+            scripts: ['workbench.js', 'xxtea-core-simd.js'],
+            policy: "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self' blob:",
+        });
+        await vectorsMatch(page);
     },
+
+    'the plain build where SIMD does not validate': Object.assign(async (page) => {
+        const loaded = await page.evaluate(() => ({
+            simd: globalThis.xxteaWorkbench.core.simd,
+            scripts: [...document.scripts].map((s) => s.src.replace(/.*\//, '')),
+        }));
+        assert.deepEqual(loaded, { simd: false, scripts: ['workbench.js', 'xxtea-core.js'] });
+        await vectorsMatch(page);
+    }, { beforeLoad: withoutSimd }),
 
     async 'the block panel reports the block before the key, and changes no output'(page) {
         const tooLong = '0'.repeat(4098);
@@ -182,6 +214,14 @@ export const Cases = {
     },
 
     async 'axe-core finds no violation at the start and with each box open'(page) {
+        // Each field is tied to the label the form gives it, as a buddy is in the window.
+        const unlabelled = await page.evaluate(() => {
+            const { form, elements } = globalThis.xxteaWorkbench;
+            return form.controls.filter((c) => c.buddy)
+                .filter((c) => ![...elements[c.buddy].labels].some((l) => l.id === c.name))
+                .map((c) => `${c.buddy} without ${c.name}`);
+        });
+        assert.deepEqual(unlabelled, []);
         await axe(page, 'at the start');
         await page.evaluate(setValues, { ed64bitInt: '0' });
         await page.click('#btCalc');

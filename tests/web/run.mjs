@@ -75,6 +75,9 @@ try {
             const page = await browser.newPage();
             const started = Date.now();
             try {
+                if (run.beforeLoad) {
+                    await page.beforeLoad(run.beforeLoad);
+                }
                 await page.goto(`${base}index.html`);
                 await page.evaluate(() => new Promise((done) => {
                     const ready = () => (globalThis.xxteaWorkbench ? done() : setTimeout(ready, 20));
