@@ -105,7 +105,6 @@ async function chromiumDriver() {
             const downloads = [];
             context.on('request', (request) => requests.push(request.url()));
             page.on('pageerror', (error) => errors.push(error.message));
-            page.on('console', (m) => process.env.XXTEA_DEBUG && console.log('console:', m.text().slice(0, 200)));
             page.on('download', (download) => downloads.push(download));
             return {
                 requests,
@@ -263,8 +262,9 @@ async function checkPrivateFile(page, name, expected) {
 }
 
 // Sizes around the edges that matter: none, below a word, one word (left as it is), a word and
-// a byte, around one chunk, and many chunks with a short last one.
-const Sizes = [0, 1, 2, 3, 4, 5, 16383, 16384, 16385, 3000001];
+// a byte, around one chunk, many chunks with a short last one, and more than two of the
+// worker's 4 MiB groups, the last ending in a piece of one byte.
+const Sizes = [0, 1, 2, 3, 4, 5, 16383, 16384, 16385, 3000001, 9437185];
 
 // For each size: the input, the command line's .enc of it, and the command line's .dec of that.
 function sizeFixtures() {
@@ -307,10 +307,24 @@ function cases(fixtures, served, fromDisk) {
                     `f${f.size}: ${box.note}`);
                 await checkJob(page, f.encrypted, 'decrypt', f.decrypted);
             }
+            // A file dropped on the page is the panel's file.
+            const five = fixtures.find((f) => f.size === 5);
+            await page.click('#rbEnc');
+            await page.evaluate((bytes) => {
+                const transfer = new DataTransfer();
+                transfer.items.add(new File([new Uint8Array(bytes)], 'dropped'));
+                document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+            }, [...readFileSync(five.input)]);
+            assert.equal(await page.evaluate(() => document.querySelector('#edFilename').value), 'dropped');
+            await page.click('#btEncDec');
+            assert.equal((await boxShown(page)).text, 'Success!');
+            const saved = await page.saved('dropped.enc', 30000);
+            assert.ok(saved, 'dropped.enc was not saved');
+            await sameFile(saved, five.encrypted);
         },
         async 'served: the service worker streams the download'(page) {
             await page.open(`${served}index.html`, 'download');
-            for (const f of fixtures.filter((x) => [0, 5, 16385, 3000001].includes(x.size))) {
+            for (const f of fixtures.filter((x) => [0, 5, 16385, 9437185].includes(x.size))) {
                 await checkJob(page, f.input, 'encrypt', f.encrypted);
             }
             const big = fixtures.at(-1);
@@ -319,7 +333,7 @@ function cases(fixtures, served, fromDisk) {
         // Chromium's own way; Firefox has no showSaveFilePicker.
         async 'served: a writable file stream writes the chosen file'(page) {
             await page.open(`${served}index.html`, 'writable');
-            for (const f of fixtures.filter((x) => [3, 16385, 3000001].includes(x.size))) {
+            for (const f of fixtures.filter((x) => [3, 16385, 9437185].includes(x.size))) {
                 await runJob(page, f.input, 'encrypt');
                 assert.equal((await boxShown(page)).text, 'Success!');
                 await checkPrivateFile(page, `f${f.size}.enc`, f.encrypted);
