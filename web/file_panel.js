@@ -48,10 +48,27 @@ export function saveWay() {
 
 // The worker's source: the core's script (the factory XxteaCore the page loaded, with the
 // WebAssembly embedded) and worker.js, as a Blob URL, which a page opened from disk may start.
-function workerUrl() {
+function startWorker() {
     const source = `var _scriptDir;\nvar XxteaCore = ${globalThis.XxteaCore.toString()};\n` +
         `${workerSource}\nxxteaFileWorker(self, () => XxteaCore());\n`;
-    return URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    const worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    return worker;
+}
+
+// The worker of the next job, started ahead so that its module is ready (and its transform
+// optimised) by the click; each job ends its worker, and the next one starts afresh.
+let spareWorker = null;
+function takeWorker() {
+    const worker = spareWorker || startWorker();
+    spareWorker = null;
+    return worker;
+}
+function prepareWorker() {
+    if (!spareWorker) {
+        spareWorker = startWorker();
+    }
 }
 
 function makeProgress(title) {
@@ -186,6 +203,7 @@ export function startFilePanel(elements, core, page) {
         }
     });
     registerServiceWorker();
+    prepareWorker();
 
     const outcome = (report) => {
         const box = JSON.parse(core.module.UTF8ToString(callFileOutcome(core, report)));
@@ -307,9 +325,7 @@ async function runJob({ file, key, dir, way, outputName, core, progress, name })
         }
         return { result: FileOpenFailed, step: 'CreateOutput', error: 'EIO' };
     }
-    const url = workerUrl();
-    const worker = new Worker(url);
-    URL.revokeObjectURL(url);
+    const worker = takeWorker();
     const total = file.size;
     let shown = false;
     const timer = setTimeout(() => {
@@ -324,6 +340,9 @@ async function runJob({ file, key, dir, way, outputName, core, progress, name })
     try {
         const ended = await new Promise((resolve) => {
             worker.onmessage = ({ data }) => {
+                if (data.type === 'ready') {
+                    return;
+                }
                 if (data.type === 'progress') {
                     const now = performance.now();
                     if (shown && now - lastShown > 100) {
@@ -365,5 +384,6 @@ async function runJob({ file, key, dir, way, outputName, core, progress, name })
             progress.dialog.close();
         }
         worker.terminate();
+        prepareWorker();
     }
 }

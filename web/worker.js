@@ -294,6 +294,23 @@ function xxteaFileWorker(scope, createCore) {
         }
     }
 
+    // The module is made, and its transform run on a scratch group of zeros, as soon as the
+    // worker starts, ahead of the job: the engine first compiles WebAssembly quickly into slow
+    // code and only optimises what has run a while.
+    core().then((module) => {
+        const bytes = 64 * 16384;
+        const scratch = module._malloc(bytes + 4);
+        const key = module._malloc(16);
+        module.HEAPU8.fill(0, scratch, scratch + bytes);
+        module.HEAPU8.fill(0, key, key + 16);
+        for (let i = 0; i < 8; i += 1) {
+            module._xw_transform_chunks(key, scratch, bytes, 1);
+        }
+        module._free(key);
+        module._free(scratch);
+        scope.postMessage({type: "ready"});
+    });
+
     scope.onmessage = (event) => {
         const message = event.data;
         if (message.type === "start") {

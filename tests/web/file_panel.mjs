@@ -7,7 +7,7 @@
 // (playwright's download event; Firefox's download folder). Exits 0 when all pass, 1 when one
 // fails, 77 where the browser or the tests' packages are missing, saying why.
 //
-//   node tests/web/file_panel.mjs chromium|firefox|chromium-1gib SITE_DIR COMMAND_LINE
+//   node tests/web/file_panel.mjs chromium|firefox|chromium-1gib SITE_DIR COMMAND_LINE [CASE...]
 //
 // chromium-1gib is one case alone: a 1 GiB file over the service worker's stream, the module's
 // memory at most 64 MiB.
@@ -24,7 +24,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const Skip = 77;
 const here = dirname(fileURLToPath(import.meta.url));
-const [mode, siteArgument, commandLine] = process.argv.slice(2);
+const [mode, siteArgument, commandLine, ...only] = process.argv.slice(2);
 const browserName = mode === 'firefox' ? 'firefox' : 'chromium';
 
 function skip(reason) {
@@ -105,7 +105,6 @@ async function chromiumDriver() {
             const downloads = [];
             context.on('request', (request) => requests.push(request.url()));
             page.on('pageerror', (error) => errors.push(error.message));
-            page.on('console', (m) => process.env.XXTEA_DEBUG && console.log('console:', m.text().slice(0, 200)));
             page.on('download', (download) => downloads.push(download));
             return {
                 requests,
@@ -263,8 +262,9 @@ async function checkPrivateFile(page, name, expected) {
 }
 
 // Sizes around the edges that matter: none, below a word, one word (left as it is), a word and
-// a byte, around one chunk, and many chunks with a short last one.
-const Sizes = [0, 1, 2, 3, 4, 5, 16383, 16384, 16385, 3000001];
+// a byte, around one chunk, many chunks with a short last one, and more than two of the
+// worker's 4 MiB groups, the last ending in a piece of one byte.
+const Sizes = [0, 1, 2, 3, 4, 5, 16383, 16384, 16385, 3000001, 9437185];
 
 // For each size: the input, the command line's .enc of it, and the command line's .dec of that.
 function sizeFixtures() {
@@ -288,7 +288,7 @@ function longFile(name, size) {
 async function cancelJob(page, path) {
     await runJob(page, path, 'encrypt');
     await page.waitFor(() => document.querySelector('#fileProgress[open], #informationBox[open]'), undefined, 30000);
-    assert.ok(await page.evaluate(() => document.querySelector('#fileProgress[open]')),
+    assert.ok(await page.evaluate(() => Boolean(document.querySelector('#fileProgress[open]'))),
         `no progress for ${path}: ${await page.evaluate(() => document.querySelector('dialog[open]')?.textContent)}`);
     await page.click('#fileProgress-cancel');
     const box = await boxShown(page);
@@ -307,10 +307,24 @@ function cases(fixtures, served, fromDisk) {
                     `f${f.size}: ${box.note}`);
                 await checkJob(page, f.encrypted, 'decrypt', f.decrypted);
             }
+            // A file dropped on the page is the panel's file.
+            const five = fixtures.find((f) => f.size === 5);
+            await page.click('#rbEnc');
+            await page.evaluate((bytes) => {
+                const transfer = new DataTransfer();
+                transfer.items.add(new File([new Uint8Array(bytes)], 'dropped'));
+                document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+            }, [...readFileSync(five.input)]);
+            assert.equal(await page.evaluate(() => document.querySelector('#edFilename').value), 'dropped');
+            await page.click('#btEncDec');
+            assert.equal((await boxShown(page)).text, 'Success!');
+            const saved = await page.saved('dropped.enc', 30000);
+            assert.ok(saved, 'dropped.enc was not saved');
+            await sameFile(saved, five.encrypted);
         },
         async 'served: the service worker streams the download'(page) {
             await page.open(`${served}index.html`, 'download');
-            for (const f of fixtures.filter((x) => [0, 5, 16385, 3000001].includes(x.size))) {
+            for (const f of fixtures.filter((x) => [0, 5, 16385, 9437185].includes(x.size))) {
                 await checkJob(page, f.input, 'encrypt', f.encrypted);
             }
             const big = fixtures.at(-1);
@@ -319,7 +333,7 @@ function cases(fixtures, served, fromDisk) {
         // Chromium's own way; Firefox has no showSaveFilePicker.
         async 'served: a writable file stream writes the chosen file'(page) {
             await page.open(`${served}index.html`, 'writable');
-            for (const f of fixtures.filter((x) => [3, 16385, 3000001].includes(x.size))) {
+            for (const f of fixtures.filter((x) => [3, 16385, 9437185].includes(x.size))) {
                 await runJob(page, f.input, 'encrypt');
                 assert.equal((await boxShown(page)).text, 'Success!');
                 await checkPrivateFile(page, `f${f.size}.enc`, f.encrypted);
@@ -342,6 +356,9 @@ function cases(fixtures, served, fromDisk) {
                 } else {
                     assert.equal(await page.saved(name, 2000), null, `${way}: saved after Cancel`);
                 }
+                // Firefox reports the download that the cancel failed on purpose as the frame's error.
+                const failedOnPurpose = /ServiceWorker intercepted the request/;
+                page.errors.splice(0, page.errors.length, ...page.errors.filter((e) => !failedOnPurpose.test(e)));
             }
         },
         async 'from disk: a file above the limit is refused before any work'(page) {
@@ -397,6 +414,9 @@ try {
         ? { 'a 1 GiB file streams to disk in a module of at most 64 MiB': (page) => oneGibibyte(page, server.url) }
         : cases(sizeFixtures(), server.url, fromDisk);
     for (const [name, run] of Object.entries(list)) {
+        if (only.length > 0 && !only.some((word) => name.includes(word))) {
+            continue;
+        }
         const page = await driver.page();
         const started = Date.now();
         try {
