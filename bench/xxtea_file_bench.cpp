@@ -378,6 +378,8 @@ const char* PathName(ChunkPath path) {
             return "AVX2";
         case ChunkPath::Avx512:
             return "AVX-512";
+        case ChunkPath::Simd128:
+            return "SIMD128";
     }
     return "?";
 }

@@ -26,7 +26,8 @@
 #
 # wasm32 is WebAssembly through Debian's emscripten, run under node: the core's test programs
 # (GoogleTest built with emscripten; no Crypto++ there either) and the same checks of the
-# command-line program, built for node with the files of the machine (NODERAWFS).
+# command-line program, built for node with the files of the machine (NODERAWFS), once plain
+# and once with WebAssembly's SIMD (build-wasm32-simd/), which gets the same checks but calc.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -184,8 +185,12 @@ configure_and_build "$arch"
 
 # The wasm32 preset's own filter leaves out what cannot run under node: the command line's
 # and the packaging's tests (the checks below stand in), and the comparisons with Crypto++.
+# Then the same built with WebAssembly's SIMD (its own chunk path, for the whole module), which
+# shares the plain build's GoogleTest.
 if [ "$arch" = wasm32 ]; then
     run_tests wasm32
+    configure_and_build wasm32-simd
+    run_tests wasm32-simd
 fi
 # Every test runs, under emulation too, but these. The command line's script checks and the
 # terminal's key prompt run the program directly, with no emulator, and the script expects the
@@ -208,8 +213,10 @@ fi
 
 # ---- the command-line program --------------------------------------------------------------
 cli="$BUILD/app/xxtea-workbench"
+programs=("$cli")
 if [ "$arch" = wasm32 ]; then
     cli+=.js  # the module with its WebAssembly inside, which node runs
+    programs=("$cli" "$ROOT/build-wasm32-simd/app/xxtea-workbench.js")
 fi
 if [ ! -f "$cli" ]; then
     echo "cross.sh $arch: this build has no command-line program (build-$arch/app/xxtea-workbench):" \
@@ -238,53 +245,60 @@ fail() {
     failures=$((failures + 1))
 }
 
-if ! "${run[@]}" "$cli" self-test >"$work/self-test.out" 2>&1; then
-    cat "$work/self-test.out" >&2
-    fail "self-test failed"
-fi
+for program in "${programs[@]}"; do
+    if ! "${run[@]}" "$program" self-test >"$work/self-test.out" 2>&1; then
+        cat "$work/self-test.out" >&2
+        fail "self-test of $program failed"
+    fi
 
-# The block command: every known-answer row matches, and the first row's rounds step by step
-# are the x86-64 program's.
-for row in $(seq 1 20); do
-    if [ "$("${run[@]}" "$cli" block encrypt --vector "$row" 2>&1 | tail -n 1)" != MATCH ]; then
-        fail "block encrypt --vector $row does not say MATCH"
+    # The block command: every known-answer row matches, and the first row's rounds step by
+    # step are the x86-64 program's.
+    for row in $(seq 1 20); do
+        if [ "$("${run[@]}" "$program" block encrypt --vector "$row" 2>&1 | tail -n 1)" != MATCH ]
+        then
+            fail "$program block encrypt --vector $row does not say MATCH"
+        fi
+    done
+    if [ "$("${run[@]}" "$program" block encrypt --vector 1 --trace=steps 2>&1)" != \
+        "$("$native" block encrypt --vector 1 --trace=steps 2>&1)" ]; then
+        fail "$program block encrypt --vector 1 --trace=steps differs from the x86-64 program's"
     fi
 done
-if [ "$("${run[@]}" "$cli" block encrypt --vector 1 --trace=steps 2>&1)" != \
-    "$("$native" block encrypt --vector 1 --trace=steps 2>&1)" ]; then
-    fail "block encrypt --vector 1 --trace=steps differs from the x86-64 program's"
-fi
 
-# Encrypts $1 with the x86-64 program and the target's, each in a folder of its own, compares
-# the outputs, and decrypts the target's back: the plaintext, then up to 3 zero bytes.
+# Encrypts $1 with the x86-64 program and each of the target's, each in a folder of its own,
+# compares the outputs, and decrypts the target's back: the plaintext, then up to 3 zero bytes.
 check_file() {
-    local input="$1" name size digest out extra
+    local input="$1" name size digest out extra program
     name="$(basename "$input")"
     size=$(stat -c %s "$input")
-    mkdir -p "$work/native" "$work/target"
+    mkdir -p "$work/native"
     ln "$input" "$work/native/$name"
-    ln "$input" "$work/target/$name"
     if ! "$native" encrypt -q "$work/native/$name" --key "$key" >/dev/null 2>&1; then
         fail "the x86-64 program cannot encrypt $name"
         return
     fi
     digest="$(sha256sum <"$work/native/$name.enc")"
     rm -rf "$work/native"
-    if ! "${run[@]}" "$cli" encrypt -q "$work/target/$name" --key "$key" >/dev/null; then
-        fail "encrypting $name failed"
-    elif [ "$(sha256sum <"$work/target/$name.enc")" != "$digest" ]; then
-        fail "encrypted $name differs from the x86-64 bytes"
-    elif ! "${run[@]}" "$cli" decrypt -q "$work/target/$name.enc" --key "$key" >/dev/null; then
-        fail "decrypting $name failed"
-    else
-        out="$work/target/$name.enc.dec"
-        extra=$(($(stat -c %s "$out") - size))
-        if [ "$extra" -lt 0 ] || [ "$extra" -gt 3 ] || ! cmp -s -n "$size" "$input" "$out" ||
-            [ -n "$(tail -c "$extra" "$out" | tr -d '\0')" ]; then
-            fail "$name does not decrypt back to its plaintext"
+    for program in "${programs[@]}"; do
+        mkdir -p "$work/target"
+        ln "$input" "$work/target/$name"
+        if ! "${run[@]}" "$program" encrypt -q "$work/target/$name" --key "$key" >/dev/null; then
+            fail "$program: encrypting $name failed"
+        elif [ "$(sha256sum <"$work/target/$name.enc")" != "$digest" ]; then
+            fail "$program: encrypted $name differs from the x86-64 bytes"
+        elif ! "${run[@]}" "$program" decrypt -q "$work/target/$name.enc" --key "$key" \
+            >/dev/null; then
+            fail "$program: decrypting $name failed"
+        else
+            out="$work/target/$name.enc.dec"
+            extra=$(($(stat -c %s "$out") - size))
+            if [ "$extra" -lt 0 ] || [ "$extra" -gt 3 ] || ! cmp -s -n "$size" "$input" "$out" ||
+                [ -n "$(tail -c "$extra" "$out" | tr -d '\0')" ]; then
+                fail "$program: $name does not decrypt back to its plaintext"
+            fi
         fi
-    fi
-    rm -rf "$work/target"
+        rm -rf "$work/target"
+    done
 }
 
 mkdir -p "$work/inputs"

@@ -7,12 +7,19 @@
 #include "cipher/chunks/paths.h"
 #include "cipher/xxtea.h"
 
-// The SIMD paths are x86 code; on other processors every path runs the plain routine, which
-// gives the same words on any byte order (the words are already in host order here).
+// The SIMD paths are x86 code, and WebAssembly's where the build has its SIMD (-msimd128:
+// WebAssembly has no test at run time, an engine without SIMD refuses the whole module); on
+// other processors every path runs the plain routine, which gives the same words on any byte
+// order (the words are already in host order here).
 #if defined(__x86_64__) || defined(__i386__)
 #define HAVE_X86_CHUNK_PATHS 1
 #else
 #define HAVE_X86_CHUNK_PATHS 0
+#endif
+#ifdef __wasm_simd128__
+#define HAVE_SIMD128_CHUNK_PATH 1
+#else
+#define HAVE_SIMD128_CHUNK_PATH 0
 #endif
 
 // SSE2 is part of x86-64 itself, not of the 32-bit baseline.
@@ -27,7 +34,8 @@ namespace {
 // AVX-512 moves about a quarter more data than AVX2 even on AMD Zen 4, whose 512-bit units
 // take two passes per instruction: half the instructions for the same work.
 ChunkPath FindBestChunkPath() {
-    for (const ChunkPath path : {ChunkPath::Avx512, ChunkPath::Avx2, ChunkPath::Sse2}) {
+    for (const ChunkPath path :
+         {ChunkPath::Avx512, ChunkPath::Avx2, ChunkPath::Sse2, ChunkPath::Simd128}) {
         if (ChunkPathAvailable(path)) {
             return path;
         }
@@ -45,7 +53,7 @@ void TransformChunks(ChunkPath path, uint32_t* words, int32_t chunkCount, const 
     }
     const uint32_t* key = keyWords.data();
     const bool encrypt = direction == DirectionEncrypt;
-#if !HAVE_X86_CHUNK_PATHS
+#if !HAVE_X86_CHUNK_PATHS && !HAVE_SIMD128_CHUNK_PATH
     (void)scratch;
     (void)key;
     (void)encrypt;
@@ -73,6 +81,11 @@ void TransformChunks(ChunkPath path, uint32_t* words, int32_t chunkCount, const 
         case ChunkPath::Avx512:
             return;  // never reached: ChunkPathAvailable offers none of them here
 #endif
+        case ChunkPath::Simd128:
+#if HAVE_SIMD128_CHUNK_PATH
+            TransformChunksSimd128(words, chunkCount, key, encrypt, scratch);
+#endif
+            return;
     }
 }
 
@@ -91,10 +104,12 @@ bool ChunkPathAvailable(ChunkPath path) {
             return __builtin_cpu_supports("avx2");
         case ChunkPath::Avx512:  // its lane-order copies use AVX2
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
+        case ChunkPath::Simd128:
+            return false;
     }
     return false;
 #else
-    return path == ChunkPath::Plain;
+    return path == ChunkPath::Plain || (HAVE_SIMD128_CHUNK_PATH && path == ChunkPath::Simd128);
 #endif
 }
 

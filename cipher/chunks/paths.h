@@ -18,3 +18,5 @@ void TransformChunksAvx2(uint32_t* words, int32_t chunkCount, const uint32_t* ke
                          uint32_t* scratch);
 void TransformChunksAvx512(uint32_t* words, int32_t chunkCount, const uint32_t* key, bool encrypt,
                            uint32_t* scratch);
+void TransformChunksSimd128(uint32_t* words, int32_t chunkCount, const uint32_t* key, bool encrypt,
+                            uint32_t* scratch);

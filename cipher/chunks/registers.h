@@ -9,9 +9,16 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define HAVE_X86_REGISTERS 1
+#else
+#define HAVE_X86_REGISTERS 0
+#endif
+
 // GCC 12's AVX-512 header starts some results from a deliberately undefined register, which
 // once inlined trips its own uninitialised-variable warnings.
-#if defined(__clang__)
+#if !HAVE_X86_REGISTERS
+#elif defined(__clang__)
 #include <immintrin.h>
 #else
 #pragma GCC diagnostic push
@@ -21,8 +28,13 @@
 #pragma GCC diagnostic pop
 #endif
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
 namespace {
 
+#if HAVE_X86_REGISTERS
 // SSE2, part of every x86-64 processor.
 struct U32x4 {
     static constexpr int32_t Lanes = 4;
@@ -66,6 +78,51 @@ struct U32x4 {
         t[3].v = _mm_unpackhi_epi64(c, d);
     }
 };
+#endif
+
+#ifdef __wasm_simd128__
+// WebAssembly's 128-bit SIMD: SSE2's shape, four words a register.
+struct Simd128U32x4 {
+    static constexpr int32_t Lanes = 4;
+    v128_t v;
+
+    [[gnu::always_inline]] static Simd128U32x4 Load(const uint32_t* p) {
+        return {wasm_v128_load(p)};
+    }
+    [[gnu::always_inline]] void Store(uint32_t* p) const { wasm_v128_store(p, v); }
+    [[gnu::always_inline]] static Simd128U32x4 Splat(uint32_t x) {
+        return {wasm_i32x4_splat(static_cast<int32_t>(x))};
+    }
+
+    [[gnu::always_inline]] friend Simd128U32x4 operator+(Simd128U32x4 a, Simd128U32x4 b) {
+        return {wasm_i32x4_add(a.v, b.v)};
+    }
+    [[gnu::always_inline]] friend Simd128U32x4 operator-(Simd128U32x4 a, Simd128U32x4 b) {
+        return {wasm_i32x4_sub(a.v, b.v)};
+    }
+    [[gnu::always_inline]] friend Simd128U32x4 operator^(Simd128U32x4 a, Simd128U32x4 b) {
+        return {wasm_v128_xor(a.v, b.v)};
+    }
+    [[gnu::always_inline]] friend Simd128U32x4 operator<<(Simd128U32x4 a, int bits) {
+        return {wasm_i32x4_shl(a.v, static_cast<uint32_t>(bits))};
+    }
+    [[gnu::always_inline]] friend Simd128U32x4 operator>>(Simd128U32x4 a, int bits) {
+        return {wasm_u32x4_shr(a.v, static_cast<uint32_t>(bits))};
+    }
+
+    // Word c of row r becomes word r of row c, with the shuffles SSE2's unpacks are.
+    [[gnu::always_inline]] static void Transpose(Simd128U32x4 (&t)[4]) {
+        const v128_t a = wasm_i32x4_shuffle(t[0].v, t[1].v, 0, 4, 1, 5);  // 00 10 01 11
+        const v128_t b = wasm_i32x4_shuffle(t[2].v, t[3].v, 0, 4, 1, 5);  // 20 30 21 31
+        const v128_t c = wasm_i32x4_shuffle(t[0].v, t[1].v, 2, 6, 3, 7);  // 02 12 03 13
+        const v128_t d = wasm_i32x4_shuffle(t[2].v, t[3].v, 2, 6, 3, 7);  // 22 32 23 33
+        t[0].v = wasm_i64x2_shuffle(a, b, 0, 2);
+        t[1].v = wasm_i64x2_shuffle(a, b, 1, 3);
+        t[2].v = wasm_i64x2_shuffle(c, d, 0, 2);
+        t[3].v = wasm_i64x2_shuffle(c, d, 1, 3);
+    }
+};
+#endif
 
 #ifdef __AVX2__
 struct U32x8 {

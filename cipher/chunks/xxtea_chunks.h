@@ -13,10 +13,11 @@
 
 // Ways to run the multi-chunk transform, for tests and benchmarks to pick one.
 enum class ChunkPath {
-    Plain,   // XxteaTransformWith on one chunk after another
-    Sse2,    // 4 lanes per register
-    Avx2,    // 8 lanes per register
-    Avx512,  // 16 lanes per register
+    Plain,    // XxteaTransformWith on one chunk after another
+    Sse2,     // 4 lanes per register
+    Avx2,     // 8 lanes per register
+    Avx512,   // 16 lanes per register
+    Simd128,  // 4 lanes per register of WebAssembly's 128-bit SIMD
 };
 
 // Whether this processor (and its operating system) can run the path.

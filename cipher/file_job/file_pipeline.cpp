@@ -222,6 +222,7 @@ int32_t WorkersToKeepUp(ChunkPath path) {
             hundredths = 100;
             break;
         case ChunkPath::Sse2:
+        case ChunkPath::Simd128:  // SSE2's registers; WebAssembly runs the job on one thread
             hundredths = 50;
             break;
         case ChunkPath::Plain:

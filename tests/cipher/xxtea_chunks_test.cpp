@@ -98,6 +98,28 @@ TEST_P(ChunkPathTest, EqualsTheIndependentImplementationChunkByChunk) {
     }
 }
 
+// The same against the project's own routine, which the known-answer table checks: the one
+// comparison where the build has no independent implementation (no Crypto++ for riscv64 or
+// WebAssembly).
+TEST_P(ChunkPathTest, EqualsThePlainRoutineChunkByChunk) {
+    for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
+        for (int32_t chunkCount : ChunkCounts) {
+            SCOPED_TRACE("direction " + std::to_string(direction) + ", " +
+                         std::to_string(chunkCount) + " chunks");
+            const XxteaKey key = RandomKey(random_.rng);
+            std::vector<uint32_t> actual = RandomChunks(chunkCount, random_.rng);
+            std::vector<uint32_t> expected = actual;
+            for (int32_t c = 0; c < chunkCount; ++c) {
+                XxteaTransformWith(
+                    expected.data() + Front + static_cast<size_t>(c) * FileChunkWords,
+                    FileChunkWords, key, direction);
+            }
+            Run(actual, chunkCount, key, direction);
+            ASSERT_EQ(actual, expected);
+        }
+    }
+}
+
 TEST_P(ChunkPathTest, DecryptingGivesBackWhatWasEncrypted) {
     constexpr int32_t chunkCount = 77;  // a group of every path, and a rest
     const XxteaKey key = RandomKey(random_.rng);
@@ -112,16 +134,23 @@ TEST_P(ChunkPathTest, DecryptingGivesBackWhatWasEncrypted) {
 INSTANTIATE_TEST_SUITE_P(
     EveryPath, ChunkPathTest,
     testing::Values(PathCase{"Plain", ChunkPath::Plain}, PathCase{"Sse2", ChunkPath::Sse2},
-                    PathCase{"Avx2", ChunkPath::Avx2}, PathCase{"Avx512", ChunkPath::Avx512}),
+                    PathCase{"Avx2", ChunkPath::Avx2}, PathCase{"Avx512", ChunkPath::Avx512},
+                    PathCase{"Simd128", ChunkPath::Simd128}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 // The processor's own answer as the kernel reports it (the flags it enabled, the instruction
 // sets' register state included), not through the rule under test. Only x86 has paths other
-// than the plain one.
+// than the plain one, and WebAssembly built with its SIMD, which an engine without it would
+// not have loaded.
 bool CpuHas(ChunkPath path) {
     if (path == ChunkPath::Plain) {
         return true;
     }
+#if defined(__wasm_simd128__)
+    if (path == ChunkPath::Simd128) {
+        return true;
+    }
+#endif
 #if defined(__x86_64__) || defined(__i386__)
     std::ifstream cpuinfo("/proc/cpuinfo");
     std::string line;
@@ -140,6 +169,8 @@ bool CpuHas(ChunkPath path) {
                 return has.count("avx512f") > 0 && has.count("avx2") > 0;
             case ChunkPath::Plain:
                 return true;
+            case ChunkPath::Simd128:
+                return false;
         }
     }
 #endif
@@ -147,8 +178,10 @@ bool CpuHas(ChunkPath path) {
 }
 
 TEST(ChunkDispatchTest, OffersExactlyThePathsTheProcessorHasAndPicksTheWidest) {
-    const PathCase widestFirst[] = {
-        {"Avx512", ChunkPath::Avx512}, {"Avx2", ChunkPath::Avx2}, {"Sse2", ChunkPath::Sse2}};
+    const PathCase widestFirst[] = {{"Avx512", ChunkPath::Avx512},
+                                    {"Avx2", ChunkPath::Avx2},
+                                    {"Sse2", ChunkPath::Sse2},
+                                    {"Simd128", ChunkPath::Simd128}};
     for (const auto& c : widestFirst) {
         EXPECT_EQ(ChunkPathAvailable(c.path), CpuHas(c.path)) << c.name;
     }
@@ -166,7 +199,8 @@ TEST(ChunkDispatchTest, OffersExactlyThePathsTheProcessorHasAndPicksTheWidest) {
 TEST(ChunkDispatchTest, APathTheProcessorLacksRunsThePlainRoutine) {
     std::vector<PathCase> lacking;
     for (const PathCase& c :
-         {PathCase{"Avx2", ChunkPath::Avx2}, PathCase{"Avx512", ChunkPath::Avx512}}) {
+         {PathCase{"Avx2", ChunkPath::Avx2}, PathCase{"Avx512", ChunkPath::Avx512},
+          PathCase{"Simd128", ChunkPath::Simd128}}) {
         if (!CpuHas(c.path)) {
             lacking.push_back(c);
         }
