@@ -73,10 +73,6 @@ const char* xw_file_action_caption(int32_t direction);
 // The output's name for an input's (`name` + ".enc" encrypting, ".dec" decrypting).
 const char* xw_output_name(const char* name, int32_t direction);
 
-// What a job over `inputBytes` bytes leaves untransformed, as the window's outcome box says it
-// ("The file is not encrypted: ...", "The last 3 bytes are not encrypted: ..."), or "".
-const char* xw_untransformed_text(double inputBytes, int32_t direction);
-
 // The chunk size, 16384, and the streaming transform described above.
 int32_t xw_file_chunk_size();
 size_t xw_transform_chunks(const uint32_t* key4, uint8_t* data, size_t length, int32_t direction);
