@@ -57,8 +57,9 @@ function startWorker() {
     return worker;
 }
 
-// The worker of the next job, started ahead so that its module is ready (and its transform
-// optimised) by the click; each job ends its worker, and the next one starts afresh.
+// The worker of the next job, started ahead (once a file is chosen) so that its module is
+// ready, and its transform optimised, by the click; each job ends its worker, and the next
+// one starts afresh.
 let spareWorker = null;
 function takeWorker() {
     const worker = spareWorker || startWorker();
@@ -166,9 +167,11 @@ export function startFilePanel(elements, core, page) {
     e.rbEnc.addEventListener('change', relabel);
     e.rbDec.addEventListener('change', relabel);
 
+    // A file chosen readies the worker of its job, so that the module is made by the click.
     const choose = (file) => {
         chosen = file;
         e.edFilename.value = file.name;
+        prepareWorker();
     };
     // The open dialog offers what the window's does: any file to encrypt, .enc to decrypt.
     const chooser = document.createElement('input');
@@ -203,7 +206,6 @@ export function startFilePanel(elements, core, page) {
         }
     });
     registerServiceWorker();
-    prepareWorker();
 
     const outcome = (report) => {
         const box = JSON.parse(core.module.UTF8ToString(callFileOutcome(core, report)));

@@ -81,9 +81,11 @@ function sha256(path) {
     });
 }
 
+// `actual` (what the page saved) against `expected` (the command line's output).
 async function sameFile(actual, expected) {
-    assert.equal(statSync(actual).size, statSync(expected).size, `${actual}: size`);
-    assert.equal(await sha256(actual), await sha256(expected), `${actual}: bytes`);
+    const name = expected.split('/').pop();
+    assert.equal(statSync(actual).size, statSync(expected).size, `${name}: the saved size`);
+    assert.equal(await sha256(actual), await sha256(expected), `${name}: the saved bytes`);
 }
 
 // --- The browsers, each behind the few calls the cases make --------------------------------
