@@ -90,7 +90,9 @@ async function vectorsMatch(page) {
 }
 
 export const Cases = {
-    async 'all 20 vectors give MATCH through clicks, in the SIMD build, under the policy'(page) {
+    async 'all 20 vectors give MATCH through clicks, in the SIMD build, under the policy'(page, expect) {
+        const options = await page.evaluate(() => [...document.querySelectorAll('#cbVectors option')].map((o) => o.text));
+        assert.deepEqual(options, ['Not testing', ...expect.vectorNames]);
         const loaded = await page.evaluate(() => ({
             simd: globalThis.xxteaWorkbench.core.simd,
             scripts: [...document.scripts].map((s) => s.src.replace(/.*\//, '')),

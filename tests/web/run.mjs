@@ -60,7 +60,13 @@ function mathExpectations() {
     return cases;
 }
 
-const expect = { math: mathExpectations() };
+// The rows' names as the command line's self-test lists them.
+function vectorNames() {
+    const lines = execFileSync(commandLine, ['self-test']).toString().trimEnd().split('\n');
+    return lines.slice(0, -1).map((line) => line.replace(/\s+MATCH$/, ''));
+}
+
+const expect = { math: mathExpectations(), vectorNames: vectorNames() };
 const server = await serve(site);
 const origins = { served: server.url, 'from disk': `${pathToFileURL(site).href}/` };
 const browser = await launch(browserName);
