@@ -315,7 +315,8 @@ function xxteaFileWorker(scope, createCore) {
         const message = event.data;
         if (message.type === "start") {
             cancelled = false;
-            run(message);
+            // A module that could not be made ends the job as a failed read: nothing was saved.
+            run(message).catch(() => scope.postMessage({type: "failed", step: "Read", error: EIO}));
         } else if (message.type === "cancel") {
             cancelled = true;
             if (cancelWaiter) {
