@@ -168,6 +168,25 @@ export const Cases = {
         assert.deepEqual(kept, { memoPlainText: row5.plainText, edKey: row5.keyBytes, edKey1: row5.keyWords[0] });
     },
 
+    async 'while a file job runs, the file and block panels wait and the math panel works'(page) {
+        const state = () => {
+            const { elements, form } = globalThis.xxteaWorkbench;
+            const usable = (name) => !elements[name].matches(':disabled');
+            const inPanel = (panel) => form.controls
+                .filter((c) => c.panel === panel && c.tab >= 0).map((c) => c.name).filter(usable);
+            return { file: inPanel('GroupBox2'), block: inPanel('GroupBox3'), math: inPanel('GroupBox1') };
+        };
+        await page.evaluate(() => globalThis.xxteaWorkbench.page.setFileJobRunning(true));
+        assert.deepEqual(await page.evaluate(state), { file: [], block: [], math: ['edDouble', 'ed64bitInt', 'edResult', 'btCalc'] });
+        await page.pressWith(['Alt'], 'n');
+        await page.pressWith(['Alt'], 'c');
+        assert.deepEqual(await page.evaluate(values, ['edResult', 'memoCiphertext']),
+            { edResult: '-0.399455815905235', memoCiphertext: '' });
+        await page.evaluate(() => globalThis.xxteaWorkbench.page.setFileJobRunning(false));
+        const after = await page.evaluate(state);
+        assert.deepEqual([after.file.length, after.block.length], [9, 12]);
+    },
+
     async 'every case of the math table shows the command line\'s text'(page, expect) {
         const shown = await page.evaluate((cases) => {
             const e = globalThis.xxteaWorkbench.elements;
