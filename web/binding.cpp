@@ -167,19 +167,6 @@ const char* xw_output_name(const char* name, int32_t direction) {
     return Give(XxteaOutputName(name, direction));
 }
 
-const char* xw_untransformed_text(double inputBytes, int32_t direction) {
-    FileJobReport report;
-    report.InputBytes = static_cast<uint64_t>(inputBytes);
-    report.UntransformedBytes = UntransformedTailBytes(report.InputBytes);
-    std::string sentence = UntransformedSentence(report, "The file", direction);
-    if (!sentence.empty()) {
-        sentence[0] = static_cast<char>(
-            sentence[0] >= 'a' && sentence[0] <= 'z' ? sentence[0] - 'a' + 'A' : sentence[0]);
-        sentence += '.';
-    }
-    return Give(sentence);
-}
-
 int32_t xw_file_chunk_size() {
     return FileChunkSize;
 }

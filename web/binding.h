@@ -22,9 +22,11 @@
 // whole number of chunks, except the last, which may be of any length. xw_transform_chunks
 // transforms one piece in place exactly as the command line's engine transforms those bytes
 // of the file: whole chunks as 4096-word blocks, a short last chunk completed with zero bytes
-// to whole words (so the buffer must have room for 3 bytes past `length`) and transformed as
-// one block (1 to 4 bytes are one word, left as they are). It returns the bytes to write:
-// `length` rounded up to a multiple of 4. The output file is the pieces' results in order.
+// to whole words (so the buffer, aligned to 4 bytes as malloc's are, must have room for 3
+// bytes past `length`) and transformed as one block (1 to 4 bytes are one word, left as they
+// are). It returns the bytes to write: `length` rounded up to a multiple of 4. The output
+// file is the pieces' results in order.
+// The file job's texts (its outcome, its progress) are file_binding.h's.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +63,7 @@ const char* xw_vector_locks();
 // The error box's text for a message (plain text).
 const char* xw_error_box_text(const char* message);
 
-// The file panel's key: the four texts read by the one rule of a key word into key4[0..3]
+// The file panel's key: the four texts read by the one rule of a key word into key4Out[0..3]
 // (memory of the caller's, which it wipes when done), as a panel answer whose text is "".
 const char* xw_parse_key(const char* key1, const char* key2, const char* key3, const char* key4,
                          uint32_t* key4Out);
@@ -72,10 +74,6 @@ const char* xw_file_action_caption(int32_t direction);
 
 // The output's name for an input's (`name` + ".enc" encrypting, ".dec" decrypting).
 const char* xw_output_name(const char* name, int32_t direction);
-
-// What a job over `inputBytes` bytes leaves untransformed, as the window's outcome box says it
-// ("The file is not encrypted: ...", "The last 3 bytes are not encrypted: ..."), or "".
-const char* xw_untransformed_text(double inputBytes, int32_t direction);
 
 // The chunk size, 16384, and the streaming transform described above.
 int32_t xw_file_chunk_size();

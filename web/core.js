@@ -75,8 +75,6 @@ function wrapCore(module, simd) {
         errorBoxText: (message) => call('_xw_error_box_text', message),
         fileActionCaption: (direction) => json('_xw_file_action_caption', direction),
         outputName: (name, direction) => call('_xw_output_name', name, direction),
-        untransformedText: (inputBytes, direction) =>
-            call('_xw_untransformed_text', inputBytes, direction),
         fileChunkSize: () => module._xw_file_chunk_size(),
         // The key's four words in the module's memory (16 bytes at the pointer it gives, which
         // the caller frees with freeKey), or the refusal naming the key word at fault.

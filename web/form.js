@@ -172,10 +172,7 @@ function installAltLetters(form, elements) {
         event.preventDefault();
         const at = reachable.indexOf(document.activeElement);
         const target = reachable[(at + 1) % reachable.length];
-        if (target instanceof HTMLButtonElement) {
-            target.focus();
-            target.click();
-        } else if (target.type === 'radio' || target.type === 'checkbox') {
+        if (target instanceof HTMLButtonElement || target.type === 'radio' || target.type === 'checkbox') {
             target.focus();
             target.click();
         } else {

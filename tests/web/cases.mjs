@@ -90,7 +90,9 @@ async function vectorsMatch(page) {
 }
 
 export const Cases = {
-    async 'all 20 vectors give MATCH through clicks, in the SIMD build, under the policy'(page) {
+    async 'all 20 vectors give MATCH through clicks, in the SIMD build, under the policy'(page, expect) {
+        const options = await page.evaluate(() => [...document.querySelectorAll('#cbVectors option')].map((o) => o.text));
+        assert.deepEqual(options, ['Not testing', ...expect.vectorNames]);
         const loaded = await page.evaluate(() => ({
             simd: globalThis.xxteaWorkbench.core.simd,
             scripts: [...document.scripts].map((s) => s.src.replace(/.*\//, '')),
@@ -164,6 +166,25 @@ export const Cases = {
         const row5 = await page.evaluate(() => globalThis.xxteaWorkbench.core.vectorRow(5));
         const kept = await page.evaluate(values, ['memoPlainText', 'edKey', 'edKey1']);
         assert.deepEqual(kept, { memoPlainText: row5.plainText, edKey: row5.keyBytes, edKey1: row5.keyWords[0] });
+    },
+
+    async 'while a file job runs, the file and block panels wait and the math panel works'(page) {
+        const state = () => {
+            const { elements, form } = globalThis.xxteaWorkbench;
+            const usable = (name) => !elements[name].matches(':disabled');
+            const inPanel = (panel) => form.controls
+                .filter((c) => c.panel === panel && c.tab >= 0).map((c) => c.name).filter(usable);
+            return { file: inPanel('GroupBox2'), block: inPanel('GroupBox3'), math: inPanel('GroupBox1') };
+        };
+        await page.evaluate(() => globalThis.xxteaWorkbench.page.setFileJobRunning(true));
+        assert.deepEqual(await page.evaluate(state), { file: [], block: [], math: ['edDouble', 'ed64bitInt', 'edResult', 'btCalc'] });
+        await page.pressWith(['Alt'], 'n');
+        await page.pressWith(['Alt'], 'c');
+        assert.deepEqual(await page.evaluate(values, ['edResult', 'memoCiphertext']),
+            { edResult: '-0.399455815905235', memoCiphertext: '' });
+        await page.evaluate(() => globalThis.xxteaWorkbench.page.setFileJobRunning(false));
+        const after = await page.evaluate(state);
+        assert.deepEqual([after.file.length, after.block.length], [9, 12]);
     },
 
     async 'every case of the math table shows the command line\'s text'(page, expect) {

@@ -60,7 +60,13 @@ function mathExpectations() {
     return cases;
 }
 
-const expect = { math: mathExpectations() };
+// The rows' names as the command line's self-test lists them.
+function vectorNames() {
+    const lines = execFileSync(commandLine, ['self-test']).toString().trimEnd().split('\n');
+    return lines.slice(0, -1).map((line) => line.replace(/\s+MATCH$/, ''));
+}
+
+const expect = { math: mathExpectations(), vectorNames: vectorNames() };
 const server = await serve(site);
 const origins = { served: server.url, 'from disk': `${pathToFileURL(site).href}/` };
 const browser = await launch(browserName);
@@ -84,12 +90,14 @@ try {
                     ready();
                 }));
                 await run(page, expect);
-                const outside = page.requests.filter((url) => !url.startsWith(base));
+                // A blob: URL is one the page made itself (the file panel's worker), of its origin.
+                const own = (url) => url.startsWith(base) || url.startsWith(`blob:${base.startsWith('file:') ? 'null' : new URL(base).origin}/`);
+                const outside = page.requests.filter((url) => !own(url));
                 if (outside.length > 0) {
                     throw new Error(`requests outside the site's folder: ${outside.join(', ')}`);
                 }
                 const resources = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));
-                const elsewhere = resources.filter((url) => !url.startsWith(base));
+                const elsewhere = resources.filter((url) => !own(url));
                 if (elsewhere.length > 0) {
                     throw new Error(`resources from outside the site's folder: ${elsewhere.join(', ')}`);
                 }
