@@ -87,6 +87,7 @@ function makeProgress(title) {
     bar.id = 'fileProgress-bar';
     bar.max = 1;
     bar.value = 0;
+    bar.style.width = '100%';
     const buttons = document.createElement('div');
     buttons.className = 'buttons';
     const cancel = document.createElement('button');
@@ -95,10 +96,15 @@ function makeProgress(title) {
     cancel.textContent = 'Cancel';
     buttons.append(cancel);
     dialog.append(heading, text, bar, buttons);
-    // Escape cancels the job rather than only hiding its progress.
-    dialog.addEventListener('cancel', (event) => {
-        event.preventDefault();
-        cancel.click();
+    // Not modal: the math panel works meanwhile, as in the window (the file and block panels
+    // wait, through setFileJobRunning). So it stays in view on its own, and Escape in it
+    // cancels the job.
+    Object.assign(dialog.style, { position: 'fixed', top: '30%', zIndex: '1' });
+    dialog.addEventListener('keydown', (event) => {
+        if (event.key === 'Escape') {
+            event.preventDefault();
+            cancel.click();
+        }
     });
     document.body.append(dialog);
     return { dialog, text, bar, cancel };
@@ -333,7 +339,7 @@ async function runJob({ file, key, dir, way, outputName, core, progress, name })
     const timer = setTimeout(() => {
         shown = true;
         progress.text.textContent = progressText(core, name, dir, 0, total);
-        progress.dialog.showModal();
+        progress.dialog.show();
         progress.cancel.focus();
     }, ProgressDelay);
     const onCancel = () => worker.postMessage({ type: 'cancel' });

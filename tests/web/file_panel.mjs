@@ -292,6 +292,9 @@ async function cancelJob(page, path) {
     await page.waitFor(() => document.querySelector('#fileProgress[open], #informationBox[open]'), undefined, 30000);
     assert.ok(await page.evaluate(() => Boolean(document.querySelector('#fileProgress[open]'))),
         `no progress for ${path}: ${await page.evaluate(() => document.querySelector('dialog[open]')?.textContent)}`);
+    // The progress holds no modal box: the math panel works meanwhile, as in the window.
+    assert.ok(await page.evaluate(() => !document.querySelector('dialog:modal') &&
+        !globalThis.xxteaWorkbench.elements.btCalc.matches(':disabled')), 'the math panel waits for the job');
     await page.click('#fileProgress-cancel');
     const box = await boxShown(page);
     assert.deepEqual([box.text, box.note], ['Cancelled.', ''], 'the box after Cancel');
