@@ -76,6 +76,12 @@ function wrapCore(module, simd) {
         fileActionCaption: (direction) => json('_xw_file_action_caption', direction),
         outputName: (name, direction) => call('_xw_output_name', name, direction),
         fileChunkSize: () => module._xw_file_chunk_size(),
+        // The file panel's texts (web/file_binding.h).
+        fileOutcome: (r) => json('_xw_file_outcome', r.result, r.step, r.error, r.name,
+            r.inputBytes, r.outputBytes, r.dir),
+        fileProgress: (name, direction, done, total) =>
+            call('_xw_file_progress', name, direction, done, total),
+        fileTooLargeFromDisk: (name, limit) => json('_xw_file_too_large_from_disk', name, limit),
         // The key's four words in the module's memory (16 bytes at the pointer it gives, which
         // the caller frees with freeKey), or the refusal naming the key word at fault.
         parseKey: (keys) => {

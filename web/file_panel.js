@@ -213,11 +213,6 @@ export function startFilePanel(elements, core, page) {
     });
     registerServiceWorker();
 
-    const outcome = (report) => {
-        const box = JSON.parse(core.module.UTF8ToString(callFileOutcome(core, report)));
-        return box;
-    };
-
     const show = async (box) => {
         page.announce('fileOutcome', box.note ? `${box.text} ${box.note}` : box.text);
         await page.showInformation(box.text, box.note);
@@ -242,7 +237,7 @@ export function startFilePanel(elements, core, page) {
         if (!name || !chosen || chosen.name !== name) {
             key.fill(0);
             report.error = name ? 'ENOENT' : '';
-            await show(outcome(report));
+            await show(core.fileOutcome(report));
             return;
         }
         const file = chosen;
@@ -250,7 +245,7 @@ export function startFilePanel(elements, core, page) {
         const way = saveWay();
         if (way === 'blob' && file.size > DiskSaveLimit) {
             key.fill(0);
-            await show(JSON.parse(callTooLarge(core, name, DiskSaveLimit)));
+            await show(core.fileTooLargeFromDisk(name, DiskSaveLimit));
             return;
         }
         const outputName = core.outputName(name, dir);
@@ -267,48 +262,8 @@ export function startFilePanel(elements, core, page) {
         if (report.result === null) {
             return;  // the save dialog was cancelled: nothing was done
         }
-        await show(outcome(report));
+        await show(core.fileOutcome(report));
     });
-}
-
-function callFileOutcome(core, report) {
-    const m = core.module;
-    const texts = [report.step, report.error, report.name].map((text) => {
-        const size = m.lengthBytesUTF8(text) + 1;
-        const pointer = m._malloc(size);
-        m.stringToUTF8(text, pointer, size);
-        return pointer;
-    });
-    try {
-        return m._xw_file_outcome(report.result, texts[0], texts[1], texts[2],
-            report.inputBytes, report.outputBytes, report.dir);
-    } finally {
-        texts.forEach((pointer) => m._free(pointer));
-    }
-}
-
-function callTooLarge(core, name, limit) {
-    const m = core.module;
-    const size = m.lengthBytesUTF8(name) + 1;
-    const pointer = m._malloc(size);
-    m.stringToUTF8(name, pointer, size);
-    try {
-        return m.UTF8ToString(m._xw_file_too_large_from_disk(pointer, limit));
-    } finally {
-        m._free(pointer);
-    }
-}
-
-function progressText(core, name, dir, done, total) {
-    const m = core.module;
-    const size = m.lengthBytesUTF8(name) + 1;
-    const pointer = m._malloc(size);
-    m.stringToUTF8(name, pointer, size);
-    try {
-        return m.UTF8ToString(m._xw_file_progress(pointer, dir, done, total));
-    } finally {
-        m._free(pointer);
-    }
 }
 
 // Runs one job to its end; resolves to the report's fields, or {result: null} when the user
@@ -338,7 +293,7 @@ async function runJob({ file, key, dir, way, outputName, core, progress, name })
     let shown = false;
     const timer = setTimeout(() => {
         shown = true;
-        progress.text.textContent = progressText(core, name, dir, 0, total);
+        progress.text.textContent = core.fileProgress(name, dir, 0, total);
         progress.dialog.show();
         progress.cancel.focus();
     }, ProgressDelay);
@@ -355,7 +310,7 @@ async function runJob({ file, key, dir, way, outputName, core, progress, name })
                     const now = performance.now();
                     if (shown && now - lastShown > 100) {
                         lastShown = now;
-                        progress.text.textContent = progressText(core, name, dir, data.done, total);
+                        progress.text.textContent = core.fileProgress(name, dir, data.done, total);
                         progress.bar.value = total > 0 ? data.done / total : 1;
                     }
                     return;

@@ -292,6 +292,9 @@ async function cancelJob(page, path) {
     await page.waitFor(() => document.querySelector('#fileProgress[open], #informationBox[open]'), undefined, 30000);
     assert.ok(await page.evaluate(() => Boolean(document.querySelector('#fileProgress[open]'))),
         `no progress for ${path}: ${await page.evaluate(() => document.querySelector('dialog[open]')?.textContent)}`);
+    const shown = await page.evaluate(() => document.querySelector('#fileProgress-text').textContent);
+    const name = path.split('/').pop();
+    assert.match(shown, new RegExp(`^Encrypting '${name}' into '${name}\\.enc'\n[0-9.]+ of [0-9.]+ MiB$`), shown);
     // The progress holds no modal box: the math panel works meanwhile, as in the window.
     assert.ok(await page.evaluate(() => !document.querySelector('dialog:modal') &&
         !globalThis.xxteaWorkbench.elements.btCalc.matches(':disabled')), 'the math panel waits for the job');
