@@ -49,6 +49,13 @@ void XxteaTransformWith(uint32_t* words, int32_t n, const XxteaKey& key, int32_t
 inline constexpr int32_t FileChunkSize = 16384;
 inline constexpr int32_t FileChunkWords = FileChunkSize / 4;
 
+// The bytes a file of `inputBytes` bytes keeps as they are: a last chunk of 1 to 4 bytes is one
+// word, which XXTEA leaves unchanged; 0 otherwise.
+constexpr uint64_t UntransformedTailBytes(uint64_t inputBytes) {
+    const uint64_t last = inputBytes % FileChunkSize;
+    return last >= 1 && last <= 4 ? last : 0;
+}
+
 // XxteaFile's result codes.
 inline constexpr int32_t FileDone = 1;         // the whole input was read, transformed, written
 inline constexpr int32_t FileIoFailed = 0;     // a read or a write failed, the input changed

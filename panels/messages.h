@@ -20,3 +20,23 @@ std::string ErrorBoxText(std::string message);
 // caller puts after the input's name or capitalises.
 std::string UntransformedSentence(const FileJobReport& report, std::string_view subject,
                                   int32_t direction);
+
+// What a face says when a file job has ended: "Success!", "Failure!" or "Cancelled." and the
+// note under it. After success: what was written (`outputShown`, the output as the face names
+// it, quoted by `quote`, and its size), with the sentence about untransformed bytes on a line
+// of its own; after a failure: `failure` (FileJobFailureText's words) as a sentence; nothing
+// after a cancel.
+struct FileJobOutcomeText {
+    std::string Text;
+    std::string Note;
+};
+FileJobOutcomeText FileJobOutcomeTexts(const FileJobReport& report, std::string_view outputShown,
+                                       const std::string& failure, int32_t direction,
+                                       NameQuoting quote);
+
+// "Encrypting 'a.txt' into 'a.txt.enc'" over "12.5 of 100.0 MiB": the input's and the
+// output's names without their folders, quoted by `quote`, the bytes read so far and the
+// input's size.
+std::string FileJobProgressLines(std::string_view inputFileName, std::string_view outputFileName,
+                                 int32_t direction, uint64_t done, uint64_t total,
+                                 NameQuoting quote);

@@ -39,6 +39,15 @@ WINDOW_TEST_PACKAGES=(openbox dbus at-spi2-core python3-pyatspi)
 # shellcheck disable=SC2034
 WASM_PACKAGES=(emscripten)
 
+# The web page's build (scripts/web.sh): Debian's emscripten, and Node.js for the page's
+# bundler. Its tests in real browsers, installed by ./test: Debian's Chromium and Firefox ESR,
+# which the tests' npm packages (tests/web/package.json, installed into tests/web/node_modules
+# without downloading any browser) drive. Without them the browser tests skip and say why.
+# shellcheck disable=SC2034
+WEB_BUILD_PACKAGES=(emscripten nodejs)
+# shellcheck disable=SC2034
+WEB_TEST_PACKAGES=(chromium firefox-esr)
+
 # as_root COMMAND...: runs it as root, through sudo unless already root.
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -89,6 +98,21 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     apt_update_once
     apt_get install "${missing[@]}"
+}
+
+# install_web_test_packages: the browser tests' npm packages (tests/web/package-lock.json)
+# into tests/web/node_modules, when that is missing or older than the lock. No package may
+# download a browser or run an install script: the tests drive Debian's browsers.
+install_web_test_packages() {
+    local folder="$ROOT/tests/web"
+    if [ -d "$folder/node_modules" ] && [ "$folder/node_modules" -nt "$folder/package-lock.json" ]; then
+        return 0
+    fi
+    command -v npm >/dev/null || install_missing npm
+    echo "Installing the browser tests' npm packages into $folder/node_modules"
+    (cd "$folder" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \
+        npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    touch "$folder/node_modules"
 }
 
 # configure_and_build [PRESET]: the default preset unless another is named. The build runs as

@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 # Static analysis of the product's sources as a test: clang-tidy with the checks of
 # .clang-tidy, or cppcheck, over the translation units the build compiles from cipher/, text/,
-# numeric/, block/, panels/, ui/, cli/ and app/ (not the tests, fuzz targets or benchmarks), and the headers
+# numeric/, block/, panels/, ui/, cli/, web/ and app/ (not the tests, fuzz targets or benchmarks), and the headers
 # of those folders. Any finding fails the test and is listed at the end as file:line: check.
 #
 #   static_analysis.sh clang-tidy|cppcheck SOURCE_DIR BUILD_DIR
@@ -48,7 +48,7 @@ mkdir -p "$WORK"
 select_units='
 import json, os, re, sys
 root, source, target, excluded = sys.argv[1], sys.argv[2], sys.argv[3], set(sys.argv[4:])
-product = re.compile(r"(cipher|text|numeric|block|panels|ui|cli|app)/")
+product = re.compile(r"(cipher|text|numeric|block|panels|ui|cli|web|app)/")
 kept, seen = [], set()
 for entry in json.load(open(source)):
     name = os.path.relpath(os.path.join(entry["directory"], entry["file"]), root)
@@ -69,7 +69,7 @@ escape() { sed 's/[].*^$()+?{}|\\[]/\\&/g'; }
 
 # The product's headers that are not left out, as one regular expression of whole paths.
 excluded_pattern="^($(printf '%s\n' "${EXCLUDED[@]}" | escape | paste -sd '|'))\$"
-mapfile -t HEADERS < <(cd "$ROOT" && find cipher text numeric block panels ui cli app -name '*.h' |
+mapfile -t HEADERS < <(cd "$ROOT" && find cipher text numeric block panels ui cli web app -name '*.h' |
     grep -Ev "$excluded_pattern" | sort)
 header_filter="^$(printf '%s' "$ROOT" | escape)/($(printf '%s\n' "${HEADERS[@]}" | escape |
     paste -sd '|'))\$"

@@ -254,12 +254,17 @@ void TForm1::cbVectorsChange() {
 
 void TForm1::chkVectorsClick() {
     const bool locked = chkVectors->isChecked();
-    for (QLineEdit* field : {edKey1, edKey2, edKey3, edKey4}) {
-        SetReadOnlyShown(field, locked);
+    for (const std::string_view name : VectorTestReadOnly) {
+        QWidget* field = GroupBox3->findChild<QWidget*>(FromStd(name));
+        if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            SetReadOnlyShown(line, locked);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(field)) {
+            SetReadOnlyShown(memo, locked);
+        }
     }
-    SetReadOnlyShown(memoPlainText, locked);
-    SetReadOnlyShown(memoCiphertext, locked);
-    btDecBlock->setEnabled(!locked);
+    for (const std::string_view name : VectorTestDisabled) {
+        GroupBox3->findChild<QWidget*>(FromStd(name))->setEnabled(!locked);
+    }
 }
 
 std::string TForm1::TransformBlockField(QPlainTextEdit* memo, int32_t direction) {

@@ -44,3 +44,11 @@ void XxteaTransformChunksKeyed(uint32_t* words, int32_t chunkCount, const XxteaK
 // Plain instead.
 void XxteaTransformChunksOn(ChunkPath path, uint32_t* words, int32_t chunkCount,
                             const XxteaKey& key, int32_t direction, uint32_t* scratch);
+
+// Transforms `bytes` bytes of whole 16 KiB chunks and at most one short last chunk in place,
+// that chunk first completed with zero bytes to whole words; returns the bytes to write. The
+// bytes are the file's, in its order (words little-endian); `words` must hold the rounded-up
+// size; `scratch` ChunkScratchWords words. Every way the engine streams a file runs its pieces
+// through this, and so does the web page's file panel.
+size_t TransformPiece(uint32_t* words, size_t bytes, const XxteaKey& key, int32_t direction,
+                      uint32_t* scratch);

@@ -45,13 +45,9 @@
 
 namespace {
 
-constexpr char EncryptSuffix[] = ".enc";
-constexpr char DecryptSuffix[] = ".dec";
-
 void SetOutcome(FileJobReport& report, const StreamOutcome& outcome) {
     report.OutputBytes = outcome.BytesWritten;
-    const uint64_t last = outcome.BytesRead % FileChunkSize;
-    report.UntransformedBytes = last >= 1 && last <= 4 ? last : 0;
+    report.UntransformedBytes = UntransformedTailBytes(outcome.BytesRead);
 }
 
 // One job on its way through the steps XxteaJobTuned takes in turn. A step that fails sets
@@ -395,16 +391,6 @@ std::string FileJobTemporaryName(int folder, const std::string& outputName) {
 
 int FileJobOwnDescriptor(std::string_view outputName) {
     return OwnDescriptorOf(std::string(outputName));
-}
-
-std::string XxteaOutputName(std::string_view fileName, int32_t direction) {
-    std::string name(fileName);
-    name += direction == DirectionEncrypt ? EncryptSuffix : DecryptSuffix;
-    return name;
-}
-
-bool IsEncryptedName(std::string_view fileName) {
-    return fileName.ends_with(EncryptSuffix);
 }
 
 int32_t XxteaFile(const char* fileName, const XxteaKey& key, int32_t direction) {

@@ -88,12 +88,6 @@ class OutputWriteBack {
     uint64_t started_ = 0;  // the bytes from the start whose write-back was started
 };
 
-// Transforms `bytes` bytes of whole 16 KiB chunks and at most one short last chunk in place,
-// that chunk first completed with zero bytes to whole words; returns the bytes to write.
-// `words` must hold the rounded-up size; `scratch` ChunkScratchWords words.
-size_t TransformPiece(uint32_t* words, size_t bytes, const XxteaKey& key, int32_t direction,
-                      uint32_t* scratch);
-
 // The one-thread way, in a module-level buffer: jobs at once take turns for it.
 StreamOutcome StreamOneThread(const StreamSetup& stream);
 
