@@ -488,6 +488,10 @@ class SlowJobTest : public FilePanelTest {
             const auto slowed = [this, &progress](uint64_t done, uint64_t total) {
                 ++reports;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                // A test that must act before the job ends holds it (10 s at most).
+                for (int i = 0; held && i < 1000; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
                 return progress(done, total);
             };
             return CoreFileJob(name, key, direction, slowed, options, report);
@@ -526,6 +530,7 @@ class SlowJobTest : public FilePanelTest {
 
     QString input;
     std::atomic<int> reports{0};
+    std::atomic<bool> held{false};
 };
 
 TEST_F(SlowJobTest, ProgressShowsNamesAndMiBAndCancelLeavesNothingBehind) {
@@ -580,11 +585,19 @@ TEST_F(SlowJobTest, ClosingTheWindowCancelsTheJob) {
 // Ctrl+Q closes the window as its close button does: at once when idle, and during a job (its
 // progress dialog has the keyboard then) once the job was cancelled and said so.
 TEST_F(SlowJobTest, CtrlQClosesAsTheCloseButtonDoes) {
+    // Held until the key is pressed: on a loaded machine the dialog may take longer to become
+    // the active window, which the key needs, than the job takes.
+    held = true;
     RunWhileShown([&](QProgressDialog& progress) {
-        // The key goes to the active window; offscreen, not every window is made active.
-        progress.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&progress));
+        // Offscreen, a window is not always made active at once, nor kept so.
+        for (int tries = 0; QApplication::activeWindow() != &progress && tries < 100; ++tries) {
+            progress.activateWindow();
+            QTest::qWait(20);
+        }
+        const bool active = QApplication::activeWindow() == &progress;
         QTest::keyClick(&progress, Qt::Key_Q, Qt::ControlModifier);
+        held = false;
+        ASSERT_TRUE(active);
         EXPECT_TRUE(form->isVisible()) << "closed before the job ended";
     });
     ExpectBoxes({ReplaceQuestionBox(input + ".enc"), InformationBox("Cancelled.")});
