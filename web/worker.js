@@ -298,7 +298,7 @@ function xxteaFileWorker(scope, createCore) {
     // worker starts, ahead of the job: the engine first compiles WebAssembly quickly into slow
     // code and only optimises what has run a while.
     core().then((module) => {
-        const bytes = 64 * 16384;
+        const bytes = 64 * module._xw_file_chunk_size();
         const scratch = module._malloc(bytes + 4);
         const key = module._malloc(16);
         module.HEAPU8.fill(0, scratch, scratch + bytes);
