@@ -276,9 +276,16 @@ async function runJob({ file, key, dir, way, outputName, core, progress, name })
             sink = { kind: 'writable', handle: await globalThis.showSaveFilePicker({
                 suggestedName: outputName }) };
         } else if (way === 'port') {
-            const channel = await serviceWorkerDownload(outputName);
-            sink = { kind: 'port', port: channel.port };
-            afterStart = channel.open;
+            // Where no service worker may run after all (a private window), a file that a
+            // Blob can hold is saved as one.
+            const channel = await serviceWorkerDownload(outputName).catch((error) => {
+                if (file.size > DiskSaveLimit) {
+                    throw error;
+                }
+                return null;
+            });
+            sink = channel ? { kind: 'port', port: channel.port } : { kind: 'blob' };
+            afterStart = channel ? channel.open : afterStart;
         } else {
             sink = { kind: 'blob' };
         }
@@ -326,6 +333,7 @@ async function runJob({ file, key, dir, way, outputName, core, progress, name })
                 groupBytes: GroupChunks * core.fileChunkSize(), sink }, transfer);
             afterStart();
         });
+        // The size of the worker's WebAssembly memory at the end, which the tests read.
         document.body.dataset.fileJobMemory = String(ended.memoryBytes || 0);
         if (ended.type === 'done') {
             if (ended.blob) {

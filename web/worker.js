@@ -27,8 +27,7 @@ function xxteaFileWorker(scope, createCore) {
     const EIO = "EIO";
     const ENOSPC = "ENOSPC";
 
-    // Groups read ahead, and writes of a writable stream on their way, at most.
-    const ReadAhead = 3;
+    // Writes of a writable stream on their way, at most.
     const WritesAhead = 3;
 
     let cancelled = false;
@@ -184,6 +183,30 @@ function xxteaFileWorker(scope, createCore) {
         };
     }
 
+    // The file's groups in turn, each in an ArrayBuffer of its own, read from the file's byte
+    // stream straight into the group's buffer: faster here than slices, even several at once.
+    function groupReader(file, groupBytes) {
+        const reader = file.stream().getReader({mode: "byob"});
+        return {
+            async next() {
+                let buffer = new ArrayBuffer(groupBytes);
+                let filled = 0;
+                while (filled < groupBytes) {
+                    const {done, value} = await reader.read(
+                        new Uint8Array(buffer, filled, groupBytes - filled),
+                    );
+                    // The read took the buffer over and hands it back, at the end too.
+                    buffer = value.buffer;
+                    if (done) {
+                        break;
+                    }
+                    filled += value.byteLength;
+                }
+                return new Uint8Array(buffer, 0, filled);
+            },
+        };
+    }
+
     async function openSink(sink) {
         switch (sink.kind) {
             case "writable":
@@ -220,36 +243,26 @@ function xxteaFileWorker(scope, createCore) {
         let sink = null;
         try {
             sink = await openSink(start.sink);
-            // A few groups are read ahead while one is transformed and saved: the browser
-            // reads a file fastest with several reads on their way.
-            const ahead = [];
-            let nextOffset = 0;
-            const readAhead = () => {
-                while (ahead.length < ReadAhead && nextOffset < total) {
-                    const end = Math.min(nextOffset + groupBytes, total);
-                    const reading = file.slice(nextOffset, end).arrayBuffer();
-                    reading.catch(() => {});
-                    ahead.push({reading, bytes: end - nextOffset});
-                    nextOffset = end;
-                }
-            };
+            const groups = groupReader(file, groupBytes);
             let done = 0;
             let outputBytes = 0;
-            readAhead();
-            while (ahead.length > 0 && !cancelled) {
-                const group = ahead.shift();
+            // The next group is read while this one is transformed and saved.
+            let next = total > 0 ? groups.next() : null;
+            while (next && !cancelled) {
                 let data;
                 try {
-                    data = await group.reading;
+                    data = await next;
                 } catch (error) {
                     throw readStop(error);
                 }
-                readAhead();
                 // A file that shrank since it was chosen gives fewer bytes than asked for.
-                if (data.byteLength !== group.bytes) {
+                const expected = Math.min(groupBytes, total - done);
+                if (data.byteLength !== expected) {
                     throw new JobStop("InputChanged", "");
                 }
-                let bytes = new Uint8Array(data);
+                next = done + expected < total ? groups.next() : null;
+                next?.catch(() => {});
+                let bytes = data;
                 module.HEAPU8.set(bytes, buffer);
                 const out = module._xw_transform_chunks(key, buffer, bytes.length, start.direction);
                 // The group's own buffer takes its output back, but for the few bytes a short
@@ -260,7 +273,7 @@ function xxteaFileWorker(scope, createCore) {
                 }
                 bytes.set(module.HEAPU8.subarray(buffer, buffer + out));
                 await sink.write(bytes);
-                done += group.bytes;
+                done += expected;
                 outputBytes += out;
                 scope.postMessage({type: "progress", done, total});
             }
@@ -298,7 +311,7 @@ function xxteaFileWorker(scope, createCore) {
     // worker starts, ahead of the job: the engine first compiles WebAssembly quickly into slow
     // code and only optimises what has run a while.
     core().then((module) => {
-        const bytes = 64 * 16384;
+        const bytes = 64 * module._xw_file_chunk_size();
         const scratch = module._malloc(bytes + 4);
         const key = module._malloc(16);
         module.HEAPU8.fill(0, scratch, scratch + bytes);

@@ -337,6 +337,9 @@ function cases(fixtures, served, fromDisk) {
             }
             const big = fixtures.at(-1);
             await checkJob(page, big.encrypted, 'decrypt', big.decrypted);
+            // Each through the service worker, not as a Blob.
+            assert.equal(page.requests.filter((url) => url.includes('/xxtea-download/')).length, 5,
+                'downloads through the service worker');
         },
         // Chromium's own way; Firefox has no showSaveFilePicker.
         async 'served: a writable file stream writes the chosen file'(page) {
