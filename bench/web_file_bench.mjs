@@ -9,7 +9,12 @@
 // round, then the medians and each way's ratio to the command line. Run by hand, never by
 // ./test:
 //
-//   node bench/web_file_bench.mjs [--rounds N] [--mib N] [SITE_DIR [COMMAND_LINE]]
+//   node bench/web_file_bench.mjs [--rounds N] [--mib N] [--cores LIST] [--ways LIST]
+//                                 [SITE_DIR [COMMAND_LINE]]
+//
+// --cores gives the browser's cores as taskset takes them (0,1 unless given: the figures of
+// docs/benchmarks.md), which shows whether the page's time is the cores' or the browser's
+// waits; --ways runs only some of "writable,download".
 //
 // SITE_DIR defaults to build-web/site (scripts/web.sh), COMMAND_LINE to build/app/xxtea-workbench
 // (./test's build); the npm packages are the browser tests' (tests/web/node_modules).
@@ -20,7 +25,7 @@ import {
     writeSync,
 } from 'node:fs';
 import { createRequire } from 'node:module';
-import { cpus, tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -28,15 +33,25 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const args = process.argv.slice(2);
 let rounds = 5;
 let mib = 256;
+let cores = '0,1';
+let ways = ['writable', 'download'];
 const positional = [];
 for (let i = 0; i < args.length; i += 1) {
     if (args[i] === '--rounds') {
         rounds = Number(args[(i += 1)]);
     } else if (args[i] === '--mib') {
         mib = Number(args[(i += 1)]);
+    } else if (args[i] === '--cores') {
+        cores = args[(i += 1)];
+    } else if (args[i] === '--ways') {
+        ways = args[(i += 1)].split(',');
     } else {
         positional.push(args[i]);
     }
+}
+if (!/^[0-9,-]+$/.test(cores) || ways.some((way) => !['writable', 'download'].includes(way))) {
+    console.error('web_file_bench: --cores takes a list such as 0,1 or 0-5; --ways writable,download');
+    process.exit(2);
 }
 const site = resolve(positional[0] || join(root, 'build-web/site'));
 const commandLine = resolve(positional[1] || join(root, 'build/app/xxtea-workbench'));
@@ -79,9 +94,9 @@ function native() {
     return Number(process.hrtime.bigint() - started) / 1e6;
 }
 
-// The browser on cores 0 and 1, all its processes: taskset before it execs.
-const wrapper = join(scratch, 'chromium-on-two-cores');
-writeFileSync(wrapper, '#!/bin/sh\nexec taskset -c 0,1 /usr/bin/chromium "$@"\n');
+// The browser on its cores (0 and 1), all its processes: taskset before it execs.
+const wrapper = join(scratch, 'chromium-on-its-cores');
+writeFileSync(wrapper, `#!/bin/sh\nexec taskset -c ${cores} /usr/bin/chromium "$@"\n`);
 chmodSync(wrapper, 0o755);
 
 const server = await serve(site);
@@ -135,11 +150,12 @@ try {
     makeInput(mib << 20);
     native();
     const expected = await sha256(`${input}.enc`);
-    console.log(`${mib} MiB, ${rounds} rounds, nproc ${cpus().length}; site ${site}; command line ${commandLine}`);
+    console.log(`${mib} MiB, ${rounds} rounds, nproc ${cpus().length}, browser on cores ${cores}; ` +
+        `site ${site}; command line ${commandLine}`);
     const times = { native: [], writable: [], download: [] };
     for (let round = 1; round <= rounds; round += 1) {
         times.native.push(native());
-        for (const way of ['writable', 'download']) {
+        for (const way of ways) {
             const { ms, hash } = await web(way);
             // The origin-private file's hash reads the whole file into the page: 256 MiB does.
             if (hash !== expected && hash !== 'unreadable') {
@@ -148,12 +164,12 @@ try {
             times[way].push(ms);
         }
         console.log(`round ${round}: native ${times.native.at(-1).toFixed(0)} ms, ` +
-            `writable ${times.writable.at(-1)} ms, download ${times.download.at(-1)} ms`);
+            ways.map((way) => `${way} ${times[way].at(-1)} ms`).join(', '));
     }
     const base = median(times.native);
-    console.log(`median: native ${base.toFixed(0)} ms; writable ${median(times.writable)} ms ` +
-        `(${(median(times.writable) / base).toFixed(2)}x); download ${median(times.download)} ms ` +
-        `(${(median(times.download) / base).toFixed(2)}x)`);
+    console.log(`median: native ${base.toFixed(0)} ms; ` + ways.map((way) =>
+        `${way} ${median(times[way])} ms (${(median(times[way]) / base).toFixed(2)}x)`).join('; ') +
+        `; load ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 } finally {
     await browser.close();
     await server.close();
