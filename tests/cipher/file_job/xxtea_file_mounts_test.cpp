@@ -199,7 +199,8 @@ class MountedFolderTest : public TempFolderTest, public ::testing::WithParamInte
 
     // exfat-fuse asks for a block device's mount; the preloaded library makes it a plain FUSE
     // mount of the image file.
-    void MountExfat(const std::string& image, const std::string& target) {
+    void MountExfat([[maybe_unused]] const std::string& image,
+                    [[maybe_unused]] const std::string& target) {
 #ifndef XXTEA_FUSE_IMAGE_MOUNT
         GTEST_SKIP() << "a cross build has no library to preload into the host's exfat-fuse";
 #else
