@@ -201,7 +201,7 @@ if [ "$arch" != i386 ]; then
     skip+='|^FileFaultTest\.NoThreadsForThePipelineMeansOneThread$'
     # These start the built program itself, which only the emulator runs here; the block
     # command's checks below stand in for them.
-    skip+='|^cli\.BlockCommandTest\.|^cli\.key_traces$|^cli\.not_dumpable_from_start$'
+    skip+='|^cli\.BlockCommandTest\.|^cli\.key_traces$|^cli\.not_dumpable_from_start$|^cli\.translated$'
 fi
 # Without Crypto++ the build links a stand-in reference that fails every test calling it.
 if [[ " ${libraries[*]} " != *" libcrypto++-dev "* ]]; then

@@ -84,6 +84,31 @@ MountFacts FactsOf(const std::array<std::string_view, MostFields>& fields, size_
     return facts;
 }
 
+// The table's line whose mount id (or, by device, the last whose device) is `key`.
+MountFacts FindMount(std::string_view table, const std::string& key, bool byId) {
+    std::string_view rest = table;
+    std::array<std::string_view, MostFields> fields;
+    MountFacts found;
+    while (!rest.empty()) {
+        const size_t newline = rest.find('\n');
+        const std::string_view line = rest.substr(0, newline);
+        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
+        const size_t count = Fields(line, fields);
+        size_t dash = 6;
+        while (dash < count && fields[dash] != "-") {
+            ++dash;
+        }
+        if (dash + 1 >= count || fields[byId ? 0 : 2] != key) {
+            continue;
+        }
+        found = FactsOf(fields, count, dash);
+        if (byId) {
+            break;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 MountFacts MountOf(int folder) {
@@ -108,25 +133,11 @@ MountFacts MountOf(int folder) {
         std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
 #endif
     const std::string table = ReadTable();
-    std::string_view rest = table;
-    std::array<std::string_view, MostFields> fields;
-    MountFacts found;
-    while (!rest.empty()) {
-        const size_t newline = rest.find('\n');
-        const std::string_view line = rest.substr(0, newline);
-        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
-        const size_t count = Fields(line, fields);
-        size_t dash = 6;
-        while (dash < count && fields[dash] != "-") {
-            ++dash;
-        }
-        if (dash + 1 >= count || (byId ? fields[0] != id : fields[2] != device)) {
-            continue;
-        }
-        found = FactsOf(fields, count, dash);
-        if (byId) {
-            break;
-        }
+    MountFacts found = FindMount(table, byId ? id : device, byId);
+    // An id that matches no line (an emulator that passes the call on without its mount id)
+    // still leaves the device to go by.
+    if (!found.Known && byId) {
+        found = FindMount(table, device, false);
     }
     return found;
 }

@@ -1078,6 +1078,9 @@ TEST_F(FileFaultTest, TheFolderMountsTypeDecidesWhatMayBeWrittenThere) {
         int32_t direction;
         bool allowWider;
         FileStep step;
+        // The table holds no line of the folder's mount id (as under an emulator that gives
+        // none), only one of its device.
+        bool otherId = false;
     } rows[] = {
         {"devtmpfs", "rw,size=1024k,mode=755", DirectionEncrypt, true, FileStep::KernelFolder},
         {"proc", "rw", DirectionDecrypt, true, FileStep::KernelFolder},
@@ -1094,19 +1097,24 @@ TEST_F(FileFaultTest, TheFolderMountsTypeDecidesWhatMayBeWrittenThere) {
         {"fuse.fusefat", "rw,user_id=0,group_id=0,default_permissions,allow_other",
          DirectionDecrypt, false, FileStep::None},
         {"fuse.fusefat", "rw,user_id=0,group_id=0", DirectionDecrypt, false, FileStep::None},
+        {"proc", "rw", DirectionDecrypt, true, FileStep::KernelFolder, true},
+        {"fuse.fusefat", "rw,user_id=0,group_id=0,allow_other", DirectionDecrypt, false,
+         FileStep::OutputOpenToEveryone, true},
     };
     const std::string table =
         (dir_.parent_path() / (dir_.filename().string() + ".mounts")).string();
     for (const auto& row : rows) {
         for (const bool existing : {false, true}) {
             SCOPED_TRACE(std::string(row.type) + " " + row.superOptions +
-                         (existing ? ", an existing output" : ""));
+                         (existing ? ", an existing output" : "") +
+                         (row.otherId ? ", by its device" : ""));
             {
                 std::ofstream mounts(table);
                 mounts << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                       << folder.stx_mnt_id << " 1 " << folder.stx_dev_major << ':'
-                       << folder.stx_dev_minor << " / " << dir_.string() << " rw,relatime - "
-                       << row.type << " xxtea-test " << row.superOptions << "\n";
+                       << folder.stx_mnt_id + (row.otherId ? 100000 : 0) << " 1 "
+                       << folder.stx_dev_major << ':' << folder.stx_dev_minor << " / "
+                       << dir_.string() << " rw,relatime - " << row.type << " xxtea-test "
+                       << row.superOptions << "\n";
             }
             const char* input = row.direction == DirectionEncrypt ? "in" : "in.enc";
             const std::string output = Path("out").string();
