@@ -8,10 +8,11 @@
 # bytes must equal the x86-64 program's (and decrypt back), on i386 a sparse file past 4 GiB,
 # and `calc` on every case of tests/data/math_table.tsv, whose texts must be x86-64's.
 #
-# Usage: scripts/cross.sh [--prepare] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64|wasm32
+# Usage: scripts/cross.sh [--prepare|--program-only] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64|wasm32
 #
 # --prepare only installs and unpacks what the architecture needs, so that runs side by side
-# (.ci/run) do not meet in apt and dpkg.
+# (.ci/run) do not meet in apt and dpkg. --program-only builds the command-line program alone
+# and runs only its checks, not the test programs (for a machine with few cores).
 #
 # Installs what is missing: the cross compiler, qemu-user, GoogleTest's sources. The target's
 # Crypto++ (the tests' reference cipher) and, on armel, armhf and mipsel, GNU MPFR and GMP (the
@@ -31,10 +32,14 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-usage="usage: scripts/cross.sh [--prepare] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64|wasm32"
+usage="usage: scripts/cross.sh [--prepare|--program-only] i386|arm64|s390x|armel|armhf|mipsel|mips64el|ppc64el|riscv64|wasm32"
 prepare=0
+program_only=0
 if [ "${1:-}" = --prepare ]; then
     prepare=1
+    shift
+elif [ "${1:-}" = --program-only ]; then
+    program_only=1
     shift
 fi
 arch="${1:-}"
@@ -181,13 +186,18 @@ if [ ! -f "$DEPS/usr/lib/$multiarch/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 # ---- build and test ------------------------------------------------------------------------
-configure_and_build "$arch"
+if [ "$program_only" -eq 1 ]; then
+    (cd "$ROOT" && cmake --preset "$arch" >/dev/null &&
+        cmake --build --preset "$arch" --target xxtea-workbench)
+else
+    configure_and_build "$arch"
+fi
 
 # The wasm32 preset's own filter leaves out what cannot run under node: the command line's
 # and the packaging's tests (the checks below stand in), and the comparisons with Crypto++.
 # Then the same built with WebAssembly's SIMD (its own chunk path, for the whole module), which
 # shares the plain build's GoogleTest.
-if [ "$arch" = wasm32 ]; then
+if [ "$arch" = wasm32 ] && [ "$program_only" -eq 0 ]; then
     run_tests wasm32
     configure_and_build wasm32-simd
     run_tests wasm32-simd
@@ -207,7 +217,7 @@ fi
 if [[ " ${libraries[*]} " != *" libcrypto++-dev "* ]]; then
     skip+='|IndependentImplementation|^ChunkDispatchTest\.APathTheProcessorLacksRunsThePlainRoutine$'
 fi
-if [ "$arch" != wasm32 ]; then
+if [ "$arch" != wasm32 ] && [ "$program_only" -eq 0 ]; then
     run_tests "$arch" --exclude-regex "$skip"
 fi
 
@@ -216,7 +226,10 @@ cli="$BUILD/app/xxtea-workbench"
 programs=("$cli")
 if [ "$arch" = wasm32 ]; then
     cli+=.js  # the module with its WebAssembly inside, which node runs
-    programs=("$cli" "$ROOT/build-wasm32-simd/app/xxtea-workbench.js")
+    programs=("$cli")
+    if [ "$program_only" -eq 0 ]; then
+        programs+=("$ROOT/build-wasm32-simd/app/xxtea-workbench.js")
+    fi
 fi
 if [ ! -f "$cli" ]; then
     echo "cross.sh $arch: this build has no command-line program (build-$arch/app/xxtea-workbench):" \
