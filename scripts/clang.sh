@@ -14,6 +14,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 CLANG_PACKAGES=(clang-14)
 install_missing "${CLANG_PACKAGES[@]}" "${ROOT_TEST_PACKAGES[@]}" "${WINDOW_TEST_PACKAGES[@]}"
 configure_and_build clang
-# The browser tests try the web page, the same WebAssembly whatever compiled this build, and
-# ./test runs them.
-run_tests clang --exclude-regex '^web\.(page|file_panel)_in_'
+run_tests clang

@@ -10,6 +10,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_missing
 configure_and_build asan
-# The browser tests try the web page, the same WebAssembly whatever compiled this build, and
-# ./test runs them.
-run_tests asan --exclude-regex '^web\.(page|file_panel)_in_'
+run_tests asan
