@@ -4,16 +4,29 @@
 // Debian's Chromium through playwright-core, Firefox ESR through puppeteer-core over WebDriver
 // BiDi. Each page records the requests it makes and the errors it logs.
 import { existsSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 export const Browsers = {
     chromium: '/usr/bin/chromium',
     firefox: '/usr/bin/firefox-esr',
 };
 
-// Why the browser cannot run here, or null.
+// The npm package that drives each browser, loaded only when a browser is launched.
+const Drivers = {
+    chromium: 'playwright-core',
+    firefox: 'puppeteer-core',
+};
+
+// Why the browser cannot run here (it, or the package that drives it, is not installed), or
+// null.
 export function missing(name) {
     if (!Browsers[name]) {
         return `no browser named ${name}`;
+    }
+    const packages = resolve(dirname(fileURLToPath(import.meta.url)), 'node_modules');
+    if (!existsSync(resolve(packages, Drivers[name]))) {
+        return `${Drivers[name]} is not installed in ${packages} (scripts/setup.sh installs it)`;
     }
     return existsSync(Browsers[name]) ? null : `${Browsers[name]} is not installed`;
 }

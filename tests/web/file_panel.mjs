@@ -19,11 +19,10 @@ import {
     rmSync, statSync, writeFileSync, writeSync, ftruncateSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 const Skip = 77;
-const here = dirname(fileURLToPath(import.meta.url));
 const [mode, siteArgument, commandLine, ...only] = process.argv.slice(2);
 const browserName = mode === 'firefox' ? 'firefox' : 'chromium';
 
@@ -32,10 +31,6 @@ function skip(reason) {
     process.exit(Skip);
 }
 
-const packageName = browserName === 'chromium' ? 'playwright-core' : 'puppeteer-core';
-if (!existsSync(resolve(here, 'node_modules', packageName))) {
-    skip(`${packageName} is not installed in ${here}/node_modules (scripts/setup.sh installs it)`);
-}
 const { Browsers, missing } = await import('./drivers.mjs');
 const { serve } = await import('./server.mjs');
 const why = missing(browserName);

@@ -11,11 +11,10 @@
 // COMMAND_LINE is the native xxtea-workbench, whose `calc` gives each math case's text.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { dirname, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 const Skip = 77;
-const here = dirname(fileURLToPath(import.meta.url));
 const [browserName, siteArgument, commandLine, mathTable, ...only] = process.argv.slice(2);
 
 function skip(reason) {
@@ -23,9 +22,6 @@ function skip(reason) {
     process.exit(Skip);
 }
 
-if (!existsSync(resolve(here, 'node_modules/playwright-core')) || !existsSync(resolve(here, 'node_modules/puppeteer-core'))) {
-    skip(`the tests' npm packages are not installed in ${here}/node_modules (scripts/setup.sh installs them)`);
-}
 const { launch, missing } = await import('./drivers.mjs');
 const { Cases } = await import('./cases.mjs');
 const { serve } = await import('./server.mjs');
