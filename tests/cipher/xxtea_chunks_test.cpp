@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <ostream>
 #include <random>
@@ -59,6 +60,11 @@ XxteaKey RandomKey(std::mt19937& rng) {
             static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())};
 }
 
+// Counts on both sides of every path's register width (4, 8, 16 chunks) and group size (16,
+// 32, 64): whole groups, and rests that fit one register or need a whole group.
+const int32_t ChunkCounts[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  15, 16, 17,
+                               24, 31, 32, 33, 48, 49, 63, 64, 65, 80, 129};
+
 class ChunkPathTest : public testing::TestWithParam<PathCase> {
   protected:
     void SetUp() override {
@@ -72,52 +78,47 @@ class ChunkPathTest : public testing::TestWithParam<PathCase> {
                                scratch_.data());
     }
 
+    // The path against `reference(chunks, chunkCount, key, direction)`, which transforms the
+    // chunks in place, for every count of ChunkCounts in each direction, with a fresh key and
+    // chunks each time. The guard words around the chunks are compared too: they must keep
+    // their value.
+    template <typename Reference>
+    void ExpectEqualChunkByChunk(std::initializer_list<int32_t> directions, Reference reference) {
+        for (int32_t direction : directions) {
+            for (int32_t chunkCount : ChunkCounts) {
+                SCOPED_TRACE("direction " + std::to_string(direction) + ", " +
+                             std::to_string(chunkCount) + " chunks");
+                const XxteaKey key = RandomKey(random_.rng);
+                std::vector<uint32_t> actual = RandomChunks(chunkCount, random_.rng);
+                std::vector<uint32_t> expected = actual;
+                reference(expected.data() + Front, chunkCount, key, direction);
+                Run(actual, chunkCount, key, direction);
+                ASSERT_EQ(actual, expected);
+            }
+        }
+    }
+
     TestRandom random_;
     std::vector<uint32_t> scratch_ = std::vector<uint32_t>(ChunkScratchWords);
 };
 
-// Counts on both sides of every path's register width (4, 8, 16 chunks) and group size (16,
-// 32, 64): whole groups, and rests that fit one register or need a whole group.
-const int32_t ChunkCounts[] = {0,  1,  2,  3,  4,  5,  7,  8,  9,  15, 16, 17,
-                               24, 31, 32, 33, 48, 49, 63, 64, 65, 80, 129};
-
 TEST_P(ChunkPathTest, EqualsTheIndependentImplementationChunkByChunk) {
     // Every direction but 1 decrypts.
-    for (int32_t direction : {DirectionEncrypt, DirectionDecrypt, -1}) {
-        for (int32_t chunkCount : ChunkCounts) {
-            SCOPED_TRACE("direction " + std::to_string(direction) + ", " +
-                         std::to_string(chunkCount) + " chunks");
-            const XxteaKey key = RandomKey(random_.rng);
-            std::vector<uint32_t> actual = RandomChunks(chunkCount, random_.rng);
-            std::vector<uint32_t> expected = actual;
-            ReferenceChunks(expected.data() + Front, chunkCount, key, direction);
-            Run(actual, chunkCount, key, direction);
-            // Also compares the guard words, which must keep their value.
-            ASSERT_EQ(actual, expected);
-        }
-    }
+    ExpectEqualChunkByChunk({DirectionEncrypt, DirectionDecrypt, -1}, ReferenceChunks);
 }
 
 // The same against the project's own routine, which the known-answer table checks: the one
 // comparison where the build has no independent implementation (no Crypto++ for riscv64 or
 // WebAssembly).
 TEST_P(ChunkPathTest, EqualsThePlainRoutineChunkByChunk) {
-    for (int32_t direction : {DirectionEncrypt, DirectionDecrypt}) {
-        for (int32_t chunkCount : ChunkCounts) {
-            SCOPED_TRACE("direction " + std::to_string(direction) + ", " +
-                         std::to_string(chunkCount) + " chunks");
-            const XxteaKey key = RandomKey(random_.rng);
-            std::vector<uint32_t> actual = RandomChunks(chunkCount, random_.rng);
-            std::vector<uint32_t> expected = actual;
+    ExpectEqualChunkByChunk(
+        {DirectionEncrypt, DirectionDecrypt},
+        [](uint32_t* chunks, int32_t chunkCount, const XxteaKey& key, int32_t direction) {
             for (int32_t c = 0; c < chunkCount; ++c) {
-                XxteaTransformWith(
-                    expected.data() + Front + static_cast<size_t>(c) * FileChunkWords,
-                    FileChunkWords, key, direction);
+                XxteaTransformWith(chunks + static_cast<size_t>(c) * FileChunkWords, FileChunkWords,
+                                   key, direction);
             }
-            Run(actual, chunkCount, key, direction);
-            ASSERT_EQ(actual, expected);
-        }
-    }
+        });
 }
 
 TEST_P(ChunkPathTest, DecryptingGivesBackWhatWasEncrypted) {
