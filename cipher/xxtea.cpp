@@ -71,14 +71,21 @@ void XxteaBlock(uint32_t* data, const XxteaKey& key, int32_t n, int32_t directio
     XxteaTransform(data, n);
 }
 
+namespace {
+
+constexpr std::string_view EncryptedSuffix = ".enc";
+constexpr std::string_view DecryptedSuffix = ".dec";
+
+}  // namespace
+
 // The one place an output's name is made: the window, the command line and the web page all
 // name outputs through it.
 std::string XxteaOutputName(std::string_view fileName, int32_t direction) {
     std::string name(fileName);
-    name += direction == DirectionEncrypt ? ".enc" : ".dec";
+    name += direction == DirectionEncrypt ? EncryptedSuffix : DecryptedSuffix;
     return name;
 }
 
 bool IsEncryptedName(std::string_view fileName) {
-    return fileName.ends_with(".enc");
+    return fileName.ends_with(EncryptedSuffix);
 }
